@@ -1,0 +1,136 @@
+// Tray icons and their menus. On Linux each tray icon is an app indicator (loaded at run time with dlopen).
+// Everything here is main-thread only: builders, icons and menu callbacks all live on the GTK thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace rt {
+
+// A value or an error text; the tray's and the shortcut table's results.
+template <class T>
+class TrayResult {
+ public:
+  TrayResult(T value) : v_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  static TrayResult failure(std::string message) { return TrayResult(Err{std::move(message)}); }
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() { return std::get<0>(v_); }
+  const T& value() const { return std::get<0>(v_); }
+  const std::string& error() const { return std::get<1>(v_).message; }
+
+ private:
+  struct Err {
+    std::string message;
+  };
+  explicit TrayResult(Err e) : v_(std::move(e)) {}
+  std::variant<T, Err> v_;
+};
+
+struct MenuItem {
+  std::string id;
+  std::string text;
+  bool enabled = true;
+  std::optional<std::string> accelerator;  // e.g. "CmdOrCtrl+Q"; shown by desktops that show accelerators
+
+  // Fails on an empty id or an accelerator that does not parse.
+  static TrayResult<MenuItem> with_id(std::string id, std::string text, bool enabled,
+                                      std::optional<std::string> accelerator);
+};
+
+class Menu {
+ public:
+  Menu() = default;
+  // Fails when two items share an id (activations would be ambiguous).
+  static TrayResult<Menu> with_items(std::vector<MenuItem> items);
+  const std::vector<MenuItem>& items() const { return items_; }
+
+ private:
+  std::vector<MenuItem> items_;
+};
+
+enum class MouseButton { Left, Right, Middle };
+enum class MouseButtonState { Up, Down };
+
+struct TrayEvent {
+  enum class Kind { Click, DoubleClick, Enter, Move, Leave };
+  Kind kind = Kind::Click;
+  std::string id;  // the tray icon's id
+  double x = 0, y = 0;
+  MouseButton button = MouseButton::Left;             // Click, DoubleClick
+  MouseButtonState button_state = MouseButtonState::Up;  // Click
+};
+
+struct TrayIcon;
+using MenuEventHandler = std::function<void(const std::string& item_id)>;
+using TrayEventHandler = std::function<void(const TrayEvent& event)>;
+
+// Handle of a built tray icon. The runtime keeps every built icon alive until the process ends,
+// so dropping the handle does not remove the icon.
+struct TrayIcon {
+  struct Impl;
+  std::shared_ptr<Impl> impl;
+
+  const std::string& id() const;
+  const std::string& indicator_id() const;
+  // The file handed to the indicator as its image; no file exists there when the icon has no image.
+  const std::string& icon_path() const;
+  void set_title(const std::optional<std::string>& title);
+};
+
+struct TrayImage {
+  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
+  int width = 0;
+  int height = 0;
+};
+
+class TrayIconBuilder {
+ public:
+  explicit TrayIconBuilder(std::string id) : id_(std::move(id)) {}
+
+  TrayIconBuilder& icon(TrayImage image) { icon_ = std::move(image); return *this; }
+  TrayIconBuilder& icon_as_template(bool on) { icon_as_template_ = on; return *this; }
+  TrayIconBuilder& menu(Menu menu) { menu_ = std::move(menu); return *this; }
+  TrayIconBuilder& show_menu_on_left_click(bool on) { show_menu_on_left_click_ = on; return *this; }
+  TrayIconBuilder& title(std::string text) { title_ = std::move(text); return *this; }
+  TrayIconBuilder& tooltip(std::string text) { tooltip_ = std::move(text); return *this; }
+  TrayIconBuilder& temp_dir_path(std::string path) { temp_dir_path_ = std::move(path); return *this; }
+  TrayIconBuilder& on_menu_event(MenuEventHandler handler) { on_menu_ = std::move(handler); return *this; }
+  // Indicators report no clicks on Linux: this handler is kept but never called there.
+  TrayIconBuilder& on_tray_event(TrayEventHandler handler) { on_tray_ = std::move(handler); return *this; }
+
+  // Main thread, after the toolkit is initialised. The first tray icon loads the indicator library;
+  // if none loads the process aborts with the loader's message (see indicator_loader.hpp).
+  TrayResult<TrayIcon> build();
+
+  const std::string& id() const { return id_; }
+
+ private:
+  std::string id_;
+  std::optional<TrayImage> icon_;
+  bool icon_as_template_ = false;
+  std::optional<Menu> menu_;
+  bool show_menu_on_left_click_ = true;
+  std::optional<std::string> title_;
+  std::optional<std::string> tooltip_;
+  std::optional<std::string> temp_dir_path_;
+  MenuEventHandler on_menu_;
+  TrayEventHandler on_tray_;
+};
+
+// "<pid>-<n>": the id of the n-th tray icon made this way by this process (n starts at 1). Thread-safe.
+std::string next_tray_icon_id();
+// The same text for a given pid and counter; what next_tray_icon_id() returns.
+std::string make_tray_icon_id(long pid, unsigned long counter);
+// The indicator id for a tray icon id: only [A-Za-z0-9_] survive (others become '_'), as D-Bus object paths need.
+std::string indicator_id_for(const std::string& tray_id);
+// Drops every built tray icon (their indicators leave the bus and their image folders are removed). Main thread.
+void remove_all_tray_icons();
+
+}  // namespace rt
