@@ -1,0 +1,22 @@
+// The Chats page: the chat list beside the current thread, the drop zone, the tray and the composer.
+import { Composer } from '../composer';
+import { DropTray, DropZone } from '../drop';
+import { useAppStore } from '../store';
+import { ChatList } from './ChatList';
+import { ChatThread } from './ChatThread';
+
+export function ChatPage() {
+  const sidebarOpen = useAppStore((s) => s.mobileSidebarOpen);
+  const setSidebarOpen = useAppStore((s) => s.setMobileSidebarOpen);
+  return (
+    <div className="native-mobile-tab-page flex h-full min-h-0 md:ml-[68px]">
+      <ChatList className={sidebarOpen ? 'flex' : 'hidden md:flex'} onSelectChat={() => setSidebarOpen(false)} />
+      <div data-testid="native-chat-column" className={`min-w-0 flex-1 flex-col ${sidebarOpen ? 'hidden md:flex' : 'flex'}`}>
+        <ChatThread />
+        <DropZone />
+        <DropTray />
+        <Composer />
+      </div>
+    </div>
+  );
+}
