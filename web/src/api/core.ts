@@ -1,0 +1,278 @@
+// The request core: base URL normalisation, token storage, envelope, 401 rules and sign-in.
+import { defaultBackendUrl, localQaCode, localQaPhone, productWebHosts } from '../settings';
+import { authChangedEvent, authTokenKey, csrfTokenKey, localFallbackBase, localHosts } from './constants';
+import { ApiRequestError, AuthRequiredError } from './errors';
+import type { LoginData } from './records';
+
+export { ApiRequestError, AuthRequiredError } from './errors';
+
+// ---- Base URL ----
+
+function parseAbsolute(text: string): URL | null {
+  try {
+    return new URL(text);
+  } catch {
+    return null;
+  }
+}
+
+function stripTrailingSlashes(text: string): string {
+  return text.replace(/\/+$/, '');
+}
+
+export function normalizeBackendUrl(base?: string | null): string {
+  const text = (base ?? '').trim();
+  if (!text) return localFallbackBase;
+  const url = parseAbsolute(text);
+  if (!url) return localFallbackBase;
+  const host = url.hostname.toLowerCase();
+  if (productWebHosts.includes(host)) {
+    // The setting itself may be empty in a release build without VITE_DEFAULT_BACKEND_URL.
+    const fallback = parseAbsolute(defaultBackendUrl.trim());
+    return fallback ? stripTrailingSlashes(fallback.toString()) : localFallbackBase;
+  }
+  if ((host === 'localhost' || host === '127.0.0.1') && url.port === '3000') return localFallbackBase;
+  return stripTrailingSlashes(url.toString());
+}
+
+export function isLocalHostUrl(text: string | null | undefined): boolean {
+  const url = parseAbsolute((text ?? '').trim());
+  return url !== null && localHosts.includes(url.hostname.toLowerCase());
+}
+
+export function isLocalBackend(base: string | null | undefined): boolean {
+  return isLocalHostUrl(normalizeBackendUrl(base));
+}
+
+// ---- Tokens ----
+
+function storageGet(key: string): string | null {
+  try {
+    return window.localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+function storageSet(key: string, value: string): void {
+  try {
+    window.localStorage.setItem(key, value);
+  } catch {
+    // Storage may be disabled; the sign-in then lasts only for this call.
+  }
+}
+
+function storageRemove(key: string): void {
+  try {
+    window.localStorage.removeItem(key);
+  } catch {
+    // Nothing to remove.
+  }
+}
+
+export function getAuthToken(): string | null {
+  return storageGet(authTokenKey);
+}
+
+export function getCsrfToken(): string | null {
+  return storageGet(csrfTokenKey);
+}
+
+export function hasAuthToken(): boolean {
+  const token = getAuthToken();
+  return token !== null && token !== '';
+}
+
+export function announceAuthChanged(): void {
+  window.dispatchEvent(new Event(authChangedEvent));
+}
+
+/** Stores each non-empty token (never removes one), then announces the change. */
+export function storeAuthTokens(token?: unknown, csrfToken?: unknown): void {
+  if (typeof token === 'string' && token !== '') storageSet(authTokenKey, token);
+  if (typeof csrfToken === 'string' && csrfToken !== '') storageSet(csrfTokenKey, csrfToken);
+  announceAuthChanged();
+}
+
+/** Removes both tokens without announcing; the 401 rule decides when to announce. */
+export function removeAuthTokens(): void {
+  storageRemove(authTokenKey);
+  storageRemove(csrfTokenKey);
+}
+
+export function clearAuthTokens(): void {
+  removeAuthTokens();
+  announceAuthChanged();
+}
+
+// ---- Answers ----
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+async function readJson(response: Response): Promise<unknown> {
+  try {
+    const text = await response.text();
+    return text === '' ? null : (JSON.parse(text) as unknown);
+  } catch {
+    return null;
+  }
+}
+
+export function unwrapEnvelope(body: unknown): unknown {
+  if (isObject(body) && 'success' in body) {
+    if (body.success === false) throw new ApiRequestError(body, 'API_REQUEST_FAILED');
+    return body.data;
+  }
+  return body;
+}
+
+function isOk(status: number): boolean {
+  return status >= 200 && status <= 299;
+}
+
+// ---- Sign-in ----
+
+function loginFailureMessage(body: unknown, status: number): string {
+  if (isObject(body)) {
+    if (typeof body.error === 'string') return body.error;
+    if (isObject(body.error) && typeof body.error.message === 'string') return body.error.message;
+  }
+  return `LOGIN_FAILED_${status}`;
+}
+
+function loginDataOf(body: unknown): LoginData | null {
+  if (isObject(body) && body.data !== undefined && body.data !== null) {
+    return isObject(body.data) ? (body.data as LoginData) : null;
+  }
+  return isObject(body) ? (body as LoginData) : null;
+}
+
+export async function requestLogin(base: string, credentials: Record<string, unknown>): Promise<LoginData> {
+  const url = normalizeBackendUrl(base);
+  const response = await fetch(`${url}/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(credentials),
+    credentials: 'include',
+  });
+  const body = await readJson(response);
+  const data = loginDataOf(body);
+  if (!isOk(response.status) || !data || typeof data.token !== 'string' || data.token === '') {
+    throw new Error(loginFailureMessage(body, response.status));
+  }
+  storeAuthTokens(data.token, data.csrfToken);
+  return data;
+}
+
+/** Signs in with the local QA pair against a local service without a stored token; never raises. */
+export async function autoLocalLogin(base: string): Promise<void> {
+  if (!isLocalHostUrl(base) || hasAuthToken()) return;
+  try {
+    const response = await fetch(`${base}/auth/login`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ phone: localQaPhone, code: localQaCode, acceptTerms: true }),
+      credentials: 'omit',
+    });
+    if (!isOk(response.status)) return;
+    const data = loginDataOf(await readJson(response));
+    storeAuthTokens(data?.token, data?.csrfToken);
+  } catch {
+    // A failed automatic sign-in is silent; the call that needed it reports its own failure.
+  }
+}
+
+// ---- 401 rule ----
+
+/**
+ * A local service that keeps refusing the tokens it just issued would otherwise drive an endless
+ * loop of silent sign-in, remount and refetch: allow one silent re-sign-in per base in this window.
+ */
+export const silentReloginWindowMs = 10_000;
+const lastSilentRelogin = new Map<string, number>();
+
+/** Forgets the re-sign-in times (tests and a deliberate sign-in start afresh). */
+export function resetSilentReloginThrottle(): void {
+  lastSilentRelogin.clear();
+}
+
+export type UnauthorizedOutcome = 'retry' | 'fail-unauthorized' | 'auth-required';
+
+/**
+ * Applies the 401 rule for a first attempt on a normalised base. 'retry': tokens were replaced by
+ * a silent sign-in (or it failed and the loss was announced), repeat the call once.
+ * 'fail-unauthorized': a re-sign-in for this base ran moments ago; keep the tokens and fail with 401.
+ * 'auth-required': a remote service; tokens removed and the loss announced.
+ */
+export async function handleUnauthorized(base: string): Promise<UnauthorizedOutcome> {
+  if (!isLocalHostUrl(base)) {
+    removeAuthTokens();
+    announceAuthChanged();
+    return 'auth-required';
+  }
+  const now = Date.now();
+  const last = lastSilentRelogin.get(base);
+  if (last !== undefined && now - last < silentReloginWindowMs) return 'fail-unauthorized';
+  lastSilentRelogin.set(base, now);
+  removeAuthTokens();
+  await autoLocalLogin(base);
+  // Without a token now the view must not stay signed in: announce once.
+  if (!hasAuthToken()) announceAuthChanged();
+  return 'retry';
+}
+
+// ---- Requests ----
+
+export interface ApiRequestOptions {
+  method?: string;
+  headers?: Record<string, string>;
+  body?: BodyInit | null;
+}
+
+function hasHeader(headers: Record<string, string>, name: string): boolean {
+  const lower = name.toLowerCase();
+  return Object.keys(headers).some((key) => key.toLowerCase() === lower);
+}
+
+/** Adds the bearer and CSRF headers the caller did not set. */
+export function authHeaders(method: string, given: Record<string, string> = {}): Record<string, string> {
+  const headers = { ...given };
+  const token = getAuthToken();
+  const csrf = getCsrfToken();
+  if (token && !hasHeader(headers, 'Authorization')) headers.Authorization = `Bearer ${token}`;
+  const safe = method === 'GET' || method === 'HEAD' || method === 'OPTIONS';
+  if (!safe && csrf && !hasHeader(headers, 'X-CSRF-Token')) headers['X-CSRF-Token'] = csrf;
+  return headers;
+}
+
+export async function apiRequest<T = unknown>(
+  base: string,
+  path: string,
+  options: ApiRequestOptions = {},
+  retry = true,
+): Promise<T> {
+  const url = normalizeBackendUrl(base);
+  if (retry && !path.startsWith('/auth/')) await autoLocalLogin(url);
+  const method = (options.method ?? 'GET').toUpperCase();
+  const headers = authHeaders(method, options.headers);
+  const init: RequestInit = { method, headers, credentials: 'include' };
+  if (options.body !== undefined && options.body !== null) init.body = options.body;
+  const response = await fetch(url + path, init);
+  const body = await readJson(response);
+  if (response.status === 401 && retry) {
+    const outcome = await handleUnauthorized(url);
+    if (outcome === 'retry') return apiRequest<T>(url, path, options, false);
+    if (outcome === 'auth-required') throw new AuthRequiredError();
+  }
+  if (!isOk(response.status)) {
+    throw new ApiRequestError(body, `${method} ${path} failed (${response.status})`, response.status);
+  }
+  return unwrapEnvelope(body) as T;
+}
+
+/** A JSON request body with its content type. */
+export function jsonBody(method: string, value: unknown): ApiRequestOptions {
+  return { method, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(value) };
+}

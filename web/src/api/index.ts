@@ -1,0 +1,28 @@
+export * from './constants';
+export * from './errors';
+export {
+  normalizeBackendUrl,
+  isLocalHostUrl,
+  isLocalBackend,
+  getAuthToken,
+  getCsrfToken,
+  hasAuthToken,
+  storeAuthTokens,
+  clearAuthTokens,
+  announceAuthChanged,
+  requestLogin,
+  autoLocalLogin,
+  unwrapEnvelope,
+  apiRequest,
+  jsonBody,
+  silentReloginWindowMs,
+  resetSilentReloginThrottle,
+} from './core';
+export type { ApiRequestOptions } from './core';
+export * from './records';
+export * from './mappers';
+export * from './events';
+export * from './presets';
+export { backendApi } from './backendApi';
+export type { BackendApi, SessionMemoryChange } from './backendApi';
+export * from './queries';

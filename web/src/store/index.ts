@@ -1,0 +1,18 @@
+export { useAppStore, createAppStore, initialTheme, initialLocale, initialBackendUrl, backendUrlKey, themeKey, localeKey } from './appStore';
+export type { AppStore } from './appStore';
+export * from './types';
+export { useTextPicker, useLocale, splitBilingualLabel, pickText, textFor } from './text';
+export type { BilingualText, TextPicker } from './text';
+export {
+  toast,
+  registerToast,
+  useToast,
+  useToastRegistration,
+  ToastProvider,
+  ToastContext,
+  toastLifetimeMs,
+  makeToastId,
+} from './toast';
+export type { Toast, ToastApi, ToastTone } from './toast';
+export { announce, announceEvent, ScreenReaderAnnouncer } from './announce';
+export * from './texts';

@@ -1,0 +1,18 @@
+// Texts shared by several views: record defaults (English in both locales) and error prefixes.
+import type { BilingualText } from '../text';
+
+/** Record defaults the service layer fills in; English in both locales. */
+export const recordDefaults = {
+  teamChat: 'Team chat',
+  workspaceTask: 'Workspace task',
+  output: 'Output',
+  source: 'Source',
+  approvalNeeded: 'Approval needed',
+  taskUpdate: 'Task update',
+} as const;
+
+export const commonTexts = {
+  backendOffline: { en: 'Backend offline', zh: 'Backend offline' },
+  back: { en: 'Back', zh: 'Back' },
+  viewAllMembers: { en: 'View all members', zh: 'View all members' },
+} satisfies Record<string, BilingualText>;

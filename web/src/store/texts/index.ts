@@ -1,0 +1,4 @@
+// Every fixed text of the client, by area. To add an area: write texts/<area>.ts exporting its
+// table(s) and re-export it here; views import from '../store' (or '../store/texts').
+export * from './common';
+export * from './login';
