@@ -1,0 +1,76 @@
+// Factories of the plugins. Plugins with bodies of their own live in their own files; the rest are pending.
+#include "runtime/plugins.hpp"
+
+#include "internal.hpp"
+#include "pending.hpp"
+
+namespace rt::plugins {
+
+std::unique_ptr<Plugin> dialog() {
+  return std::make_unique<PendingPlugin>("dialog", std::initializer_list<std::string_view>{"message", "open", "save"});
+}
+
+std::unique_ptr<Plugin> notification() {
+  return std::make_unique<PendingPlugin>(
+      "notification",
+      std::initializer_list<std::string_view>{"batch", "cancel", "check_permissions", "create_channel", "delete_channel",
+                                              "get_active", "get_pending", "is_permission_granted", "list_channels",
+                                              "notify", "permission_state", "register_action_types",
+                                              "register_listener", "remove_active", "request_permission", "show"});
+}
+
+std::unique_ptr<Plugin> global_shortcut() {
+  return std::make_unique<PendingPlugin>("global-shortcut",
+                                         std::initializer_list<std::string_view>{"register", "unregister"});
+}
+
+// Not built yet: answered as pending until their own files land.
+std::unique_ptr<Plugin> app() {
+  return std::make_unique<PendingPlugin>("app", std::initializer_list<std::string_view>{
+      "bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows",
+      "version", "runtime_version"});
+}
+std::unique_ptr<Plugin> event() {
+  return std::make_unique<PendingPlugin>("event", std::initializer_list<std::string_view>{"emit", "emit_to", "listen", "unlisten"});
+}
+std::unique_ptr<Plugin> window() {
+  return std::make_unique<PendingPlugin>("window", std::initializer_list<std::string_view>{"set_title", "title"});
+}
+std::unique_ptr<Plugin> webview() {
+  return std::make_unique<PendingPlugin>("webview", std::initializer_list<std::string_view>{
+      "get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"});
+}
+std::unique_ptr<Plugin> path() {
+  return std::make_unique<PendingPlugin>("path", std::initializer_list<std::string_view>{
+      "basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"});
+}
+std::unique_ptr<Plugin> fs() { return std::make_unique<PendingPlugin>("fs", std::initializer_list<std::string_view>{}); }
+std::unique_ptr<Plugin> http() { return std::make_unique<PendingPlugin>("http", std::initializer_list<std::string_view>{}); }
+std::unique_ptr<Plugin> shell() { return std::make_unique<PendingPlugin>("shell", std::initializer_list<std::string_view>{"open"}); }
+std::unique_ptr<Plugin> os() { return std::make_unique<PendingPlugin>("os", std::initializer_list<std::string_view>{}); }
+
+std::vector<std::unique_ptr<Plugin>> core_plugins() {
+  std::vector<std::unique_ptr<Plugin>> list;
+  list.push_back(app());
+  list.push_back(event());
+  list.push_back(window());
+  list.push_back(webview());
+  list.push_back(path());
+  list.push_back(std::make_unique<PendingPlugin>(
+      "image", std::initializer_list<std::string_view>{"from_bytes", "from_path", "new", "rgba", "size"}));
+  list.push_back(std::make_unique<PendingPlugin>(
+      "menu", std::initializer_list<std::string_view>{
+                  "append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup",
+                  "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp",
+                  "set_as_window_menu", "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon",
+                  "set_text", "text"}));
+  list.push_back(std::make_unique<PendingPlugin>(
+      "tray", std::initializer_list<std::string_view>{
+                  "get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
+                  "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",
+                  "set_visible"}));
+  list.push_back(std::make_unique<PendingPlugin>("resources", std::initializer_list<std::string_view>{"close"}));
+  return list;
+}
+
+}  // namespace rt::plugins
