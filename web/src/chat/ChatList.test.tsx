@@ -7,6 +7,7 @@ import { focusChatSearchEvent } from './events';
 import { renderWithApp, resetStore, session } from './testing/renderWithApp';
 
 const api = vi.hoisted(() => ({ workspaceHome: vi.fn() }));
+vi.mock('../api/backendApi', () => ({ backendApi: api }));
 vi.mock('./service', () => ({ backendApi: api, openUrl: vi.fn() }));
 
 function home(sessions: WorkspaceHome['sessions']): WorkspaceHome {

@@ -7,6 +7,7 @@ import { ChatThread } from './ChatThread';
 import { message, renderWithApp, resetStore, session, task } from './testing/renderWithApp';
 
 const api = vi.hoisted(() => ({ sessionDetail: vi.fn(), listTasks: vi.fn(), agentBoard: vi.fn() }));
+vi.mock('../api/backendApi', () => ({ backendApi: api }));
 vi.mock('./service', () => ({ backendApi: api, openUrl: vi.fn() }));
 
 const base = 'http://127.0.0.1:9';
