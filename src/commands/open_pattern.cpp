@@ -1,0 +1,39 @@
+#include "commands/open_pattern.hpp"
+
+#include <glib.h>
+
+#include <array>
+
+namespace varnu::commands {
+namespace {
+
+bool is_word_char(gunichar c) {
+  if (c == '_') return true;
+  if (g_unichar_isalnum(c) || g_unichar_ismark(c)) return true;
+  const GUnicodeType t = g_unichar_type(c);
+  return t == G_UNICODE_CONNECT_PUNCTUATION || t == G_UNICODE_LETTER_NUMBER || c == 0x200C || c == 0x200D;
+}
+
+}  // namespace
+
+bool matches_open_pattern(std::string_view url) {
+  constexpr std::array<std::string_view, 4> kPrefixes{"mailto:", "tel:", "http://", "https://"};
+  for (std::string_view prefix : kPrefixes) {
+    if (url.substr(0, prefix.size()) != prefix) continue;
+    std::string_view rest = url.substr(prefix.size());
+    if (rest.empty()) continue;
+    // Texts from the page are UTF-8; anything else cannot start with a word character.
+    const gchar* end = nullptr;
+    if (!g_utf8_validate(rest.data(), static_cast<gssize>(rest.size()), &end) && end == rest.data()) continue;
+    const gunichar first = g_utf8_get_char_validated(rest.data(), static_cast<gssize>(rest.size()));
+    if (first == static_cast<gunichar>(-1) || first == static_cast<gunichar>(-2) || !is_word_char(first)) continue;
+    const gchar* next = g_utf8_next_char(rest.data());
+    const std::size_t used = static_cast<std::size_t>(next - rest.data());
+    if (used >= rest.size()) continue;
+    if (rest[used] == '\n') continue;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace varnu::commands

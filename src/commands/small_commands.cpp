@@ -1,0 +1,129 @@
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "commands/commands.hpp"
+#include "commands/fd.hpp"
+#include "commands/open_pattern.hpp"
+#include "runtime/http.hpp"
+
+namespace varnu::commands {
+namespace {
+
+std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
+
+}  // namespace
+
+std::optional<std::string> utf8_error(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t need = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      need = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return "invalid utf-8 sequence of 1 bytes from index " + std::to_string(i);
+    }
+    // Count the valid continuation bytes that follow; fewer than needed is either cut short or invalid.
+    std::size_t good = 0;
+    for (std::size_t k = 1; k <= need; ++k) {
+      if (i + k >= n) return "incomplete utf-8 byte sequence from index " + std::to_string(i);
+      const unsigned char b = p[i + k];
+      const bool ok = (k == 1) ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
+      if (!ok) break;
+      ++good;
+    }
+    if (good < need) {
+      return "invalid utf-8 sequence of " + std::to_string(good + 1) + " bytes from index " + std::to_string(i);
+    }
+    i += need + 1;
+  }
+  return std::nullopt;
+}
+
+Outcome ping_backend(const nlohmann::json& args, const PingLimits& limits) {
+  auto url = required_string(args, "url", "ping_backend");
+  if (auto* err = std::get_if<ArgError>(&url)) return err->text;
+  const auto started = std::chrono::steady_clock::now();
+  std::string base = std::get<std::string>(std::move(url));
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  rt::http::Client client;
+  rt::http::Limits http_limits;
+  http_limits.connect = limits.connect;
+  http_limits.total = limits.total;
+  auto head = client.get_head(base + "/health", http_limits);
+  if (auto* failure = std::get_if<rt::http::Failure>(&head)) return failure->message;
+  const auto& h = std::get<rt::http::Head>(head);
+  PingResult result;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(h.arrived - started).count();
+  result.latency_ms = elapsed < 0 ? 0 : static_cast<std::uint64_t>(elapsed);
+  result.status = static_cast<std::uint16_t>(h.status);
+  result.ok = h.status >= 200 && h.status <= 299;
+  return to_json(result);
+}
+
+Outcome open_url(const nlohmann::json& args) {
+  auto url = required_string(args, "url", "open_url");
+  if (auto* err = std::get_if<ArgError>(&url)) return err->text;
+  const std::string& address = std::get<std::string>(url);
+  if (!matches_open_pattern(address)) return std::string(kOpenRefused);
+  g_autoptr(GError) error = nullptr;
+  if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) {
+    return std::string(error != nullptr ? error->message : "no application could open the address");
+  }
+  return ordered_json(nullptr);
+}
+
+Outcome read_dropped_file(const nlohmann::json& args) {
+  auto path = required_string(args, "path", "read_dropped_file");
+  if (auto* err = std::get_if<ArgError>(&path)) return err->text;
+  auto max = optional_u64(args, "maxBytes", "read_dropped_file");
+  if (auto* err = std::get_if<std::string>(&max)) return *err;
+  const std::uint64_t limit = std::get<std::optional<std::uint64_t>>(max).value_or(kDefaultReadLimit);
+
+  const int raw = ::open(std::get<std::string>(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (raw < 0) return "open: " + os_error(errno);
+  const Fd file(raw);
+  // One read transfers at most kMaxReadChunk bytes, so no larger buffer is ever needed: any maxBytes is accepted
+  // without a huge allocation.
+  const std::size_t want = static_cast<std::size_t>(std::min(limit, kMaxReadChunk));
+  std::string buffer;
+  try {
+    buffer.assign(want, '\0');
+  } catch (const std::bad_alloc&) {
+    return std::string("read: out of memory for a buffer of ") + std::to_string(want) + " bytes";
+  }
+  ssize_t n = 0;
+  do {
+    n = ::read(raw, buffer.data(), want);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return "read: " + os_error(errno);
+  buffer.resize(static_cast<std::size_t>(n));
+  if (auto bad = utf8_error(buffer)) return "utf8: " + *bad;
+  return ordered_json(std::move(buffer));
+}
+
+Outcome capture_screenshot(const nlohmann::json&) { return std::string(kScreenshotUnavailable); }
+
+}  // namespace varnu::commands

@@ -1,0 +1,159 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "commands/commands.hpp"
+#include "commands/fd.hpp"
+#include "commands/mime.hpp"
+#include "runtime/http.hpp"
+
+namespace varnu::commands {
+namespace {
+
+constexpr std::string_view kCommand = "upload_drop";
+
+std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
+
+bool has_non_blank(const std::optional<std::string>& text) {
+  if (!text) return false;
+  for (unsigned char c : *text) {
+    if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')) return true;
+  }
+  return false;
+}
+
+// The bytes of one dropped file: streamed from disk when it is a regular file (known length, flat memory), read
+// whole otherwise.
+struct FileBody {
+  std::unique_ptr<Fd> fd;
+  std::uint64_t size = 0;
+  bool streamed = false;
+  std::string bytes;  // only when not streamed
+};
+
+std::variant<FileBody, std::string> open_body(const std::string& path, std::uint64_t max_unsized) {
+  // O_NONBLOCK: opening a FIFO without a writer must not hang the command.
+  const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (raw < 0) return os_error(errno);
+  FileBody body;
+  body.fd = std::make_unique<Fd>(raw);
+  struct stat st {};
+  if (::fstat(raw, &st) != 0) return os_error(errno);
+  if (S_ISDIR(st.st_mode)) return os_error(EISDIR);
+  const int flags = ::fcntl(raw, F_GETFL);
+  if (flags >= 0) ::fcntl(raw, F_SETFL, flags & ~O_NONBLOCK);
+  if (S_ISREG(st.st_mode)) {
+    body.size = static_cast<std::uint64_t>(st.st_size);
+    body.streamed = true;
+    return body;
+  }
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(raw, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return os_error(errno);
+    }
+    if (n == 0) break;
+    if (body.bytes.size() + static_cast<std::size_t>(n) > max_unsized) {
+      return "not a regular file and larger than " + std::to_string(max_unsized) + " bytes";
+    }
+    body.bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  body.size = body.bytes.size();
+  return body;
+}
+
+std::optional<std::string> server_id_of(const UploadResp& resp) {
+  if (resp.data && resp.data->id) return resp.data->id;
+  if (resp.file_id) return resp.file_id;
+  if (resp.id) return resp.id;
+  return std::nullopt;
+}
+
+std::string upload_address(std::string base) {
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + "/workspace/artifacts/upload";
+}
+
+}  // namespace
+
+Outcome upload_drop(const nlohmann::json& json_args, const UploadLimits& limits) {
+  auto decoded = required_upload_args(json_args, "args", kCommand);
+  if (auto* err = std::get_if<std::string>(&decoded)) return *err;
+  const UploadArgs& args = std::get<UploadArgs>(decoded);
+
+  rt::http::Client client;
+  if (!has_non_blank(args.project_id)) return std::string(kProjectRequired);
+
+  const std::string address = upload_address(args.backend_url);
+  std::vector<rt::http::Header> headers;
+  if (has_non_blank(args.auth_token)) headers.push_back({"Authorization", "Bearer " + *args.auth_token});
+  if (has_non_blank(args.csrf_token)) headers.push_back({"X-CSRF-Token", *args.csrf_token});
+
+  rt::http::Limits http_limits;
+  http_limits.connect = limits.connect;
+  http_limits.low_speed_time = limits.inactivity;
+  http_limits.total = std::chrono::milliseconds{0};
+
+  ordered_json items = ordered_json::array();
+  for (const std::string& path : args.paths) {
+    auto opened = open_body(path, limits.max_unsized_file);
+    if (auto* err = std::get_if<std::string>(&opened)) return "read failed: " + path + ": " + *err;
+    FileBody& body = std::get<FileBody>(opened);
+
+    rt::http::StreamPart part;
+    part.name = "file";
+    part.filename = file_name_of(path);
+    part.content_type = mime_for_path(path);
+    part.size = body.size;
+    if (body.streamed) {
+      const int fd = body.fd->get();
+      part.read = [fd](std::uint64_t offset, char* buf, std::size_t len, std::string& error) -> std::optional<std::size_t> {
+        for (;;) {
+          const ssize_t n = ::pread(fd, buf, len, static_cast<off_t>(offset));
+          if (n >= 0) return static_cast<std::size_t>(n);
+          if (errno == EINTR) continue;
+          error = os_error(errno);
+          return std::nullopt;
+        }
+      };
+    } else {
+      const std::string* bytes = &body.bytes;
+      part.read = [bytes](std::uint64_t offset, char* buf, std::size_t len, std::string&) -> std::optional<std::size_t> {
+        const std::size_t n = std::min<std::size_t>(len, bytes->size() - static_cast<std::size_t>(offset));
+        std::memcpy(buf, bytes->data() + offset, n);
+        return n;
+      };
+    }
+
+    std::vector<rt::http::TextPart> texts{{"projectId", *args.project_id}, {"role", "INPUT"}};
+    if (args.session_id) texts.push_back({"sessionId", *args.session_id});
+
+    auto sent = client.post_form(address, headers, part, texts, http_limits);
+    if (auto* failure = std::get_if<rt::http::Failure>(&sent)) {
+      if (failure->kind == rt::http::Failure::Kind::BodyRead) return "read failed: " + path + ": " + failure->message;
+      return "upload failed: " + failure->message;
+    }
+    const rt::http::Response& response = std::get<rt::http::Response>(sent);
+    auto resp = decode_upload_resp_text(response.body);
+    if (auto* err = std::get_if<std::string>(&resp)) return *err;
+    const UploadResp& answer = std::get<UploadResp>(resp);
+    if (response.status < 200 || response.status > 299 || answer.success == std::optional<bool>(false)) {
+      return "upload failed: " + std::to_string(response.status);
+    }
+    UploadItem item;
+    item.name = part.filename;
+    item.mime = part.content_type;
+    item.size = body.size;
+    item.server_id = server_id_of(answer);
+    item.local_path = path;
+    items.push_back(to_json(item));
+  }
+  return items;
+}
+
+}  // namespace varnu::commands
