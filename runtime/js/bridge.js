@@ -1,0 +1,106 @@
+// The runtime's internals object. Injected at document start into the top frame of pages of the app's own origin;
+// the native side replaces the four __RT_*__ markers with JSON strings before adding the script.
+(function () {
+  'use strict';
+  var ORIGIN = __RT_ORIGIN__;
+  var SECRET = __RT_SECRET__;
+  var WINDOW_LABEL = __RT_WINDOW_LABEL__;
+  var WEBVIEW_LABEL = __RT_WEBVIEW_LABEL__;
+  if (window.top !== window || window.location.origin !== ORIGIN) return;
+  if (Object.prototype.hasOwnProperty.call(window, '__RT_INTERNALS__')) return;
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var channel = handlers && handlers.rt;
+  if (!channel || typeof channel.postMessage !== 'function') return;
+  // Taken now, before any page script can replace it.
+  var post = channel.postMessage.bind(channel);
+
+  function asText(reason) {
+    if (typeof reason === 'string') return reason;
+    if (reason && typeof reason.message === 'string') return reason.message;
+    try {
+      return String(reason);
+    } catch (_) {
+      return 'unknown error';
+    }
+  }
+
+  // The native side always answers with a JSON envelope {"ok":true,"value":...} or {"ok":false,"error":"..."}:
+  // its own error replies would reach the page as Error objects, and the page expects plain strings.
+  function invoke(cmd, args) {
+    return new Promise(function (resolve, reject) {
+      var message;
+      try {
+        message = JSON.parse(JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args }));
+      } catch (e) {
+        reject('invalid args for command `' + String(cmd) + '`: ' + asText(e));
+        return;
+      }
+      message.secret = SECRET;
+      var sent;
+      try {
+        sent = post(message);
+      } catch (e) {
+        reject(asText(e));
+        return;
+      }
+      Promise.resolve(sent).then(
+        function (reply) {
+          var envelope;
+          try {
+            envelope = typeof reply === 'string' ? JSON.parse(reply) : reply;
+          } catch (e) {
+            reject('invalid reply for command `' + String(cmd) + '`: ' + asText(e));
+            return;
+          }
+          if (envelope && envelope.ok === true) resolve(envelope.value === undefined ? null : envelope.value);
+          else reject(envelope && typeof envelope.error === 'string' ? envelope.error : asText(envelope));
+        },
+        function (e) {
+          reject(asText(e));
+        }
+      );
+    });
+  }
+
+  var callbacks = new Map();
+  var nextCallback = 1;
+
+  function transformCallback(fn, once) {
+    var id = nextCallback++;
+    callbacks.set(id, { fn: fn, once: once === true });
+    return id;
+  }
+
+  function unregisterCallback(id) {
+    callbacks.delete(id);
+  }
+
+  function deliver(id, payload) {
+    var entry = callbacks.get(id);
+    if (!entry) return;
+    if (entry.once) callbacks.delete(id);
+    if (typeof entry.fn === 'function') entry.fn(payload);
+  }
+
+  function convertFileSrc(path, protocol) {
+    return (protocol === undefined ? 'asset' : String(protocol)) + '://localhost/' + encodeURIComponent(String(path));
+  }
+
+  var internals = Object.freeze({
+    invoke: invoke,
+    transformCallback: transformCallback,
+    unregisterCallback: unregisterCallback,
+    convertFileSrc: convertFileSrc,
+    metadata: Object.freeze({
+      currentWindow: Object.freeze({ label: WINDOW_LABEL }),
+      currentWebview: Object.freeze({ windowLabel: WINDOW_LABEL, label: WEBVIEW_LABEL })
+    }),
+    __deliver: deliver
+  });
+  Object.defineProperty(window, '__RT_INTERNALS__', {
+    value: internals,
+    writable: false,
+    configurable: false,
+    enumerable: false
+  });
+})();
