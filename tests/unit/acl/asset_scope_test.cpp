@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <glib.h>
+
+#include "asset_protocol_scope.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AssetScopeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/asset-scope-XXXXXX";
+    ASSERT_NE(g_mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    home_ = root_ + "/home";
+    fs::create_directories(home_ + "/Downloads/sub");
+    fs::create_directories(home_ + "/Downloads-evil");
+    fs::create_directories(home_ + "/real-pictures");
+    fs::create_directories(home_ + "/.local/share/app.test");
+    write(home_ + "/Downloads/file.txt");
+    write(home_ + "/Downloads/with blank %.txt");
+    write(home_ + "/Downloads/sub/deep.png");
+    write(home_ + "/Downloads-evil/x.txt");
+    write(home_ + "/secret.txt");
+    write(home_ + "/real-pictures/p.png");
+    write(home_ + "/.local/share/app.test/store.json");
+    fs::create_symlink("../secret.txt", home_ + "/Downloads/link-out");
+    fs::create_symlink(home_ + "/Downloads/file.txt", home_ + "/link-in");
+    fs::create_symlink(home_ + "/real-pictures", home_ + "/Pictures");  // a symlinked base folder still works
+    folders_ = {{"APPDATA", home_ + "/.local/share/app.test"},
+                {"DOWNLOAD", home_ + "/Downloads/"},
+                {"PICTURE", home_ + "/Pictures"}};
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  static void write(const std::string& path) { std::ofstream(path) << "x"; }
+
+  rt::AssetScope scope(std::vector<std::string> patterns) const {
+    auto folders = folders_;
+    return rt::AssetScope(patterns, [folders](std::string_view name) -> std::optional<std::string> {
+      auto it = folders.find(std::string(name));
+      if (it == folders.end()) return std::nullopt;
+      return it->second;
+    });
+  }
+
+  static std::string encode(const std::string& path) {
+    std::unique_ptr<char, decltype(&g_free)> e(g_uri_escape_string(path.c_str(), nullptr, FALSE), &g_free);
+    return "/" + std::string(e.get());
+  }
+
+  std::string root_, home_;
+  std::map<std::string, std::string> folders_;
+};
+
+TEST_F(AssetScopeTest, DecidesRequestsByCanonicalPath) {
+  auto s = scope({"$APPDATA/**", "$DOWNLOAD/**", "$DOCUMENT/**", "$DESKTOP/**", "$PICTURE/**"});
+  using K = rt::AssetDecision::Kind;
+  struct Case {
+    std::string path;
+    K kind;
+  } cases[] = {
+      {home_ + "/Downloads/file.txt", K::Serve},
+      {home_ + "/Downloads/with blank %.txt", K::Serve},
+      {home_ + "/Downloads/sub/deep.png", K::Serve},
+      {home_ + "/.local/share/app.test/store.json", K::Serve},
+      {home_ + "/Pictures/p.png", K::Serve},
+      {home_ + "/real-pictures/p.png", K::Serve},
+      {home_ + "/link-in", K::Serve},                        // a link from outside to a file inside
+      {home_ + "/secret.txt", K::Forbidden},                 // below home, outside the scopes
+      {home_ + "/Downloads/../secret.txt", K::Forbidden},    // ".." out of the folder
+      {home_ + "/Downloads/sub/../../secret.txt", K::Forbidden},
+      {home_ + "/Downloads/link-out", K::Forbidden},         // symlink pointing out
+      {home_ + "/Downloads-evil/x.txt", K::Forbidden},       // prefix trick
+      {home_ + "/Downloads", K::Forbidden},                  // the folder itself is not below it
+      {home_ + "/Downloads/sub", K::NotFound},               // inside, but not a file
+      {home_ + "/Downloads/missing.txt", K::NotFound},
+      {home_ + "/missing.txt", K::Forbidden},                // outside: no hint whether it exists
+      {"/etc/passwd", K::Forbidden},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto decision = rt::decide_asset_request(s, encode(c.path));
+    EXPECT_EQ(decision.kind, c.kind);
+    if (c.kind == K::Serve) {
+      EXPECT_EQ(decision.path, fs::canonical(c.path).string());
+    }
+  }
+}
+
+TEST_F(AssetScopeTest, RejectsMalformedRequestPaths) {
+  auto s = scope({"$DOWNLOAD/**"});
+  using K = rt::AssetDecision::Kind;
+  for (std::string bad : {"relative%2Fpath", "/%zz", "/%2Fhome%00x", ""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(rt::decide_asset_request(s, bad).kind, K::BadRequest);
+  }
+  EXPECT_EQ(rt::decide_asset_request(s, "/..%2F..%2Fetc%2Fpasswd").kind, K::Forbidden);
+  // An unencoded absolute path is accepted as well.
+  EXPECT_EQ(rt::decide_asset_request(s, home_ + "/Downloads/file.txt").kind, K::Serve);
+}
+
+TEST_F(AssetScopeTest, UnresolvableOrUnsafePatternsGrantNothing) {
+  auto s = scope({"$VIDEO/**", "/abs/**", "$DOWNLOAD/../**", "$NOPE", "$DOWNLOAD/*.png"});
+  EXPECT_EQ(s.rejected(), (std::vector<std::string>{"$VIDEO/**", "/abs/**", "$DOWNLOAD/../**", "$NOPE"}));
+  EXPECT_FALSE(s.allows(home_ + "/secret.txt"));
+  EXPECT_FALSE(s.allows(home_ + "/Downloads/file.txt"));           // only *.png directly below
+  EXPECT_FALSE(s.allows(home_ + "/Downloads/sub/deep.png"));       // "*" does not cross "/"
+  auto pngs = scope({"$DOWNLOAD/**/*.png"});
+  EXPECT_TRUE(pngs.allows(home_ + "/Downloads/sub/deep.png"));
+}
+
+TEST(PathGlob, MatchesRelativePaths) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool match;
+  } cases[] = {
+      {"**", "a", true},          {"**", "a/b/c", true},     {"*", "a", true},          {"*", "a/b", false},
+      {"*.png", "x.png", true},   {"*.png", "d/x.png", false}, {"**/*.png", "d/e/x.png", true},
+      {"**/*.png", "d/e/x.jpg", false}, {"a?c", "abc", true}, {"a?c", "a/c", false},    {"sub/*", "sub/x", true},
+      {"sub/*", "subx/y", false},
+      {"**/b/**", "a/b/c", true},  {"**/b/**", "a/c", false}, {"a**", "a/x/y", true}, {"", "", true}, {"", "x", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);
+    EXPECT_EQ(rt::path_glob_match(c.pattern, c.text), c.match);
+  }
+}
+
+TEST(NormalizeAbsolute, CollapsesDotsAndSlashes) {
+  EXPECT_EQ(rt::normalize_absolute("/a//b/./c/../d"), "/a/b/d");
+  EXPECT_EQ(rt::normalize_absolute("/../../x"), "/x");
+  EXPECT_EQ(rt::normalize_absolute("/"), "/");
+  EXPECT_EQ(rt::normalize_absolute("a/b"), std::nullopt);
+  EXPECT_EQ(rt::normalize_absolute(""), std::nullopt);
+}
+
+TEST(XdgBaseFolders, AppDataIsNamedByTheIdentifier) {
+  auto resolve = rt::xdg_base_folders("app.varnu.desktop");
+  EXPECT_EQ(resolve("APPDATA"), std::string(g_get_user_data_dir()) + "/app.varnu.desktop");
+  EXPECT_EQ(resolve("UNKNOWN"), std::nullopt);
+  EXPECT_EQ(rt::xdg_base_folders("")("APPDATA"), std::nullopt);
+}
+
+}  // namespace
