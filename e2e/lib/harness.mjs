@@ -1,0 +1,94 @@
+// One test's world: dev-service in-process, the built page on a second loopback origin, chromium.
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { launchBrowser } from './browser.mjs';
+import { distDir } from './paths.mjs';
+import { startStaticServer } from './static-server.mjs';
+
+export const backendUrlKey = 'varnu.backendUrl';
+
+async function loadDevService() {
+  const mod = await import('../../dev-service/src/server.mjs');
+  return mod.startDevService;
+}
+
+/**
+ * Starts the stack. Options:
+ * - `storage`: local-storage entries written before the page's scripts run on every load of the
+ *   page origin; by default "varnu.backendUrl" points at the dev-service. Pass `backendUrl: null`
+ *   to leave it unset, or a text to store that instead.
+ * - `hostMap`: host names mapped to loopback in chromium (for a "non-local" service name).
+ * - `seed`: handed to dev-service.
+ * - `viewport`.
+ */
+export async function startStack({ storage = {}, backendUrl, hostMap = {}, seed, viewport, pageHost = '127.0.0.2' } = {}) {
+  const dist = distDir();
+  if (!existsSync(path.join(dist, 'index.html'))) {
+    throw new Error(`no built page at ${dist}: build it first (VARNU_DIST_DIR=... npm run build -w web -- --mode development)`);
+  }
+  const cleanups = [];
+  const stop = async () => {
+    for (const cleanup of cleanups.splice(0).reverse()) await cleanup().catch(() => undefined);
+  };
+  try {
+    const startDevService = await loadDevService();
+    const service = await startDevService({ host: '127.0.0.1', port: 0, seed });
+    cleanups.push(() => service.close());
+    const site = await startStaticServer({ root: dist, host: pageHost });
+    cleanups.push(() => site.close());
+    const browser = await launchBrowser({ hostMap, viewport });
+    cleanups.push(() => browser.close());
+
+    const seeded = { ...storage };
+    if (backendUrl === undefined) seeded[backendUrlKey] = service.url;
+    else if (backendUrl !== null) seeded[backendUrlKey] = backendUrl;
+    // Seeds once per browser profile, so a reload keeps what the page itself stored.
+    await browser.context.addInitScript(
+      ({ origin, entries }) => {
+        if (window.location.origin !== origin) return;
+        const marker = '__varnu_e2e_seeded';
+        if (window.sessionStorage.getItem(marker)) return;
+        window.sessionStorage.setItem(marker, '1');
+        for (const [key, value] of Object.entries(entries)) window.localStorage.setItem(key, value);
+      },
+      { origin: site.url, entries: seeded },
+    );
+
+    return {
+      service,
+      site,
+      browser,
+      context: browser.context,
+      /** Opens a new tab on the page at `hash` (e.g. "#/team"), with an optional query string. */
+      async open(hash = '', { query = '' } = {}) {
+        const page = await browser.context.newPage();
+        await page.goto(`${site.url}/${query}${hash}`);
+        return page;
+      },
+      stop,
+    };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}
+
+/** The dev-service request log (method, path, headers, ...). */
+export async function serviceLog(service) {
+  const res = await fetch(`${service.url}/__dev/log`);
+  const body = await res.json();
+  return Array.isArray(body) ? body : (body.data ?? body.entries ?? body.log ?? []);
+}
+
+export async function serviceFault(service, fault) {
+  const res = await fetch(`${service.url}/__dev/fault`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify(fault),
+  });
+  if (!res.ok) throw new Error(`fault not set: ${res.status}`);
+}
+
+export async function clearServiceFaults(service) {
+  await fetch(`${service.url}/__dev/fault`, { method: 'DELETE' });
+}
