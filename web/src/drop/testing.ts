@@ -10,7 +10,7 @@ export function makeDropDoubles() {
     uploadDrop: vi.fn(),
     captureScreenshot: vi.fn(),
     unsubscribes: [] as ReturnType<typeof vi.fn>[],
-    listenNativeFileDrop: vi.fn(async (listener: DropListener) => {
+    listenNativeFileDrop: vi.fn(async (listener: DropListener): Promise<() => void> => {
       listeners.add(listener);
       const stop = vi.fn(() => {
         listeners.delete(listener);
