@@ -1,0 +1,74 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { FetchDouble } from './test-support/fetchDouble';
+
+vi.mock('../settings', async () => (await import('./test-support/fetchDouble')).testSettings);
+
+import {
+  accountQueries,
+  agentQueries,
+  approvalQueries,
+  artifactQueries,
+  connectorQueries,
+  memoryQueries,
+  scheduleQueries,
+  sessionQueries,
+  taskQueries,
+  templateQueries,
+  workspaceQueries,
+} from './queries';
+
+const b = 'https://api.example.test';
+let api: FetchDouble;
+
+beforeEach(() => {
+  // Every read answers an empty list, so each fetcher runs to its first request at least.
+  api = new FetchDouble().on('GET', /.*/, { json: { items: [], id: 'x' } }).install();
+});
+afterEach(() => vi.unstubAllGlobals());
+
+type Options = { queryKey: readonly unknown[]; queryFn?: unknown };
+
+describe('query keys and their fetchers', () => {
+  it.each<[string, Options, unknown[], string]>([
+    ['bootstrap', accountQueries.bootstrap(b), ['bootstrap'], 'GET /workspace/bootstrap'],
+    ['usage', accountQueries.usage(b), ['usage'], 'GET /workspace/usage/summary'],
+    ['home', workspaceQueries.home(b), ['workspace-home', b], 'GET /workspace/projects'],
+    ['home shared', workspaceQueries.homeShared(b), ['workspace-home'], 'GET /workspace/projects'],
+    ['members', workspaceQueries.members(b), ['workspace-members', b], 'GET /workspace/members'],
+    ['reports', workspaceQueries.reports(b, 's1'), ['reports', b, 's1'], 'GET /workspace/home'],
+    ['neural', workspaceQueries.neuralOverview(b), ['neural-overview', b], 'GET /workspace/home'],
+    ['neural shared', workspaceQueries.neuralOverviewShared(b), ['neural-overview'], 'GET /workspace/home'],
+    ['board', agentQueries.board(b, 's1'), ['agent-board', b, 's1'], 'GET /workspace/sessions/s1/session-agents'],
+    ['board by session', agentQueries.boardBySession(b, 's1'), ['agent-board', 's1'], 'GET /workspace/sessions/s1/session-agents'],
+    ['catalog', agentQueries.catalog(b), ['agent-catalog', b], 'GET /workspace/agent-catalog?stage=v1'],
+    ['library', agentQueries.librarySummary(b), ['agent-library-summary', b], 'GET /workspace/agent-library/summary'],
+    ['library group', agentQueries.librarySummaryForGroup(b, 'g1'), ['agent-library-summary', 'g1'], 'GET /workspace/agent-library/summary?sessionId=g1'],
+    ['library no group', agentQueries.librarySummaryForGroup(b, null), ['agent-library-summary', null], 'GET /workspace/agent-library/summary'],
+    ['notifications', approvalQueries.notifications(b), ['notifications', b], 'GET /workspace/projects'],
+    ['notifications shared', approvalQueries.notificationsShared(b), ['notifications'], 'GET /workspace/projects'],
+    ['reminders', approvalQueries.reminders(b), ['reminders'], 'GET /workspace/projects'],
+    ['approvals', approvalQueries.list(b, 's1'), ['approvals', b, 's1'], 'GET /workspace/projects'],
+    ['detail', sessionQueries.detail(b, 's1'), ['session-detail', b, 's1'], 'GET /workspace/sessions/s1'],
+    ['tasks', sessionQueries.tasks(b, 's1'), ['session-tasks', b, 's1'], 'GET /workspace/sessions/s1/tasks?limit=30&order=desc'],
+    ['memory', sessionQueries.memory(b, 's1'), ['session-memory', b, 's1'], 'GET /workspace/sessions/s1/memory'],
+    ['group settings', sessionQueries.settings(b, 's1'), ['group-settings', 's1'], 'GET /workspace/sessions/s1'],
+    ['workflow', sessionQueries.workflow(b, 's1'), ['native-workflow', b, 's1'], 'GET /workspace/sessions/s1/workflow-config'],
+    ['audit', taskQueries.audit(b, 't1'), ['native-task-audit', b, 't1'], 'GET /workspace/tasks/t1'],
+    ['recap memory', memoryQueries.recap(b, 'p1'), ['memory-items', b, 'p1'], 'GET /workspace/projects/p1/memory-items?limit=30'],
+    ['drawer memory', memoryQueries.items(b, 'p1', { limit: 1 }), ['native-memory-items', b, 'p1'], 'GET /workspace/projects/p1/memory-items?limit=1'],
+    ['profile memory', memoryQueries.memberProfile(b, 'p1'), ['member-profile-memory', b, 'p1'], 'GET /workspace/projects/p1/memory-items?limit=50'],
+    ['company goals', memoryQueries.companyGoals(b, 'p1'), ['native-company-goals', b, 'p1'], 'GET /workspace/projects'],
+    ['recap artifacts', artifactQueries.recap(b, 'p1', 's1'), ['artifacts', b, 'p1', 's1'], 'GET /workspace/artifacts?limit=30&sessionId=s1&projectId=p1'],
+    ['drawer artifacts', artifactQueries.list(b, 's1', 'p1', { limit: 30, sessionId: 's1' }), ['native-artifacts', b, 's1', 'p1'], 'GET /workspace/artifacts?limit=30&sessionId=s1'],
+    ['profile artifacts', artifactQueries.memberProfile(b, 'p1', null), ['member-profile-artifacts', b, 'p1', null], 'GET /workspace/artifacts?limit=50&projectId=p1'],
+    ['templates', templateQueries.list(b), ['native-templates', b], 'GET /workspace/templates'],
+    ['providers', connectorQueries.providers(b), ['native-connectors-providers', b], 'GET /connectors/providers'],
+    ['connections', connectorQueries.connections(b), ['native-connectors-connections', b], 'GET /connectors/my-connections'],
+    ['schedules', scheduleQueries.list(b), ['native-schedules', b], 'GET /schedules'],
+    ['schedule health', scheduleQueries.health(b), ['native-schedules-health', b], 'GET /schedules/health'],
+  ])('%s', async (_name, options, key, firstRequest) => {
+    expect(options.queryKey).toEqual(key);
+    await (options.queryFn as () => Promise<unknown>)();
+    expect(api.lines[0]).toBe(firstRequest);
+  });
+});
