@@ -1,0 +1,90 @@
+// Every inline card of the seeded group chat, and the request each action sends as dev-service logs it.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { serviceLog, startStack } from './lib/index.mjs';
+
+const cardSelector = '[data-testid="native-inline-card"]';
+
+function bodyOf(entry) {
+  if (typeof entry.body === 'string') {
+    try {
+      return JSON.parse(entry.body);
+    } catch {
+      return entry.body;
+    }
+  }
+  return entry.body;
+}
+
+async function waitForRequest(service, match, what) {
+  const deadline = Date.now() + 8_000;
+  for (;;) {
+    const found = (await serviceLog(service)).filter(match);
+    if (found.length > 0) return found;
+    if (Date.now() > deadline) assert.fail(`no request for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 150));
+  }
+}
+
+test('task, approval, output, source, handoff and plan cards with their actions', async () => {
+  const stack = await startStack();
+  try {
+    const page = await stack.open('#/chats');
+    await page.locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' }).waitFor({ timeout: 20_000 });
+    await page.waitForSelector(cardSelector, { timeout: 10_000 });
+    const card = (text) => page.locator(cardSelector, { hasText: text });
+
+    // What each card shows.
+    assert.match(await card('Compare competitor pricing').first().innerText(), /TASK[\s\S]*QUEUED[\s\S]*research[\s\S]*task-pri/i);
+    assert.equal(await card('Compare competitor pricing').first().getByRole('button', { name: 'Audit' }).count(), 1);
+    assert.match(await card('Publishing a 15% discount').innerText(), /HIGH · PENDING/);
+    assert.match(await card('Three suppliers will get a reminder.').innerText(), /LOW · PENDING/);
+    const output = card('pricing-comparison.xlsx');
+    assert.equal(await output.getByTestId('native-output-quality').innerText(), 'QA passed 0.92');
+    assert.match(await output.innerText(), /Six competitors, two bundles each\./);
+    assert.match(await card('Competitor price sheet').innerText(), /https:\/\/example\.com\/prices/);
+    assert.match(await card('The checklist needs the pricing gap').innerText(), /Otto → Mira/);
+    assert.match(await card('Freeze prices').innerText(), /PLAN[\s\S]*1\. Freeze prices\n2\. Brief the stores/i);
+
+    // Approve and reject.
+    await card('Publishing a 15% discount').getByRole('button', { name: 'Approve' }).click();
+    await waitForRequest(stack.service, (e) => e.method === 'POST' && e.path === '/workspace/action-approvals/appr-discount/approve', 'approve');
+    await page.getByTestId('native-toast').filter({ hasText: 'Approved' }).first().waitFor({ timeout: 5_000 });
+    await card('Three suppliers will get a reminder.').getByRole('button', { name: 'Reject' }).click();
+    await waitForRequest(stack.service, (e) => e.method === 'POST' && e.path === '/workspace/action-approvals/appr-email/reject', 'reject');
+
+    // Source: summarize creates a task in this chat, save a memory item in its project.
+    const source = card('Competitor price sheet');
+    await source.getByRole('button', { name: 'Summarize' }).click();
+    const [summarize] = await waitForRequest(
+      stack.service,
+      (e) => e.method === 'POST' && e.path === '/workspace/tasks' && bodyOf(e)?.workPackageHint?.kind === 'source-summarize',
+      'summarize',
+    );
+    const task = bodyOf(summarize);
+    assert.equal(task.sessionId, 'ses-group');
+    assert.equal(task.workPackageHint.sourceId, 'src-prices');
+    assert.match(task.inputText, /^Summarize this source into a tight brief/);
+    await page.getByTestId('native-toast').filter({ hasText: 'Source task queued' }).first().waitFor({ timeout: 5_000 });
+
+    await source.getByRole('button', { name: 'Save' }).click();
+    const [save] = await waitForRequest(
+      stack.service,
+      (e) => e.method === 'POST' && e.path === '/workspace/projects/proj-ops/memory-items',
+      'save',
+    );
+    const memory = bodyOf(save);
+    assert.equal(memory.text, 'Competitor price sheet\nhttps://example.com/prices');
+    assert.deepEqual(memory.tags, ['varnu', 'source-card', 'native-client']);
+    await page.getByTestId('native-toast').filter({ hasText: 'Saved to memory' }).first().waitFor({ timeout: 5_000 });
+
+    // Output: Open hands the download address to the browser's opener.
+    const opened = stack.context.waitForEvent('page', { timeout: 5_000 });
+    await output.getByRole('button', { name: 'Open' }).click();
+    const tab = await opened;
+    await tab.waitForLoadState('domcontentloaded').catch(() => undefined);
+    assert.equal(tab.url(), `${stack.service.url}/workspace/artifacts/art-pricing/download`);
+  } finally {
+    await stack.stop();
+  }
+});
