@@ -229,10 +229,10 @@ TrayResult<TrayIcon> TrayIconBuilder::build() {
                                                    detail::IndicatorApi::kCategoryApplicationStatus));
   if (impl->indicator == nullptr) return R::failure("failed to create the indicator for tray icon \"" + id_ + "\"");
   api.set_status(impl->indicator, detail::IndicatorApi::kStatusActive);
-  if (menu_) {
-    impl->menu = build_gtk_menu(*menu_, impl.get());
-    api.set_menu(impl->indicator, GTK_MENU(impl->menu));
-  }
+  // The indicator library puts an item on the bus only once it has a menu, so an icon without one gets an
+  // empty menu: the desktop still shows the icon, and there is nothing to choose.
+  impl->menu = build_gtk_menu(menu_ ? *menu_ : Menu{}, impl.get());
+  api.set_menu(impl->indicator, GTK_MENU(impl->menu));
   if (title_) api.set_label(impl->indicator, title_->c_str(), "");
 
   live_icons().push_back(impl);

@@ -1,0 +1,49 @@
+/* key-grabber: grabs Super+Shift+V (with every Caps Lock / Num Lock state) on the root window, prints
+ * "grabbed" (or "refused" when another client holds it), prints "key" for each press it receives,
+ * and runs until killed or its standard input closes. */
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <stdio.h>
+#include <unistd.h>
+
+static int errors;
+static int on_error(Display* d, XErrorEvent* e) {
+  (void)d; (void)e;
+  errors++;
+  return 0;
+}
+
+int main(void) {
+  Display* d = XOpenDisplay(NULL);
+  if (d == NULL) {
+    fprintf(stderr, "key-grabber: cannot open display\n");
+    return 2;
+  }
+  XSetErrorHandler(on_error);
+  KeyCode v = XKeysymToKeycode(d, XK_v);
+  unsigned int locks[] = {0, Mod2Mask, LockMask, Mod2Mask | LockMask};
+  for (int i = 0; i < 4; i++)
+    XGrabKey(d, v, ShiftMask | Mod4Mask | locks[i], DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync);
+  XSync(d, False);
+  printf("%s\n", errors == 0 ? "grabbed" : "refused");
+  fflush(stdout);
+  struct pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {0, POLLIN, 0}};
+  for (;;) {
+    while (XPending(d) > 0) {
+      XEvent ev;
+      XNextEvent(d, &ev);
+      if (ev.type == KeyPress) {
+        printf("key\n");
+        fflush(stdout);
+      }
+    }
+    if (poll(fds, 2, -1) < 0) break;
+    if (fds[1].revents & (POLLIN | POLLHUP)) {
+      char c;
+      if (read(0, &c, 1) <= 0) break;
+    }
+  }
+  XCloseDisplay(d);
+  return 0;
+}
