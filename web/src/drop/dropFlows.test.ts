@@ -204,6 +204,15 @@ describe('captureScreenshotToTray', () => {
     expect(items()[0]).toMatchObject({ kind: 'screenshot', name: 'screenshot.png', mime: 'image/png', status: 'uploaded', serverId: 'srv1', localPath: '/tmp/shot.png' });
     expect(announced.at(-1)).toBe('Screenshot added');
   });
+
+  it('a capture whose upload fails is marked failed, not left uploading', async () => {
+    d().native.captureScreenshot.mockResolvedValue({ local_path: '/tmp/shot.png', name: 'region.png' });
+    d().native.uploadDrop.mockRejectedValue('upload failed: 502');
+    await captureScreenshotToTray(makeQueryClient());
+    expect(items()).toHaveLength(1);
+    expect(items()[0]).toMatchObject({ name: 'region.png', status: 'failed', error: 'upload failed: 502' });
+    expect(toasts.error).toHaveBeenCalledWith('Screenshot failed: upload failed: 502');
+  });
 });
 
 describe('handleNativeDrop', () => {

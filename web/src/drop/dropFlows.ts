@@ -100,6 +100,7 @@ export function addLinkOrText(text: string): boolean {
 export async function captureScreenshotToTray(client: QueryClient): Promise<void> {
   const { locale } = useAppStore.getState();
   announce(textFor(T.selectRegion, locale));
+  let addedId: string | null = null;
   try {
     const shot = await captureScreenshot();
     if (!shot || typeof shot.local_path !== 'string' || shot.local_path === '') {
@@ -118,6 +119,7 @@ export async function captureScreenshotToTray(client: QueryClient): Promise<void
       status: 'uploading',
     };
     addItem(item);
+    addedId = item.id;
     const projectId = await resolveUploadProject();
     const uploaded = await uploadDrop([shot.local_path], backendUrl, currentSessionId, projectId);
     updateItem(item.id, { status: 'uploaded', serverId: uploaded[0]?.server_id ?? undefined });
@@ -125,6 +127,8 @@ export async function captureScreenshotToTray(client: QueryClient): Promise<void
     announce(textFor(T.screenshotAdded, locale));
   } catch (failure) {
     const message = failure instanceof Error ? failure.message : String(failure);
+    // An item left "uploading" after its upload failed would never change again.
+    if (addedId !== null) useAppStore.getState().updateItem(addedId, { status: 'failed', error: message });
     if (/cancel/i.test(message)) toast.info(textFor(T.screenshotCancelled, locale));
     else toast.error(textFor(T.screenshotFailed, locale) + message);
   }
