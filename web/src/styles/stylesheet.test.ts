@@ -1,0 +1,66 @@
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import autoprefixer from 'autoprefixer';
+import postcss from 'postcss';
+import tailwindcss from 'tailwindcss';
+import { beforeAll, describe, expect, it } from 'vitest';
+import postcssConfig from '../../postcss.config.js';
+
+const source = join(dirname(fileURLToPath(import.meta.url)), 'index.css');
+let css = '';
+
+beforeAll(async () => {
+  const tailwindOptions = (postcssConfig as { plugins: { tailwindcss: { config: string } } }).plugins.tailwindcss;
+  // Generate against a small content sample instead of the whole tree, so the test sees exactly these classes.
+  const config = { ...(await import(tailwindOptions.config)).default, content: [{ raw: SAMPLE, extension: 'html' }] };
+  css = (await postcss([tailwindcss(config), autoprefixer()]).process(readFileSync(source, 'utf8'), { from: source })).css;
+}, 60_000);
+
+const SAMPLE =
+  '<div class="bg-warn/10 bg-ink/28 bg-surface/95 bg-surface-bg text-ink border-line hover:bg-brand-dark shadow-elev md:flex lg:grid sm:block placeholder:text-ink-mute from-brand to-info"></div>';
+
+function block(selector: string): string {
+  const start = css.indexOf(`${selector} {`);
+  expect(start, `no rule for ${selector}`).toBeGreaterThanOrEqual(0);
+  return css.slice(start, css.indexOf('}', start));
+}
+
+describe('stylesheet', () => {
+  it.each([
+    ['brand', '14 165 111', '33 208 138'],
+    ['brand-dark', '8 107 73', '20 162 107'],
+    ['ink', '20 33 61', '236 239 246'],
+    ['surface', '255 255 255', '17 21 29'],
+    ['surface-bg', '247 249 251', '8 11 17'],
+    ['line', '229 234 240', '35 42 54'],
+    ['warn', '217 119 6', '245 158 11'],
+    ['danger', '220 38 38', '239 68 68'],
+  ])('token --c-%s is %s in light and %s in dark', (name, light, dark) => {
+    expect(block(':root')).toContain(`--c-${name}: ${light};`);
+    expect(block(':root.dark')).toContain(`--c-${name}: ${dark};`);
+  });
+
+  it('defines all fourteen tokens in both themes and the inset variables', () => {
+    expect(block(':root').match(/--c-[a-z-]+:/g)).toHaveLength(14);
+    expect(block(':root.dark').match(/--c-[a-z-]+:/g)).toHaveLength(14);
+    expect(block(':root')).toContain('--varnu-visual-viewport-width: 100vw');
+  });
+
+  it.each([
+    ['.bg-warn\\/10', 'rgb(var(--c-warn) / 0.1)'],
+    ['.bg-ink\\/28', 'rgb(var(--c-ink) / 0.28)'],
+    ['.bg-surface\\/95', 'rgb(var(--c-surface) / 0.95)'],
+  ])('%s gives the token at that opacity', (selector, value) => {
+    expect(block(selector)).toContain(value);
+  });
+
+  it('has the shadow, the breakpoints and the application classes', () => {
+    expect(block('.shadow-elev')).toContain('0 8px 32px rgba(20, 30, 50, .12)');
+    for (const width of ['640px', '768px', '1024px']) expect(css).toContain(`@media (min-width: ${width})`);
+    for (const name of ['native-titlebar', 'native-bottom-tabbar', 'varnu-sr-only', 'varnu-skip-link', 'pulse-soft', 'drop-active', 'drag-region', 'no-drag']) {
+      expect(css).toContain(`.${name}`);
+    }
+    expect(css).toMatch(/@keyframes varnu-pulse-soft/);
+  });
+});
