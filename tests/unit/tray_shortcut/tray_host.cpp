@@ -69,6 +69,19 @@ int main(int argc, char** argv) {
                      gtk_main_quit();
                    }),
                    nullptr);
+  // Dropped files are printed, one "drop <path>" line each, so the drop helper can be checked here too.
+  GtkTargetEntry uri_target{const_cast<gchar*>("text/uri-list"), 0, 0};
+  gtk_drag_dest_set(g_window, GTK_DEST_DEFAULT_ALL, &uri_target, 1, GDK_ACTION_COPY);
+  g_signal_connect(g_window, "drag-data-received",
+                   G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint, gpointer) {
+                     g_auto(GStrv) uris = gtk_selection_data_get_uris(data);
+                     for (int i = 0; uris != nullptr && uris[i] != nullptr; ++i) {
+                       g_autofree char* file = g_filename_from_uri(uris[i], nullptr, nullptr);
+                       std::printf("drop %s\n", file != nullptr ? file : uris[i]);
+                     }
+                     std::fflush(stdout);
+                   }),
+                   nullptr);
   gtk_widget_show_all(g_window);
 
   rt::TrayImage image{std::vector<std::uint8_t>(32 * 32 * 4, 0xff), 32, 32};

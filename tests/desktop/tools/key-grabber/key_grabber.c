@@ -1,11 +1,10 @@
 /* key-grabber: grabs Super+Shift+V (with every Caps Lock / Num Lock state) on the root window, prints
  * "grabbed" (or "refused" when another client holds it), prints "key" for each press it receives,
- * and runs until killed or its standard input closes. */
+ * and runs until killed. */
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <stdio.h>
-#include <unistd.h>
 
 static int errors;
 static int on_error(Display* d, XErrorEvent* e) {
@@ -28,7 +27,7 @@ int main(void) {
   XSync(d, False);
   printf("%s\n", errors == 0 ? "grabbed" : "refused");
   fflush(stdout);
-  struct pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {0, POLLIN, 0}};
+  struct pollfd fds[1] = {{ConnectionNumber(d), POLLIN, 0}};
   for (;;) {
     while (XPending(d) > 0) {
       XEvent ev;
@@ -38,11 +37,7 @@ int main(void) {
         fflush(stdout);
       }
     }
-    if (poll(fds, 2, -1) < 0) break;
-    if (fds[1].revents & (POLLIN | POLLHUP)) {
-      char c;
-      if (read(0, &c, 1) <= 0) break;
-    }
+    if (poll(fds, 1, -1) < 0 || (fds[0].revents & (POLLERR | POLLHUP))) break;
   }
   XCloseDisplay(d);
   return 0;
