@@ -1,0 +1,94 @@
+// Which page messages the bridge admits, and the reply envelope its script reads.
+#include <algorithm>
+#include <cctype>
+
+#include "runtime/acl.hpp"
+#include "runtime/ipc.hpp"
+
+namespace rt {
+
+namespace detail {
+extern const std::string_view kBridgeScript;
+}
+
+std::string origin_of(std::string_view uri) {
+  auto sep = uri.find("://");
+  if (sep == std::string_view::npos || sep == 0) return {};
+  std::string_view rest = uri.substr(sep + 3);
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (authority.empty() || authority.find('@') != std::string_view::npos) return {};
+  std::string out(uri.substr(0, sep + 3));
+  out.append(authority);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+namespace {
+// Compares without an early exit, so the time taken does not tell how much of a guess was right.
+bool same_secret(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+}  // namespace
+
+Result<IpcRequest> check_ipc_message(const nlohmann::json& message, const IpcCaller& caller) {
+  if (!message.is_object()) return Result<IpcRequest>::failure("invalid message: expected an object");
+  auto cmd = message.find("cmd");
+  if (cmd == message.end() || !cmd->is_string())
+    return Result<IpcRequest>::failure("invalid message: `cmd` must be a string");
+  IpcRequest req;
+  req.cmd = cmd->get<std::string>();
+
+  auto secret = message.find("secret");
+  bool secret_ok = secret != message.end() && secret->is_string() && !caller.expected_secret.empty() &&
+                   same_secret(secret->get_ref<const std::string&>(), caller.expected_secret);
+  req.origin_is_local = !caller.app_origin.empty() && origin_of(caller.page_uri) == caller.app_origin;
+  bool window_ok = caller.command_windows != nullptr &&
+                   std::find(caller.command_windows->begin(), caller.command_windows->end(), caller.window_label) !=
+                       caller.command_windows->end();
+  if (!secret_ok || !req.origin_is_local || !window_ok) return Result<IpcRequest>::failure(not_allowed_message(req.cmd));
+
+  auto args = message.find("args");
+  if (args == message.end() || args->is_null()) {
+    req.args = nlohmann::json::object();
+  } else if (args->is_object()) {
+    req.args = *args;
+  } else {
+    return Result<IpcRequest>::failure("invalid args for command `" + req.cmd + "`: expected a JSON object");
+  }
+  return req;
+}
+
+std::string reply_envelope_ok(std::string_view value_json) {
+  std::string out = R"({"ok":true,"value":)";
+  out.append(value_json.empty() ? std::string_view("null") : value_json);
+  out.push_back('}');
+  return out;
+}
+
+std::string reply_envelope_error(std::string_view message) {
+  nlohmann::json envelope = {{"ok", false}, {"error", std::string(message)}};
+  return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string bridge_script(std::string_view origin, std::string_view secret, std::string_view window_label,
+                          std::string_view webview_label) {
+  auto quoted = [](std::string_view s) { return nlohmann::json(std::string(s)).dump(); };
+  std::string script(detail::kBridgeScript);
+  const std::pair<std::string_view, std::string> markers[] = {
+      {"__RT_ORIGIN__", quoted(origin)},
+      {"__RT_SECRET__", quoted(secret)},
+      {"__RT_WINDOW_LABEL__", quoted(window_label)},
+      {"__RT_WEBVIEW_LABEL__", quoted(webview_label)},
+  };
+  for (const auto& [marker, value] : markers) {
+    // Only the assignment lines carry markers; the first occurrence of each is its assignment.
+    auto at = script.find(marker);
+    if (at != std::string::npos) script.replace(at, marker.size(), value);
+  }
+  return script;
+}
+
+}  // namespace rt
