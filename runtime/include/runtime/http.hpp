@@ -67,9 +67,6 @@ struct Head {
 std::optional<std::string> check_url(std::string_view url);
 // True when the value may stand in a header: no CR, LF or NUL.
 bool header_value_ok(std::string_view value);
-// The quoted-string content of a multipart filename parameter: backslash and double quote are preceded by a
-// backslash; CR and LF are written as %0D and %0A so that a file name can never break the part's header line.
-std::string escape_form_filename(std::string_view name);
 
 class Client {
  public:
@@ -82,6 +79,8 @@ class Client {
   std::variant<Head, Failure> get_head(const std::string& url, const Limits& limits);
 
   // POST multipart/form-data: the streamed part first, then the text parts, in order. Content-Length is known.
+  // In the file name, backslash and double quote get a backslash before them; CR and LF are written as %0D and
+  // %0A so that a file name can never break the part's header line.
   std::variant<Response, Failure> post_form(const std::string& url, const std::vector<Header>& headers,
                                             const StreamPart& file, const std::vector<TextPart>& texts,
                                             const Limits& limits);

@@ -145,21 +145,6 @@ bool header_value_ok(std::string_view value) {
   return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-std::string escape_form_filename(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  for (char c : name) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\r': out += "%0D"; break;
-      case '\n': out += "%0A"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 struct Client::Impl {
   EasyPtr easy;
   char errbuf[CURL_ERROR_SIZE] = {};
@@ -240,15 +225,21 @@ std::variant<Response, Failure> Client::post_form(const std::string& url, const 
   if (!mime) return oom;
   curl_mimepart* fp = curl_mime_addpart(mime.get());
   if (fp == nullptr) return oom;
-  // Our own part headers, so that the filename escaping is ours and the header order fixed.
-  SlistPtr part_headers;
-  if (!append(part_headers, "Content-Disposition: form-data; name=\"" + file.name + "\"; filename=\"" +
-                                escape_form_filename(file.filename) + "\"") ||
-      !append(part_headers, "Content-Type: " + file.content_type)) {
+  // curl writes the disposition with backslash escapes (FORMESCAPE below); line breaks are ours to neutralise first.
+  std::string filename;
+  for (char c : file.filename) {
+    if (c == '\r') {
+      filename += "%0D";
+    } else if (c == '\n') {
+      filename += "%0A";
+    } else {
+      filename += c;
+    }
+  }
+  if (curl_mime_name(fp, file.name.c_str()) != CURLE_OK || curl_mime_filename(fp, filename.c_str()) != CURLE_OK ||
+      curl_mime_type(fp, file.content_type.c_str()) != CURLE_OK) {
     return oom;
   }
-  if (curl_mime_headers(fp, part_headers.get(), 1) != CURLE_OK) return oom;
-  (void)part_headers.release();  // the part owns the list now
   if (curl_mime_data_cb(fp, static_cast<curl_off_t>(file.size), on_part_read, on_part_seek, nullptr, &t) != CURLE_OK) {
     return oom;
   }
@@ -259,6 +250,7 @@ std::variant<Response, Failure> Client::post_form(const std::string& url, const 
       return oom;
     }
   }
+  curl_easy_setopt(e, CURLOPT_MIME_OPTIONS, static_cast<long>(CURLMIMEOPT_FORMESCAPE));
   curl_easy_setopt(e, CURLOPT_MIMEPOST, mime.get());
 
   SlistPtr request_headers;

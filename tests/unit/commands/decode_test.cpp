@@ -270,7 +270,7 @@ TEST(Utf8, StrictDecoderReasons) {
   }
 }
 
-TEST(HttpChecks, AddressesHeadersAndFilenames) {
+TEST(HttpChecks, AddressesAndHeaderValues) {
   EXPECT_TRUE(rt::http::check_url("").has_value());
   EXPECT_TRUE(rt::http::check_url("127.0.0.1:8080").has_value());
   EXPECT_TRUE(rt::http::check_url("ftp://127.0.0.1/").has_value());
@@ -284,10 +284,6 @@ TEST(HttpChecks, AddressesHeadersAndFilenames) {
   EXPECT_FALSE(rt::http::header_value_ok("a\nb"));
   EXPECT_FALSE(rt::http::header_value_ok(std::string("a\0b", 3)));
 
-  EXPECT_EQ(rt::http::escape_form_filename("a\"b.txt"), "a\\\"b.txt");
-  EXPECT_EQ(rt::http::escape_form_filename("a\\b"), "a\\\\b");
-  EXPECT_EQ(rt::http::escape_form_filename("x\r\nContent-Type: text/html"), "x%0D%0AContent-Type: text/html");
-  EXPECT_EQ(rt::http::escape_form_filename("plain name.png"), "plain name.png");
 }
 
 TEST(Screenshot, AlwaysTheSameText) {

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "commands/commands.hpp"
+#include "commands/dispatch.hpp"
+#include "fake_runtime.hpp"
+#include "support.hpp"
+
+namespace rt {
+class AppHandle {};
+}  // namespace rt
+
+namespace {
+
+struct Call {
+  std::shared_ptr<fake::RecordingSink> sink = std::make_shared<fake::RecordingSink>();
+  rt::Invocation inv;
+  Call(std::string command, nlohmann::json args) {
+    inv.command = std::move(command);
+    inv.args = std::move(args);
+    inv.window_label = "main";
+    inv.origin = "varnu://localhost";
+    inv.responder = rt::Responder(sink);
+  }
+};
+
+void drain() {
+  while (fake::run_pending()) {
+  }
+}
+
+}  // namespace
+
+TEST(Dispatch, UnknownNamesAreLeftUntouched) {
+  rt::AppHandle app;
+  for (const std::string& name : std::vector<std::string>{"Open_url", "open_url ", " open_url", "OPEN_URL", "upload_drops", "ping", "",
+                                 "read_dropped_fil", "capture_screenshoT", std::string("open_url\0", 9), "plugin:x|y"}) {
+    Call call(name, nlohmann::json::object());
+    EXPECT_FALSE(dispatch_command(app, call.inv)) << name;
+    EXPECT_FALSE(call.inv.responder.replied()) << name;  // still there for the runtime's not-found answer
+    EXPECT_EQ(call.sink->replies, 0) << name;
+    EXPECT_FALSE(fake::run_pending());
+  }
+}
+
+TEST(Dispatch, KnownNamesReturnAtOnceAndReplyExactlyOnce) {
+  rt::AppHandle app;
+  const std::string dir = testsupport::temp_dir();
+  testsupport::write_file(dir + "/f.txt", "text");
+  struct Case {
+    std::string name;
+    nlohmann::json args;
+    bool resolved;
+    std::string text;
+    bool via_blocking_pool;
+  };
+  const Case cases[] = {
+      {"capture_screenshot", {{"x", 1}}, false, "screenshot capture is only available on macOS in this build", false},
+      {"ping_backend", nlohmann::json::object(), false,
+       "invalid args `url` for command `ping_backend`: command ping_backend missing required key url", false},
+      {"ping_backend", {{"url", 5}}, false,
+       "invalid args `url` for command `ping_backend`: invalid type: integer `5`, expected a string", false},
+      {"upload_drop", nlohmann::json::object(), false,
+       "invalid args `args` for command `upload_drop`: command upload_drop missing required key args", false},
+      {"upload_drop", {{"args", {{"paths", nlohmann::json::array()}, {"backendUrl", "http://127.0.0.1:1"}, {"projectId", "p"}}}},
+       true, "[]", false},
+      {"read_dropped_file", {{"path", dir + "/f.txt"}, {"maxBytes", nullptr}}, true, "\"text\"", true},
+      {"open_url", {{"url", "file:///etc/passwd"}}, false, std::string(varnu::commands::kOpenRefused), true},
+  };
+  for (const auto& c : cases) {
+    Call call(c.name, c.args);
+    ASSERT_TRUE(dispatch_command(app, call.inv)) << c.name;
+    EXPECT_TRUE(call.inv.responder.replied()) << c.name;  // the reply channel moved into the task
+    EXPECT_EQ(call.sink->replies, 0) << "dispatch must not run the command itself: " << c.name;
+    ASSERT_TRUE(fake::run_pending());  // the worker task
+    {
+      std::lock_guard lock(fake::mutex);
+      EXPECT_EQ(!fake::blocking_jobs.empty(), c.via_blocking_pool) << c.name;
+    }
+    drain();
+    EXPECT_EQ(call.sink->replies, 1) << c.name;
+    EXPECT_EQ(call.sink->resolved, c.resolved) << c.name;
+    EXPECT_EQ(call.sink->text, c.text) << c.name;
+  }
+}

@@ -19,6 +19,12 @@ extern char** environ;
 namespace testsupport {
 namespace {
 
+// Test traffic goes to loopback only: no proxy from the environment may take it elsewhere.
+const bool kProxiesCleared = [] {
+  for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+  return true;
+}();
+
 std::string base64_decode(const std::string& in) {
   static const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
