@@ -30,12 +30,6 @@ std::unique_ptr<Plugin> app() {
       "bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows",
       "version", "runtime_version"});
 }
-std::unique_ptr<Plugin> event() {
-  return std::make_unique<PendingPlugin>("event", std::initializer_list<std::string_view>{"emit", "emit_to", "listen", "unlisten"});
-}
-std::unique_ptr<Plugin> window() {
-  return std::make_unique<PendingPlugin>("window", std::initializer_list<std::string_view>{"set_title", "title"});
-}
 std::unique_ptr<Plugin> webview() {
   return std::make_unique<PendingPlugin>("webview", std::initializer_list<std::string_view>{
       "get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"});
