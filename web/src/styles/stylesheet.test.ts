@@ -5,13 +5,15 @@ import autoprefixer from 'autoprefixer';
 import postcss from 'postcss';
 import tailwindcss from 'tailwindcss';
 import { beforeAll, describe, expect, it } from 'vitest';
-import postcssConfig from '../../postcss.config.js';
 
 const source = join(dirname(fileURLToPath(import.meta.url)), 'index.css');
 let css = '';
 
 beforeAll(async () => {
-  const tailwindOptions = (postcssConfig as { plugins: { tailwindcss: { config: string } } }).plugins.tailwindcss;
+  // The same PostCSS config the build uses (a string specifier: the config has no type declarations).
+  const configModule: string = '../../postcss.config.js';
+  const postcssConfig = (await import(/* @vite-ignore */ configModule)).default as { plugins: { tailwindcss: { config: string } } };
+  const tailwindOptions = postcssConfig.plugins.tailwindcss;
   // Generate against a small content sample instead of the whole tree, so the test sees exactly these classes.
   const config = { ...(await import(tailwindOptions.config)).default, content: [{ raw: SAMPLE, extension: 'html' }] };
   css = (await postcss([tailwindcss(config), autoprefixer()]).process(readFileSync(source, 'utf8'), { from: source })).css;
