@@ -1,0 +1,236 @@
+// Nothing of the workspace renders until the service has confirmed the sign-in.
+import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
+import { backendApi } from '../api/backendApi';
+import { clearAuthTokens, isLocalBackend } from '../api/core';
+import { useAppStore } from '../store/appStore';
+import { textFor } from '../store/text';
+import { loginErrorText, loginPoints, loginTexts } from '../store/texts/login';
+
+export interface LoginGateProps {
+  children?: ReactNode;
+  authenticated: boolean;
+  onAuthenticated: () => void;
+}
+
+export const emailPlaceholder = 'you@company.com';
+
+export function LoginGate({ children, authenticated, onAuthenticated }: LoginGateProps) {
+  const backendUrl = useAppStore((s) => s.backendUrl);
+  const setBackendUrl = useAppStore((s) => s.setBackendUrl);
+  const locale = useAppStore((s) => s.locale);
+  const setLocale = useAppStore((s) => s.setLocale);
+
+  const [email, setEmail] = useState('');
+  const [password, setPassword] = useState('');
+  const [apiField, setApiField] = useState(() => useAppStore.getState().backendUrl);
+  const [error, setError] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [confirmed, setConfirmed] = useState(!authenticated);
+
+  // Each effect run gets a number; only the latest run's answer may change state.
+  const checkRun = useRef(0);
+  const autoRun = useRef(0);
+
+  useEffect(() => {
+    const run = ++checkRun.current;
+    if (!authenticated) {
+      setConfirmed(true);
+      return;
+    }
+    setConfirmed(false);
+    setError('');
+    backendApi.authMe(backendUrl).then(
+      () => {
+        if (run === checkRun.current) setConfirmed(true);
+      },
+      () => {
+        if (run !== checkRun.current) return;
+        clearAuthTokens();
+        setConfirmed(true);
+      },
+    );
+    return () => {
+      checkRun.current++;
+    };
+  }, [authenticated, backendUrl]);
+
+  useEffect(() => {
+    if (authenticated || !isLocalBackend(backendUrl)) return;
+    const run = ++autoRun.current;
+    setBusy(true);
+    setError('');
+    backendApi
+      .loginWithLocalQa(backendUrl)
+      .then(
+        () => {
+          if (run === autoRun.current) onAuthenticated();
+        },
+        (failure: unknown) => {
+          if (run === autoRun.current) setError(loginErrorText(failure, locale));
+        },
+      )
+      // A superseded attempt still ends busy: the buttons must not stay disabled.
+      .finally(() => setBusy(false));
+    return () => {
+      autoRun.current++;
+    };
+  }, [authenticated, backendUrl, locale, onAuthenticated]);
+
+  const attempt = (base: string, signIn: () => Promise<unknown>) => {
+    setBusy(true);
+    setError('');
+    setBackendUrl(base);
+    signIn()
+      .then(
+        () => onAuthenticated(),
+        (failure: unknown) => setError(loginErrorText(failure, useAppStore.getState().locale)),
+      )
+      .finally(() => setBusy(false));
+  };
+
+  const submit = (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    if (busy) return;
+    const base = apiField.trim();
+    if (!base) {
+      setError(textFor(loginTexts.apiRequired, locale));
+      return;
+    }
+    if (!email.trim() || !password) {
+      setError(textFor(loginTexts.credentialsRequired, locale));
+      return;
+    }
+    attempt(base, () => backendApi.loginWithPassword(base, email, password));
+  };
+
+  const localQa = () => {
+    if (busy) return;
+    const base = apiField.trim();
+    attempt(base, () => backendApi.loginWithLocalQa(base));
+  };
+
+  if (authenticated && !confirmed) {
+    return (
+      <div className="flex min-h-screen items-center justify-center bg-surface-bg text-sm text-ink-mute">
+        <p role="status" aria-live="polite" data-testid="native-auth-checking">
+          {textFor(loginTexts.checking, locale)}
+        </p>
+      </div>
+    );
+  }
+  if (authenticated) return <>{children}</>;
+
+  const t = (entry: { en: string; zh: string }) => textFor(entry, locale);
+  return (
+    <div
+      className="min-h-screen overflow-y-auto bg-surface-bg text-ink"
+      style={{
+        paddingTop: 'env(safe-area-inset-top)',
+        paddingBottom: 'env(safe-area-inset-bottom)',
+        paddingLeft: 'env(safe-area-inset-left)',
+        paddingRight: 'env(safe-area-inset-right)',
+      }}
+      data-testid="native-auth-gate"
+    >
+      <div className="mx-auto grid max-w-5xl gap-8 p-6 md:grid-cols-[1fr_360px] md:items-center md:py-16">
+        <section>
+          <div className="flex items-center gap-3">
+            <div className="flex h-10 w-10 items-center justify-center rounded-xl bg-brand text-lg font-bold text-white">V</div>
+            <div>
+              <div className="font-semibold">Varnu</div>
+              <div className="text-xs font-semibold uppercase tracking-wide text-brand">{t(loginTexts.kicker)}</div>
+            </div>
+          </div>
+          <h1 className="mt-6 text-2xl font-bold">{t(loginTexts.title)}</h1>
+          <p className="mt-3 text-sm text-ink-soft">{t(loginTexts.body)}</p>
+          <ul className="mt-6 grid gap-3 sm:grid-cols-3">
+            {loginPoints.map((point) => (
+              <li key={point.title.en} className="rounded-xl border border-surface-soft bg-surface p-3">
+                <div className="text-sm font-semibold">{t(point.title)}</div>
+                <div className="mt-1 text-xs text-ink-mute">{t(point.body)}</div>
+              </li>
+            ))}
+          </ul>
+        </section>
+        <section className="rounded-2xl bg-surface p-6 shadow-lg">
+          <div className="flex items-start justify-between gap-3">
+            <div>
+              <h2 className="text-lg font-semibold">{t(loginTexts.signIn)}</h2>
+              <p className="mt-1 text-xs text-ink-mute">{t(loginTexts.signInBody)}</p>
+            </div>
+            <button
+              type="button"
+              className="rounded-md border border-surface-soft px-2 py-1 text-xs"
+              onClick={() => setLocale(locale === 'zh' ? 'en' : 'zh')}
+            >
+              {locale === 'zh' ? 'EN' : '中'}
+            </button>
+          </div>
+          <form className="mt-5 flex flex-col gap-3" onSubmit={submit}>
+            <label className="flex flex-col gap-1 text-xs font-medium">
+              {t(loginTexts.email)}
+              <input
+                type="email"
+                className="rounded-lg border border-surface-soft bg-surface px-3 py-2 text-sm"
+                data-testid="native-login-email"
+                autoCapitalize="none"
+                autoComplete="email"
+                placeholder={emailPlaceholder}
+                value={email}
+                onChange={(e) => setEmail(e.target.value)}
+              />
+            </label>
+            <label className="flex flex-col gap-1 text-xs font-medium">
+              {t(loginTexts.password)}
+              <input
+                type="password"
+                className="rounded-lg border border-surface-soft bg-surface px-3 py-2 text-sm"
+                data-testid="native-login-password"
+                autoComplete="current-password"
+                placeholder="••••••••"
+                value={password}
+                onChange={(e) => setPassword(e.target.value)}
+              />
+            </label>
+            <label className="flex flex-col gap-1 text-xs font-medium">
+              {t(loginTexts.api)}
+              <input
+                type="text"
+                className="rounded-lg border border-surface-soft bg-surface px-3 py-2 font-mono text-xs"
+                data-testid="native-login-api"
+                autoCapitalize="none"
+                autoComplete="off"
+                value={apiField}
+                onChange={(e) => setApiField(e.target.value)}
+              />
+            </label>
+            {error ? (
+              <div className="rounded-lg border border-danger/30 bg-danger/10 px-3 py-2 text-xs text-danger" role="alert">
+                {error}
+              </div>
+            ) : null}
+            <button
+              type="submit"
+              className="rounded-lg bg-brand px-3 py-2 text-sm font-semibold text-white disabled:opacity-60"
+              data-testid="native-login-submit"
+              disabled={busy}
+            >
+              {busy ? t(loginTexts.working) : t(loginTexts.continue)}
+            </button>
+            {isLocalBackend(apiField) ? (
+              <button
+                type="button"
+                className="rounded-lg border border-surface-soft px-3 py-2 text-sm disabled:opacity-60"
+                data-testid="native-login-local-qa"
+                disabled={busy}
+                onClick={localQa}
+              >
+                {t(loginTexts.localQa)}
+              </button>
+            ) : null}
+          </form>
+        </section>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,35 @@
+// Web mode: the page only hands the window over to the web workspace.
+import { useEffect } from 'react';
+import { resolveWebImUrl } from './mode';
+
+export const webRedirectDelayMs = 120;
+
+export const webRedirectTexts = {
+  heading: 'Opening Varnu IM',
+  body: 'Loading the same web IM as varnu.app, so chats, tasks, memory, approvals and admin data stay aligned.',
+  openNow: 'Open now',
+} as const;
+
+export function WebModeRedirect() {
+  const target = resolveWebImUrl();
+
+  useEffect(() => {
+    const timer = window.setTimeout(() => window.location.replace(target), webRedirectDelayMs);
+    return () => window.clearTimeout(timer);
+  }, [target]);
+
+  return (
+    <div className="flex min-h-screen items-center justify-center bg-surface-bg p-6" data-testid="native-web-redirect">
+      <div className="w-full max-w-sm rounded-2xl bg-surface p-6 text-center shadow-lg">
+        <div className="mx-auto mb-4 flex h-12 w-12 items-center justify-center rounded-xl bg-brand text-xl font-bold text-white">
+          V
+        </div>
+        <h1 className="text-lg font-semibold text-ink">{webRedirectTexts.heading}</h1>
+        <p className="mt-2 text-sm text-ink-mute">{webRedirectTexts.body}</p>
+        <a className="mt-4 inline-block font-medium text-brand underline" href={target}>
+          {webRedirectTexts.openNow}
+        </a>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,10 @@
+export { AppRoot } from './AppRoot';
+export { LoginGate } from './LoginGate';
+export type { LoginGateProps } from './LoginGate';
+export { queryClient, createQueryClient, queryDefaults } from './queryClient';
+export { routes, createAppRouter } from './routes';
+export { appRouter } from './appRouter';
+export { resolveClientMode, resolveWebImUrl, normalizeWebImUrl, clientModeKey, webImUrlKey } from './mode';
+export { WebModeRedirect } from './WebModeRedirect';
+export { compatShim, tagPlatformClasses, syncViewportSize, AbortControllerShim, AbortSignalShim } from './compatShim';
+export { preApplyTheme } from './theme';

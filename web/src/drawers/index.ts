@@ -1,0 +1,12 @@
+export { MemoryDrawer } from './MemoryDrawer';
+export { OutputsDrawer } from './OutputsDrawer';
+export { SettingsDrawer } from './SettingsDrawer';
+export { NotificationsDrawer } from './NotificationsDrawer';
+export { TeamActivityDrawer } from './TeamActivityDrawer';
+export { MembersDrawer } from './MembersDrawer';
+export { TemplatesDrawer } from './TemplatesDrawer';
+export { CompanyGoalsDrawer } from './CompanyGoalsDrawer';
+export { ConnectorsDrawer } from './ConnectorsDrawer';
+export { SchedulesDrawer } from './SchedulesDrawer';
+export { WorkflowDrawer } from './WorkflowDrawer';
+export { TaskAuditDrawer } from './TaskAuditDrawer';

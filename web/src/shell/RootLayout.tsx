@@ -1,0 +1,95 @@
+// The frame of every signed-in page: chrome, page outlet, navigation and every drawer.
+import { useEffect } from 'react';
+import { Outlet, useLocation } from 'react-router-dom';
+import {
+  CompanyGoalsDrawer,
+  ConnectorsDrawer,
+  MembersDrawer,
+  MemoryDrawer,
+  NotificationsDrawer,
+  OutputsDrawer,
+  SchedulesDrawer,
+  SettingsDrawer,
+  TaskAuditDrawer,
+  TeamActivityDrawer,
+  TemplatesDrawer,
+  WorkflowDrawer,
+} from '../drawers';
+import { NativeFileDrop } from '../drop';
+import { setWindowTitle } from '../native/nativeBridge';
+import { ScreenReaderAnnouncer } from '../store/announce';
+import { useTextPicker } from '../store/text';
+import { useToastRegistration } from '../store/toast';
+import { ActivityPanel } from './ActivityPanel';
+import { useBackendHealth } from './health';
+import { InFlightTaskStrip } from './InFlightTaskStrip';
+import { PrimaryNavigation } from './PrimaryNavigation';
+import { RemindersBanner } from './RemindersBanner';
+import { useGlobalShortcuts, useKeyboardNavMarker } from './shortcuts';
+import { shellTexts as T } from './texts';
+import { TitleBar } from './TitleBar';
+import { windowTitleFor } from './windowTitle';
+
+function useWindowTitle(): void {
+  const { pathname } = useLocation();
+  useEffect(() => {
+    // A refused title leaves the document title set; nothing to report here.
+    setWindowTitle(windowTitleFor(pathname)).catch(() => undefined);
+  }, [pathname]);
+}
+
+export function ShellChrome() {
+  return (
+    <>
+      <TitleBar />
+      <InFlightTaskStrip />
+    </>
+  );
+}
+
+export function RootLayout() {
+  const t = useTextPicker();
+  useToastRegistration();
+  useGlobalShortcuts();
+  useWindowTitle();
+  useKeyboardNavMarker();
+  useBackendHealth();
+
+  return (
+    <div data-testid="native-shell" className="flex h-screen min-h-0 flex-col bg-surface-bg text-ink">
+      <a href="#native-main" className="varnu-skip-link" onClick={(e) => {
+        // In a hash-routed page the fragment is the route: move focus instead of navigating.
+        e.preventDefault();
+        document.getElementById('native-main')?.focus();
+      }}>
+        {t(T.skipLink.en, T.skipLink.zh)}
+      </a>
+      <ScreenReaderAnnouncer />
+      <NativeFileDrop />
+      <ShellChrome />
+      <TaskAuditDrawer />
+      <ActivityPanel />
+      <RemindersBanner />
+      <main
+        id="native-main"
+        tabIndex={-1}
+        aria-label={t(T.mainLabel.en, T.mainLabel.zh)}
+        className="min-h-0 flex-1 overflow-hidden pb-20 md:pb-0"
+      >
+        <Outlet />
+      </main>
+      <PrimaryNavigation />
+      <MemoryDrawer />
+      <OutputsDrawer />
+      <SettingsDrawer />
+      <NotificationsDrawer />
+      <TeamActivityDrawer />
+      <MembersDrawer />
+      <TemplatesDrawer />
+      <CompanyGoalsDrawer />
+      <ConnectorsDrawer />
+      <SchedulesDrawer />
+      <WorkflowDrawer />
+    </div>
+  );
+}
