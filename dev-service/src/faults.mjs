@@ -1,0 +1,125 @@
+// Per-endpoint fault injection for tests: a replaced answer (status, body,
+// content type), a delay, a limited number of hits, or a single 401.
+import { HttpError, isPlainObject } from './http-util.mjs';
+
+const METHODS = ['*', 'GET', 'POST', 'PATCH', 'DELETE', 'PUT', 'OPTIONS', 'HEAD'];
+
+function globToRegExp(path) {
+  let out = '^';
+  for (let i = 0; i < path.length; i += 1) {
+    const ch = path[i];
+    if (ch === '*') {
+      if (path[i + 1] === '*') {
+        out += '.*';
+        i += 1;
+      } else {
+        out += '[^/]*';
+      }
+    } else {
+      out += ch.replace(/[.+?^${}()|[\]\\]/g, '\\$&');
+    }
+  }
+  return new RegExp(`${out}$`);
+}
+
+export class FaultTable {
+  constructor() {
+    this.faults = [];
+  }
+
+  /** Validates and stores a fault; a later fault for the same method and path replaces the earlier. */
+  add(spec) {
+    if (!isPlainObject(spec)) throw new HttpError(400, 'VALIDATION_ERROR', 'fault must be a JSON object');
+    const method = String(spec.method ?? '*').toUpperCase();
+    if (!METHODS.includes(method)) throw new HttpError(400, 'VALIDATION_ERROR', `unknown method ${method}`);
+    if (typeof spec.path !== 'string' || !spec.path.startsWith('/')) {
+      throw new HttpError(400, 'VALIDATION_ERROR', 'path must be a text beginning with "/"');
+    }
+    const has = (k) => spec[k] !== undefined && spec[k] !== null;
+    if (has('status') && !(Number.isInteger(spec.status) && spec.status >= 100 && spec.status <= 599)) {
+      throw new HttpError(400, 'VALIDATION_ERROR', 'status must be a whole number from 100 to 599');
+    }
+    if (has('delayMs') && !(Number.isFinite(spec.delayMs) && spec.delayMs >= 0 && spec.delayMs <= 120_000)) {
+      throw new HttpError(400, 'VALIDATION_ERROR', 'delayMs must be from 0 to 120000');
+    }
+    if (has('times') && !(Number.isInteger(spec.times) && spec.times >= 1)) {
+      throw new HttpError(400, 'VALIDATION_ERROR', 'times must be a whole number of at least 1');
+    }
+    if (has('headers') && !isPlainObject(spec.headers)) {
+      throw new HttpError(400, 'VALIDATION_ERROR', 'headers must be an object');
+    }
+    if (!has('status') && !has('body') && !has('delayMs') && spec.once401 !== true) {
+      throw new HttpError(400, 'VALIDATION_ERROR', 'a fault needs status, body, delayMs or once401');
+    }
+    const fault = {
+      method,
+      path: spec.path,
+      pattern: globToRegExp(spec.path),
+      status: has('status') ? spec.status : undefined,
+      body: spec.body,
+      hasBody: Object.hasOwn(spec, 'body'),
+      contentType: typeof spec.contentType === 'string' ? spec.contentType : undefined,
+      headers: spec.headers ?? {},
+      delayMs: has('delayMs') ? spec.delayMs : 0,
+      times: spec.once401 === true ? 1 : (has('times') ? spec.times : Infinity),
+      once401: spec.once401 === true,
+      hits: 0,
+    };
+    this.faults = this.faults.filter((f) => !(f.method === method && f.path === spec.path));
+    this.faults.push(fault);
+    return this.describe(fault);
+  }
+
+  remove(method, path) {
+    const before = this.faults.length;
+    if (!path) {
+      this.faults = [];
+    } else {
+      const m = method ? String(method).toUpperCase() : null;
+      this.faults = this.faults.filter((f) => !(f.path === path && (m === null || f.method === m)));
+    }
+    return before - this.faults.length;
+  }
+
+  clear() { this.faults = []; }
+
+  /** Takes the fault for this request, counting the hit; null when none applies. */
+  take(method, path) {
+    const fault = this.faults.find((f) => (f.method === '*' || f.method === method) && f.pattern.test(path));
+    if (!fault) return null;
+    fault.hits += 1;
+    if (fault.hits >= fault.times) this.faults = this.faults.filter((f) => f !== fault);
+    return fault;
+  }
+
+  list() { return this.faults.map((f) => this.describe(f)); }
+
+  describe(f) {
+    return {
+      method: f.method, path: f.path, status: f.status ?? null, hasBody: f.hasBody, delayMs: f.delayMs,
+      times: Number.isFinite(f.times) ? f.times : null, once401: f.once401, hits: f.hits,
+    };
+  }
+}
+
+/**
+ * The answer a fault replaces the route's with, or null when the fault only delays.
+ * A text body is sent as it is (an HTML page, an empty body); any other JSON value as JSON.
+ */
+export function faultAnswer(fault) {
+  if (fault.once401) {
+    return { status: 401, body: JSON.stringify({ success: false, error: { code: 'UNAUTHORIZED', message: 'token rejected (injected)' } }), contentType: 'application/json; charset=utf-8' };
+  }
+  if (fault.status === undefined && !fault.hasBody) return null;
+  const status = fault.status ?? 200;
+  if (!fault.hasBody) {
+    const body = status >= 400
+      ? { success: false, error: { code: 'FAULT_INJECTED', message: `injected status ${status}` } }
+      : { success: true, data: {} };
+    return { status, body: JSON.stringify(body), contentType: 'application/json; charset=utf-8' };
+  }
+  if (typeof fault.body === 'string') {
+    return { status, body: fault.body, contentType: fault.contentType ?? 'text/html; charset=utf-8' };
+  }
+  return { status, body: fault.body === undefined ? '' : JSON.stringify(fault.body), contentType: fault.contentType ?? 'application/json; charset=utf-8' };
+}

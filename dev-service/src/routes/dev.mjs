@@ -1,0 +1,45 @@
+// Test controls under /__dev/: no auth, no CSRF, never called by the page.
+import { badRequest, isPlainObject, requireObject, requireText } from '../http-util.mjs';
+import { mustSession } from './workspace.mjs';
+
+export function register(router, { service }) {
+  const { state, faults, auth } = service;
+  router.get('/__dev/log', () => ({ entries: service.log }));
+  router.delete('/__dev/log', () => {
+    service.log.length = 0;
+    return { cleared: true };
+  });
+  router.post('/__dev/reset', ({ body }) => {
+    const opts = body ?? {};
+    if (!isPlainObject(opts)) throw badRequest('reset options must be an object');
+    service.reset({ seed: opts.seed, revokeTokens: opts.revokeTokens === true });
+    return { reset: true };
+  });
+  router.post('/__dev/fault', ({ body }) => ({ fault: faults.add(body) }));
+  router.get('/__dev/fault', () => ({ faults: faults.list() }));
+  router.delete('/__dev/fault', ({ body, query }) => {
+    const spec = isPlainObject(body) ? body : {};
+    const path = spec.path ?? query.get('path');
+    const method = spec.method ?? query.get('method');
+    return { removed: faults.remove(method, path) };
+  });
+  router.post('/__dev/events', ({ body }) => {
+    requireObject(body);
+    const sessionId = requireText(body, 'sessionId');
+    mustSession(state, sessionId);
+    if (!Array.isArray(body.events) || body.events.some((e) => !isPlainObject(e))) {
+      throw badRequest('events must be a list of objects', { field: 'events' });
+    }
+    const added = body.events.map((e) => state.addEvent(sessionId, e));
+    return { added: added.map((e) => e.id) };
+  });
+  router.post('/__dev/revoke-tokens', () => {
+    auth.revokeAll();
+    return { revoked: true };
+  });
+  router.get('/__dev/state', () => ({
+    projects: state.projects, sessions: state.sessions, tasks: state.tasks, approvals: state.approvals,
+    artifacts: state.artifacts.map(({ content, ...a }) => a), memoryItems: state.memoryItems, schedules: state.schedules,
+    connections: state.connections,
+  }));
+}

@@ -1,0 +1,242 @@
+// The local development service: the workspace API over in-memory state, with
+// test controls under /__dev/ (request log, faults, reset, event injection).
+import http from 'node:http';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { AuthStore, WRITE_METHODS } from './auth.mjs';
+import { applyCors, preflightHeaders } from './cors.mjs';
+import { FaultTable, faultAnswer } from './faults.mjs';
+import { HttpError, errorBody, readSmallBody, send } from './http-util.mjs';
+import { boundaryOf, describePart, parseMultipart } from './multipart.mjs';
+import { Router } from './router.mjs';
+import { WorkspaceState } from './state.mjs';
+import { serveStatic } from './static.mjs';
+import * as authRoutes from './routes/auth.mjs';
+import * as workspaceRoutes from './routes/workspace.mjs';
+import * as memoryRoutes from './routes/memory.mjs';
+import * as catalogRoutes from './routes/catalog.mjs';
+import * as homeRoutes from './routes/home.mjs';
+import * as devRoutes from './routes/dev.mjs';
+
+const JSON_LIMIT = 10 * 1024 * 1024;
+const API_PREFIXES = ['/auth/', '/workspace/', '/connectors/', '/schedules', '/health', '/__dev/'];
+
+function isApiPath(p) {
+  return API_PREFIXES.some((prefix) => p === prefix.replace(/\/$/, '') || p.startsWith(prefix));
+}
+
+function parseBody(buffer, contentType) {
+  if (buffer.length === 0) return { body: null };
+  const text = buffer.toString('utf8');
+  const isJson = /^application\/([\w.+-]*\+)?json/i.test(String(contentType ?? ''));
+  if (isJson || /^\s*[[{]/.test(text)) {
+    try {
+      return { body: JSON.parse(text) };
+    } catch {
+      if (isJson) return { body: text, error: new HttpError(400, 'INVALID_JSON', 'The body is not valid JSON') };
+    }
+  }
+  return { body: text };
+}
+
+class DevService {
+  constructor({ seed, staticDir, allowedOrigins = [], requireCsrf = true, lockThreshold = 5 } = {}) {
+    this.seed = seed;
+    this.staticDir = staticDir ?? null;
+    this.allowedOrigins = allowedOrigins;
+    this.requireCsrf = requireCsrf;
+    this.state = new WorkspaceState(seed);
+    this.auth = new AuthStore({ lockThreshold });
+    this.faults = new FaultTable();
+    this.log = [];
+    this.seq = 0;
+    this.api = new Router();
+    this.dev = new Router();
+    const deps = { state: this.state, auth: this.auth, service: this };
+    for (const mod of [authRoutes, workspaceRoutes, memoryRoutes, catalogRoutes, homeRoutes]) mod.register(this.api, deps);
+    devRoutes.register(this.dev, deps);
+  }
+
+  /** Back to the seed (or a new one); the log and faults are emptied; tokens stay unless asked. */
+  reset({ seed, revokeTokens = false } = {}) {
+    if (seed !== undefined) this.seed = seed;
+    this.state.load(this.seed);
+    this.faults.clear();
+    this.auth.clearFailures();
+    this.log.length = 0;
+    if (revokeTokens) this.auth.revokeAll();
+  }
+
+  async handle(req, res) {
+    const [rawPath, rawQuery = ''] = (req.url ?? '/').split(/\?(.*)/s, 2);
+    const query = new URLSearchParams(rawQuery);
+    const method = (req.method ?? 'GET').toUpperCase();
+    const isDev = rawPath.startsWith('/__dev/');
+    const allowed = applyCors(req, res, this.allowedOrigins);
+
+    let entry = null;
+    if (!isDev) {
+      this.seq += 1;
+      entry = {
+        seq: this.seq, at: new Date().toISOString(), method, path: rawPath, query: rawQuery,
+        url: req.url, headers: { ...req.headers }, body: null, parts: null, status: null,
+      };
+      this.log.push(entry);
+      res.on('finish', () => { entry.status = res.statusCode; });
+    }
+
+    if (method === 'OPTIONS' && req.headers['access-control-request-method']) {
+      req.resume();
+      if (!allowed) {
+        send(res, 403, errorBody('CORS_ORIGIN_NOT_ALLOWED', `Origin ${req.headers.origin ?? '(none)'} is not allowed`));
+      } else {
+        res.writeHead(204, preflightHeaders());
+        res.end();
+      }
+      return;
+    }
+
+    if (this.staticDir && !isApiPath(rawPath)) {
+      req.resume();
+      await serveStatic(this.staticDir, req, res, rawPath);
+      return;
+    }
+
+    // Read the body first: the log holds it even when a fault replaces the answer.
+    let body = null;
+    let parts = null;
+    let bodyError = null;
+    try {
+      const boundary = boundaryOf(req.headers['content-type']);
+      if (boundary) {
+        parts = await parseMultipart(req, boundary, { keepBytes: memoryRoutes.KEEP_CONTENT_BYTES });
+        if (entry) entry.parts = parts.map(describePart);
+      } else {
+        const parsed = parseBody(await readSmallBody(req, JSON_LIMIT), req.headers['content-type']);
+        body = parsed.body;
+        bodyError = parsed.error ?? null;
+        if (entry) entry.body = body;
+      }
+    } catch (err) {
+      bodyError = err;
+    }
+
+    try {
+      if (isDev) {
+        if (bodyError) throw bodyError;
+        await this.route(this.dev, { req, res, method, rawPath, query, body, parts, open: true });
+        return;
+      }
+      const fault = this.faults.take(method, rawPath);
+      if (fault) {
+        if (fault.delayMs) await sleep(fault.delayMs);
+        const answer = faultAnswer(fault);
+        if (answer) {
+          send(res, answer.status, answer.body, { 'Content-Type': answer.contentType, ...fault.headers });
+          return;
+        }
+      }
+      if (bodyError) throw bodyError;
+      await this.route(this.api, { req, res, method, rawPath, query, body, parts, open: false });
+    } catch (err) {
+      this.fail(res, err);
+    }
+  }
+
+  async route(router, { req, res, method, rawPath, query, body, parts, open }) {
+    const found = router.match(method, rawPath);
+    if (!found) throw new HttpError(404, 'NOT_FOUND', `No route for ${method} ${rawPath}`);
+    if (found.methodMismatch) throw new HttpError(405, 'METHOD_NOT_ALLOWED', `${method} is not allowed on ${rawPath}`);
+    const { route, params } = found;
+    let token = null;
+    if (!open && route.options.auth !== false) {
+      token = this.auth.authenticate(req);
+      if (this.requireCsrf && WRITE_METHODS.has(method) && route.options.csrf !== false) this.auth.checkCsrf(req, token);
+    }
+    const result = await route.handler({ req, params, query, body, parts, token, state: this.state });
+    if (result && result.__raw) {
+      send(res, result.status, result.body, result.headers);
+    } else {
+      send(res, 200, { success: true, data: result ?? null });
+    }
+  }
+
+  fail(res, err) {
+    if (err instanceof HttpError) {
+      send(res, err.status, errorBody(err.code, err.message, err.details));
+    } else {
+      send(res, 500, errorBody('INTERNAL_ERROR', String(err?.message ?? err)));
+    }
+  }
+}
+
+function listen(server, host, port) {
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, host, () => {
+      server.off('error', reject);
+      resolve(server.address().port);
+    });
+  });
+}
+
+function urlFor(host, port) {
+  return `http://${host.includes(':') ? `[${host}]` : host}:${port}`;
+}
+
+/**
+ * Starts the service. Options: host (default 127.0.0.1), port (0 = any free),
+ * staticDir (serve a built web app on the same port), staticPort (serve it on a
+ * second port instead), seed ('default' | 'empty' | fixtures | fn), allowedOrigins,
+ * requireCsrf (default true).
+ */
+export async function startDevService(options = {}) {
+  const host = options.host ?? '127.0.0.1';
+  const separateStatic = options.staticDir && options.staticPort !== undefined && options.staticPort !== null;
+  const service = new DevService({ ...options, staticDir: separateStatic ? null : options.staticDir });
+  const sockets = new Set();
+  const track = (server) => server.on('connection', (s) => {
+    sockets.add(s);
+    s.on('close', () => sockets.delete(s));
+  });
+
+  const server = http.createServer((req, res) => {
+    service.handle(req, res).catch((err) => service.fail(res, err));
+  });
+  server.requestTimeout = 0; // large uploads may take longer than the default five minutes
+  track(server);
+  const port = await listen(server, host, options.port ?? 0);
+
+  let staticServer = null;
+  let staticPort = null;
+  if (separateStatic) {
+    staticServer = http.createServer((req, res) => {
+      const rawPath = (req.url ?? '/').split('?')[0];
+      req.resume();
+      serveStatic(options.staticDir, req, res, rawPath).catch(() => res.destroy());
+    });
+    track(staticServer);
+    staticPort = await listen(staticServer, host, options.staticPort);
+  }
+
+  const close = () => new Promise((resolve) => {
+    let pending = staticServer ? 2 : 1;
+    const done = () => { pending -= 1; if (pending === 0) resolve(); };
+    server.close(done);
+    staticServer?.close(done);
+    for (const s of sockets) s.destroy();
+  });
+
+  return {
+    url: urlFor(host, port),
+    port,
+    staticUrl: staticServer ? urlFor(host, staticPort) : null,
+    staticPort,
+    close,
+    state: service.state,
+    log: service.log,
+    faults: service.faults,
+    auth: service.auth,
+    reset: (opts) => service.reset(opts),
+    addFault: (spec) => service.faults.add(spec),
+  };
+}

@@ -1,0 +1,91 @@
+// In-memory workspace state. Every write route changes these records, so a later
+// read returns what was written.
+import { defaultFixtures, emptyFixtures } from './fixtures.mjs';
+import { clone, nowIso } from './http-util.mjs';
+
+export function fixturesFor(seed) {
+  if (seed === undefined || seed === null || seed === 'default') return defaultFixtures();
+  if (seed === 'empty') return emptyFixtures();
+  if (typeof seed === 'function') return seed(defaultFixtures());
+  if (typeof seed === 'object' && !Array.isArray(seed)) return { ...defaultFixtures(), ...clone(seed) };
+  throw new Error(`unknown seed: ${String(seed)}`);
+}
+
+export class WorkspaceState {
+  constructor(seed) {
+    this.load(seed);
+  }
+
+  load(seed) {
+    const f = fixturesFor(seed);
+    this.users = f.users ?? [];
+    this.projects = f.projects ?? [];
+    this.sessions = f.sessions ?? [];
+    this.sessionAgents = f.sessionAgents ?? [];
+    this.tasks = f.tasks ?? [];
+    this.traces = f.traces ?? {};
+    this.handoffs = f.handoffs ?? {};
+    this.approvals = f.approvals ?? [];
+    this.events = f.events ?? {};
+    this.memoryItems = f.memoryItems ?? [];
+    this.artifacts = f.artifacts ?? [];
+    this.taskTemplates = f.taskTemplates ?? [];
+    this.collaborationTemplates = f.collaborationTemplates ?? [];
+    this.approvalStrategyTemplates = f.approvalStrategyTemplates ?? [];
+    this.catalog = f.catalog ?? [];
+    this.humans = f.humans ?? [];
+    this.connectorProviders = f.connectorProviders ?? [];
+    this.connections = f.connections ?? [];
+    this.schedules = f.schedules ?? [];
+    this.sessionMemory = f.sessionMemory ?? {};
+    this.workflows = f.workflows ?? {};
+    this.usage = f.usage ?? { monthTokens: 0 };
+    this.counter = 0;
+  }
+
+  /** A fresh id such as "ses-7"; the counter is shared so ids never repeat within a state. */
+  nextId(prefix) {
+    this.counter += 1;
+    return `${prefix}-${Date.now().toString(36)}${this.counter}`;
+  }
+
+  findProject(id) { return this.projects.find((p) => p.id === id); }
+  findSession(id) { return this.sessions.find((s) => s.id === id); }
+  findTask(id) { return this.tasks.find((t) => t.id === id); }
+  findSessionAgent(id) { return this.sessionAgents.find((a) => a.id === id); }
+
+  eventsOf(sessionId) {
+    if (!this.events[sessionId]) this.events[sessionId] = [];
+    return this.events[sessionId];
+  }
+
+  /** Appends an event, filling the fields the client reads, and touches the session. */
+  addEvent(sessionId, fields) {
+    const createdAt = fields.createdAt ?? nowIso();
+    const event = {
+      id: fields.id ?? this.nextId('ev'),
+      sessionId,
+      eventType: fields.eventType ?? 'SYSTEM_NOTICE',
+      actorKind: fields.actorKind ?? 'SYSTEM',
+      actorLabel: fields.actorLabel ?? null,
+      actorId: fields.actorId ?? null,
+      title: fields.title ?? null,
+      body: fields.body ?? null,
+      taskId: fields.taskId ?? null,
+      approvalId: fields.approvalId ?? null,
+      createdAt,
+      payload: fields.payload ?? {},
+    };
+    this.eventsOf(sessionId).push(event);
+    const session = this.findSession(sessionId);
+    if (session) {
+      session.lastActivityAt = createdAt;
+      session.updatedAt = createdAt;
+    }
+    return event;
+  }
+
+  activeAgentsOf(sessionId) {
+    return this.sessionAgents.filter((a) => a.sessionId === sessionId && String(a.status ?? '').toUpperCase() !== 'ARCHIVED');
+  }
+}
