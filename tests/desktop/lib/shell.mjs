@@ -1,0 +1,73 @@
+// Starting the product in a session and finding its window and its indicators.
+import fs from 'node:fs';
+import { binaryPath, launchApp, windowState } from './app.mjs';
+import { listIndicators, getMenuLayout, clickMenuItem } from './dbus.mjs';
+import { run, waitFor } from './util.mjs';
+
+export const MAIN_TITLE = 'Varnu · Drop anything';
+export const MENU_LABELS = ['Show Varnu', 'Hide', 'Quit'];
+
+export function productBinary(name = 'varnu-desktop') {
+  return binaryPath(name);
+}
+
+// A reason to skip when the product has not been built in VARNU_BUILD_DIR, else false.
+export function skipUnlessBuilt(name = 'varnu-desktop') {
+  return fs.existsSync(productBinary(name)) ? false : `${productBinary(name)} not built`;
+}
+
+// The process's visible top-level windows (GTK's hidden leader window is never mapped).
+export async function visibleWindowsOf(session, pid) {
+  const r = await run('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', '.*'], { env: session.env, timeoutMs: 5000 });
+  return r.stdout.split('\n').map((s) => s.trim()).filter(Boolean);
+}
+
+export async function windowTitle(session, wid) {
+  const r = await run('xdotool', ['getwindowname', String(wid)], { env: session.env, timeoutMs: 5000 });
+  return r.code === 0 ? r.stdout.replace(/\n$/, '') : null;
+}
+
+// Starts the product and waits for its window to be mapped. Resolves {app, wid, firstTitle, shownAt}.
+export async function startShell(session, { binary = 'varnu-desktop', args = [], timeoutMs = 30000, intervalMs = 20 } = {}) {
+  const app = launchApp(session, productBinary(binary), { args });
+  const startedAt = Date.now();
+  let wid;
+  try {
+    wid = await waitFor(async () => {
+      if (app.proc.exitCode !== null || app.proc.signalCode !== null) throw new Error(`exited early: ${app.stderr()}`);
+      const ids = await visibleWindowsOf(session, app.pid);
+      return ids[0] ?? null;
+    }, { timeoutMs, intervalMs, what: 'the main window to map' });
+  } catch (err) {
+    await app.kill();
+    throw new Error(`${err.message}\nstderr: ${app.stderr()}`);
+  }
+  const firstTitle = await windowTitle(session, wid);
+  return { app, wid, firstTitle, shownAt: Date.now() - startedAt };
+}
+
+// The product's two indicators, once both are on the bus: {main, menu} (menu: the one with items).
+export async function shellIndicators(session, pid, timeoutMs = 15000) {
+  return waitFor(async () => {
+    const found = await listIndicators(session, { pid });
+    if (found.length < 2) return null;
+    const layouts = await Promise.all(found.map((i) => (i.menuPath ? getMenuLayout(session, i.busName, i.menuPath) : [])));
+    const menuIdx = layouts.findIndex((l) => l.length > 0);
+    if (menuIdx < 0) return null;
+    return {
+      all: found,
+      menu: { ...found[menuIdx], layout: layouts[menuIdx] },
+      main: found.find((_, i) => i !== menuIdx),
+    };
+  }, { timeoutMs, what: 'two indicators with a menu' });
+}
+
+export async function clickMenu(session, menu, label) {
+  const item = menu.layout.find((i) => i.label === label);
+  if (!item) throw new Error(`no menu item "${label}" in ${JSON.stringify(menu.layout)}`);
+  await clickMenuItem(session, menu.busName, menu.menuPath, item.id);
+}
+
+export async function waitViewable(session, wid, viewable, what) {
+  return waitFor(async () => (await windowState(session, wid)).viewable === viewable, { timeoutMs: 10000, what });
+}

@@ -1,0 +1,70 @@
+// The product's global shortcut Super+Shift+V, pressed through xdotool (XTEST).
+import test, { before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startSession } from './lib/session.mjs';
+import { launchApp, windowState, xdotool, waitFor, sleep, toolPath } from './lib/app.mjs';
+import { skipUnlessBuilt, startShell, waitViewable } from './lib/shell.mjs';
+
+const skip = skipUnlessBuilt();
+let session;
+before(async () => {
+  if (!skip) session = await startSession();
+});
+after(async () => {
+  await session?.stop();
+});
+
+test('each press toggles once: hide, then show with the focus', { skip }, async () => {
+  const { app, wid } = await startShell(session);
+  try {
+    await sleep(800);
+    await xdotool(session, 'key', 'super+shift+v');
+    await waitViewable(session, wid, false, 'the first press to hide');
+    await sleep(300);
+    assert.equal((await windowState(session, wid)).viewable, false, 'the release did not toggle back');
+    await xdotool(session, 'key', 'super+shift+v');
+    await waitViewable(session, wid, true, 'the second press to show');
+    await waitFor(async () => (await xdotool(session, 'getactivewindow')).trim() === wid, { what: 'the focus after the toggle' });
+    // Neighbouring chords are not ours.
+    await xdotool(session, 'key', 'super+v', 'shift+v', 'ctrl+super+shift+v');
+    await sleep(400);
+    assert.equal((await windowState(session, wid)).viewable, true);
+  } finally {
+    await app.kill();
+  }
+});
+
+test('the toggle does not unminimise: a minimised window is hidden, then shown', { skip }, async () => {
+  const { app, wid } = await startShell(session);
+  try {
+    await sleep(1000);
+    await xdotool(session, 'windowminimize', wid);
+    await waitFor(async () => (await windowState(session, wid)).minimized, { what: 'the minimise' });
+    await xdotool(session, 'key', 'super+shift+v');
+    await sleep(700);
+    const after = await windowState(session, wid);
+    assert.ok(!after.viewable, 'still off screen after the toggle');
+  } finally {
+    await app.kill();
+  }
+});
+
+test('with the chord grabbed by another client start-up succeeds and the press does nothing here', { skip }, async () => {
+  const grabber = launchApp(session, toolPath('key-grabber'));
+  try {
+    await grabber.waitForOutput(/^grabbed$/m);
+    const { app, wid } = await startShell(session);
+    try {
+      await sleep(800);
+      await xdotool(session, 'key', 'super+shift+v');
+      await grabber.waitForOutput(/^key$/m);
+      await sleep(400);
+      assert.equal((await windowState(session, wid)).viewable, true);
+      assert.equal(app.proc.exitCode, null, 'still running');
+    } finally {
+      await app.kill();
+    }
+  } finally {
+    await grabber.kill();
+  }
+});

@@ -1,0 +1,109 @@
+// The product's main window: title, size, minimum size, re-show, close, second start, no display.
+import test, { before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startSession } from './lib/session.mjs';
+import { windowGeometry, windowState, activeWindow, xdotool, waitFor, sleep, launchApp } from './lib/app.mjs';
+import { MAIN_TITLE, skipUnlessBuilt, startShell, productBinary } from './lib/shell.mjs';
+
+const skip = skipUnlessBuilt();
+let session;
+before(async () => {
+  if (!skip) session = await startSession();
+});
+after(async () => {
+  await session?.stop();
+});
+
+test('opens titled, 1100x720, focused and not minimised; cannot shrink below 320x560', { skip }, async () => {
+  const { app, wid, firstTitle } = await startShell(session);
+  try {
+    assert.equal(firstTitle, MAIN_TITLE);
+    const geo = await windowGeometry(session, wid);
+    assert.deepEqual([geo.width, geo.height], [1100, 720]);
+    const state = await windowState(session, wid);
+    assert.equal(state.viewable, true);
+    assert.equal(state.minimized, false);
+    await waitFor(async () => (await activeWindow(session)) === wid, { timeoutMs: 5000, what: 'the window to take the focus' });
+
+    await xdotool(session, 'windowsize', wid, 100, 100);
+    await sleep(500);
+    const small = await windowGeometry(session, wid);
+    assert.ok(small.width >= 320 && small.height >= 560, `shrunk to ${small.width}x${small.height}`);
+    assert.ok(small.width < 1100, 'the resize itself was applied down to the minimum');
+
+    await xdotool(session, 'windowsize', wid, 900, 700);
+    await waitFor(async () => (await windowGeometry(session, wid)).width === 900, { what: 'a resize above the minimum' });
+  } finally {
+    await app.kill();
+  }
+});
+
+test('minimised right after start, it comes back on its own about 600 ms later', { skip }, async () => {
+  const { app, wid, shownAt } = await startShell(session, { intervalMs: 10 });
+  try {
+    await xdotool(session, 'windowminimize', wid);
+    const minimisedAt = Date.now();
+    // The re-show runs 600 ms after the window came up; minimising must have happened before that to count.
+    const seen = await waitFor(async () => ((await windowState(session, wid)).minimized ? true : null), {
+      timeoutMs: 2000, intervalMs: 10, what: 'the window to minimise',
+    }).catch(() => false);
+    assert.ok(seen, `the minimise did not take (window shown after ${shownAt} ms)`);
+    await waitFor(async () => {
+      const s = await windowState(session, wid);
+      return s.viewable && !s.minimized;
+    }, { timeoutMs: 3000, intervalMs: 20, what: 'the deferred re-show' });
+    assert.ok(Date.now() - minimisedAt < 3000);
+    // Once re-shown it stays: a later minimise is the user's and is kept.
+    await sleep(800);
+    await xdotool(session, 'windowminimize', wid);
+    await waitFor(async () => (await windowState(session, wid)).minimized, { what: 'a later minimise' });
+    await sleep(1000);
+    assert.equal((await windowState(session, wid)).minimized, true);
+  } finally {
+    await app.kill();
+  }
+});
+
+test('closing the window ends the program with status 0 though the tray icons exist', { skip }, async () => {
+  const { app, wid } = await startShell(session);
+  await sleep(800);
+  await xdotool(session, 'windowactivate', '--sync', wid);
+  await xdotool(session, 'key', '--window', wid, 'alt+F4');  // openbox's close binding: a WM_DELETE_WINDOW request
+  const end = await Promise.race([app.exited, sleep(10000).then(() => 'still running')]);
+  if (end === 'still running') await app.kill();
+  assert.deepEqual(end, { code: 0, signal: null });
+});
+
+test('closing within the first 600 ms still ends with status 0', { skip }, async () => {
+  const { app, wid } = await startShell(session, { intervalMs: 10 });
+  await xdotool(session, 'key', '--window', wid, 'alt+F4');
+  const end = await Promise.race([app.exited, sleep(10000).then(() => 'still running')]);
+  if (end === 'still running') await app.kill();
+  assert.deepEqual(end, { code: 0, signal: null });
+});
+
+test('a second start is a second, independent process', { skip }, async () => {
+  const first = await startShell(session);
+  try {
+    const second = await startShell(session);
+    try {
+      assert.notEqual(first.app.pid, second.app.pid);
+      assert.notEqual(first.wid, second.wid);
+      assert.equal(first.app.proc.exitCode, null);
+      assert.equal(second.app.proc.exitCode, null);
+    } finally {
+      await second.app.kill();
+    }
+    assert.equal(first.app.proc.exitCode, null, 'the first keeps running when the second ends');
+  } finally {
+    await first.app.kill();
+  }
+});
+
+test('without a display start-up aborts with the toolkit message and shows nothing', { skip }, async () => {
+  const app = launchApp(session, productBinary(), { env: { DISPLAY: '', WAYLAND_DISPLAY: '' } });
+  const end = await Promise.race([app.exited, sleep(15000).then(() => 'still running')]);
+  if (end === 'still running') await app.kill();
+  assert.equal(end.signal, 'SIGABRT', `ended with ${JSON.stringify(end)}; stderr: ${app.stderr()}`);
+  assert.match(app.stderr(), /Failed to initialize gtk backend!: /);
+});
