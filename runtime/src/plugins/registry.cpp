@@ -24,25 +24,6 @@ std::unique_ptr<Plugin> global_shortcut() {
                                          std::initializer_list<std::string_view>{"register", "unregister"});
 }
 
-// Not built yet: answered as pending until their own files land.
-std::unique_ptr<Plugin> app() {
-  return std::make_unique<PendingPlugin>("app", std::initializer_list<std::string_view>{
-      "bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows",
-      "version", "runtime_version"});
-}
-std::unique_ptr<Plugin> webview() {
-  return std::make_unique<PendingPlugin>("webview", std::initializer_list<std::string_view>{
-      "get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"});
-}
-std::unique_ptr<Plugin> path() {
-  return std::make_unique<PendingPlugin>("path", std::initializer_list<std::string_view>{
-      "basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"});
-}
-std::unique_ptr<Plugin> fs() { return std::make_unique<PendingPlugin>("fs", std::initializer_list<std::string_view>{}); }
-std::unique_ptr<Plugin> http() { return std::make_unique<PendingPlugin>("http", std::initializer_list<std::string_view>{}); }
-std::unique_ptr<Plugin> shell() { return std::make_unique<PendingPlugin>("shell", std::initializer_list<std::string_view>{"open"}); }
-std::unique_ptr<Plugin> os() { return std::make_unique<PendingPlugin>("os", std::initializer_list<std::string_view>{}); }
-
 std::vector<std::unique_ptr<Plugin>> core_plugins() {
   std::vector<std::unique_ptr<Plugin>> list;
   list.push_back(app());

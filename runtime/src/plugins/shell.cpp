@@ -1,0 +1,66 @@
+// plugin:shell: open an address with the desktop's default handler, within the default open pattern.
+#include <memory>
+
+#include <gio/gio.h>
+
+#include "args.hpp"
+#include "runtime/app.hpp"
+#include "runtime/plugins.hpp"
+#include "shell_open.hpp"
+
+namespace rt::plugins {
+
+bool matches_default_open_pattern(std::string_view address) {
+  for (unsigned char c : address)
+    if (c <= 0x20 || c == 0x7f) return false;
+  for (std::string_view prefix : {"mailto:", "tel:", "http://", "https://"}) {
+    if (!address.starts_with(prefix)) continue;
+    std::string_view rest = address.substr(prefix.size());
+    if (rest.size() < 2) return false;
+    unsigned char first = static_cast<unsigned char>(rest.front());
+    return g_ascii_isalnum(first) || first == '_';
+  }
+  return false;
+}
+
+namespace {
+
+struct PendingOpen {
+  Responder responder;
+};
+
+void on_launched(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingOpen> pending(static_cast<PendingOpen*>(data));
+  g_autoptr(GError) error = nullptr;
+  if (g_app_info_launch_default_for_uri_finish(result, &error))
+    pending->responder.resolve(nullptr);
+  else
+    pending->responder.reject(std::string("open: ") + (error ? error->message : "failed"));
+}
+
+class ShellPlugin final : public Plugin {
+ public:
+  std::string_view name() const override { return "shell"; }
+
+  bool handle(AppHandle&, std::string_view command, Invocation& invocation, const AclScope*) override {
+    if (command != "open") return false;
+    Args args(invocation.args, "open");
+    auto path = args.string("path");
+    auto with = args.optional_string("with");
+    if (!path) return invocation.responder.reject(path.error()), true;
+    if (!with) return invocation.responder.reject(with.error()), true;
+    if (with.value())
+      return invocation.responder.reject("opening with a chosen program is not allowed"), true;
+    if (!matches_default_open_pattern(path.value()))
+      return invocation.responder.reject("not allowed to open: " + path.value()), true;
+    auto pending = std::make_unique<PendingOpen>(PendingOpen{std::move(invocation.responder)});
+    g_app_info_launch_default_for_uri_async(path.value().c_str(), nullptr, nullptr, on_launched, pending.release());
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> shell() { return std::make_unique<ShellPlugin>(); }
+
+}  // namespace rt::plugins
