@@ -14,6 +14,12 @@ after(async () => {
   await session?.stop();
 });
 
+// Alt+F4 typed through XTEST reaches openbox's close binding, which asks the client with WM_DELETE_WINDOW.
+async function closeByWindowManager(wid) {
+  await xdotool(session, 'windowactivate', '--sync', wid);
+  await xdotool(session, 'key', 'alt+F4');
+}
+
 test('opens titled, 1100x720, focused and not minimised; cannot shrink below 320x560', { skip }, async () => {
   const { app, wid, firstTitle } = await startShell(session);
   try {
@@ -67,8 +73,7 @@ test('minimised right after start, it comes back on its own about 600 ms later',
 test('closing the window ends the program with status 0 though the tray icons exist', { skip }, async () => {
   const { app, wid } = await startShell(session);
   await sleep(800);
-  await xdotool(session, 'windowactivate', '--sync', wid);
-  await xdotool(session, 'key', '--window', wid, 'alt+F4');  // openbox's close binding: a WM_DELETE_WINDOW request
+  await closeByWindowManager(wid);
   const end = await Promise.race([app.exited, sleep(10000).then(() => 'still running')]);
   if (end === 'still running') await app.kill();
   assert.deepEqual(end, { code: 0, signal: null });
@@ -76,7 +81,7 @@ test('closing the window ends the program with status 0 though the tray icons ex
 
 test('closing within the first 600 ms still ends with status 0', { skip }, async () => {
   const { app, wid } = await startShell(session, { intervalMs: 10 });
-  await xdotool(session, 'key', '--window', wid, 'alt+F4');
+  await closeByWindowManager(wid);
   const end = await Promise.race([app.exited, sleep(10000).then(() => 'still running')]);
   if (end === 'still running') await app.kill();
   assert.deepEqual(end, { code: 0, signal: null });

@@ -64,7 +64,7 @@ const escapeRegExp = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 // Window ids (decimal strings) whose title is exactly `title`; `pid` narrows to one process.
 export async function searchWindows(session, title, { pid, onlyVisible = false } = {}) {
-  const args = ['search'];
+  const args = ['search', '--all'];  // every criterion must hold (xdotool's default is any)
   if (onlyVisible) args.push('--onlyvisible');
   if (pid) args.push('--pid', String(pid));
   args.push('--name', `^${escapeRegExp(title)}$`);

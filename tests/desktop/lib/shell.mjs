@@ -18,7 +18,7 @@ export function skipUnlessBuilt(name = 'varnu-desktop') {
 
 // The process's visible top-level windows (GTK's hidden leader window is never mapped).
 export async function visibleWindowsOf(session, pid) {
-  const r = await run('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', '.*'], { env: session.env, timeoutMs: 5000 });
+  const r = await run('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid), '--name', '.*'], { env: session.env, timeoutMs: 5000 });
   return r.stdout.split('\n').map((s) => s.trim()).filter(Boolean);
 }
 
