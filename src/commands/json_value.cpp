@@ -84,9 +84,9 @@ class TreeBuilder {
       top->items.push_back(std::move(v));
       return &top->items.back();
     }
-    top->members.emplace_back(std::move(pending_key_), std::move(v));
+    top->members.push_back(Member{std::move(pending_key_), std::move(v)});
     pending_key_.clear();
-    return &top->members.back().second;
+    return &top->members.back().value;
   }
   bool put(Value&& v) {
     place(std::move(v));
@@ -146,7 +146,7 @@ std::optional<Value> convert(const json& j, int depth) {
       for (const auto& [k, item] : j.items()) {
         auto c = convert(item, depth + 1);
         if (!c) return std::nullopt;
-        v.members.emplace_back(k, std::move(*c));
+        v.members.push_back(Member{k, std::move(*c)});
       }
       return v;
   }

@@ -13,6 +13,8 @@
 
 namespace varnu::commands {
 
+struct Member;
+
 struct Value {
   enum class Type { Null, Bool, Int, UInt, Float, String, Array, Object };
   Type type = Type::Null;
@@ -22,7 +24,12 @@ struct Value {
   double floating = 0;
   std::string string;
   std::vector<Value> items;
-  std::vector<std::pair<std::string, Value>> members;
+  std::vector<Member> members;  // in document order, duplicates kept
+};
+
+struct Member {
+  std::string key;
+  Value value;
 };
 
 inline constexpr int kMaxDepth = 128;

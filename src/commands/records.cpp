@@ -61,7 +61,7 @@ Decoded<R> decode_record(const Value& v, std::string_view record_name, const std
   }
   if (v.type != Value::Type::Object) return invalid_type(v, "struct " + std::string(record_name));
   std::array<bool, N> seen{};
-  for (const auto& [key, member] : v.members) {
+  for (const auto& [key, member] : v.members) {  // Member{key, value}
     for (std::size_t i = 0; i < N; ++i) {
       if (key.size() != fields[i].key.size() || key != fields[i].key) continue;
       if (seen[i]) return "duplicate field `" + key + "`";
