@@ -6,6 +6,7 @@ import {
   authHeaders,
   autoLocalLogin,
   clearAuthTokens,
+  getAuthToken,
   handleUnauthorized,
   jsonBody,
   normalizeBackendUrl,
@@ -262,6 +263,7 @@ async function uploadOnce(base: string, file: Blob & { name?: string }, target: 
   if (target.sessionId) form.append('sessionId', target.sessionId);
   if (target.taskId) form.append('taskId', target.taskId);
   form.append('role', 'INPUT');
+  const sentToken = getAuthToken();
   const response = await fetch(`${base}/workspace/artifacts/upload`, {
     method: 'POST',
     headers: authHeaders('POST'),
@@ -276,7 +278,7 @@ async function uploadOnce(base: string, file: Blob & { name?: string }, target: 
     body = null;
   }
   if (response.status === 401 && mayRetry) {
-    const outcome = await handleUnauthorized(base);
+    const outcome = await handleUnauthorized(base, sentToken);
     if (outcome === 'retry') return uploadOnce(base, file, target, false);
     if (outcome === 'auth-required') throw new AuthRequiredError();
   }

@@ -338,6 +338,36 @@ describe('401 rule', () => {
     expect(fetchDouble.lines.slice(4)).toEqual(['GET /x', 'POST /auth/login', 'GET /x']);
   });
 
+  it('calls refused together share one silent sign-in and each retries once', async () => {
+    storeAuthTokens('old', 'oldc');
+    const seen: string[] = [];
+    fetchDouble.on('POST', '/auth/login', loginOk);
+    for (const path of ['/a', '/b', '/c']) {
+      fetchDouble.on('GET', path, (call) => {
+        seen.push(`${path} ${call.headers.Authorization}`);
+        return call.headers.Authorization === 'Bearer fresh-token' ? { json: { path } } : { status: 401, json: {} };
+      });
+    }
+    const results = await Promise.all(['/a', '/b', '/c'].map((path) => apiRequest(local, path)));
+    expect(results).toEqual([{ path: '/a' }, { path: '/b' }, { path: '/c' }]);
+    expect(fetchDouble.callsTo('POST', '/auth/login')).toHaveLength(1);
+    expect(seen.filter((line) => line.endsWith('Bearer old'))).toHaveLength(3);
+    expect(seen.filter((line) => line.endsWith('Bearer fresh-token'))).toHaveLength(3);
+  });
+
+  it('a call refused with a token that was renewed meanwhile retries without signing in', async () => {
+    storeAuthTokens('old', '');
+    fetchDouble.on('POST', '/auth/login', loginOk);
+    fetchDouble.on('GET', '/slow', async (call) => {
+      // Renewed by another part of the page while this call was on the wire.
+      storeAuthTokens('renewed', '');
+      return call.headers.Authorization === 'Bearer old' ? { status: 401, json: {} } : { json: { slow: 1 } };
+    });
+    expect(await apiRequest(local, '/slow')).toEqual({ slow: 1 });
+    expect(fetchDouble.lines).toEqual(['GET /slow', 'GET /slow']);
+    expect(fetchDouble.calls[1].headers.Authorization).toBe('Bearer renewed');
+  });
+
   it('keeps the window per base', async () => {
     storeAuthTokens('old', '');
     fetchDouble

@@ -188,38 +188,57 @@ export async function autoLocalLogin(base: string): Promise<void> {
 
 /**
  * A local service that keeps refusing the tokens it just issued would otherwise drive an endless
- * loop of silent sign-in, remount and refetch: allow one silent re-sign-in per base in this window.
+ * loop of silent sign-in, remount and refetch: one silent re-sign-in per base in this window.
+ * Calls refused at the same time share that sign-in instead of failing.
  */
 export const silentReloginWindowMs = 10_000;
-const lastSilentRelogin = new Map<string, number>();
+
+interface ReloginState {
+  at: number;
+  pending: Promise<void> | null;
+}
+const relogins = new Map<string, ReloginState>();
 
 /** Forgets the re-sign-in times (tests and a deliberate sign-in start afresh). */
 export function resetSilentReloginThrottle(): void {
-  lastSilentRelogin.clear();
+  relogins.clear();
 }
 
 export type UnauthorizedOutcome = 'retry' | 'fail-unauthorized' | 'auth-required';
 
 /**
- * Applies the 401 rule for a first attempt on a normalised base. 'retry': tokens were replaced by
- * a silent sign-in (or it failed and the loss was announced), repeat the call once.
- * 'fail-unauthorized': a re-sign-in for this base ran moments ago; keep the tokens and fail with 401.
- * 'auth-required': a remote service; tokens removed and the loss announced.
+ * Applies the 401 rule for a first attempt on a normalised base; `sentToken` is the bearer token
+ * the refused call carried. 'retry': repeat the call once with the stored tokens (renewed by a
+ * silent sign-in, or by one that ran meanwhile; a failed sign-in has been announced).
+ * 'fail-unauthorized': the newest token was refused moments after a sign-in; keep the tokens and
+ * fail with 401. 'auth-required': a remote service; tokens removed and the loss announced.
  */
-export async function handleUnauthorized(base: string): Promise<UnauthorizedOutcome> {
+export async function handleUnauthorized(base: string, sentToken: string | null): Promise<UnauthorizedOutcome> {
   if (!isLocalHostUrl(base)) {
     removeAuthTokens();
     announceAuthChanged();
     return 'auth-required';
   }
+  const state = relogins.get(base);
+  if (state?.pending) {
+    await state.pending;
+    return 'retry';
+  }
+  if (getAuthToken() !== sentToken) return 'retry';
   const now = Date.now();
-  const last = lastSilentRelogin.get(base);
-  if (last !== undefined && now - last < silentReloginWindowMs) return 'fail-unauthorized';
-  lastSilentRelogin.set(base, now);
+  if (state && now - state.at < silentReloginWindowMs) return 'fail-unauthorized';
+  const next: ReloginState = { at: now, pending: null };
+  relogins.set(base, next);
   removeAuthTokens();
-  await autoLocalLogin(base);
-  // Without a token now the view must not stay signed in: announce once.
-  if (!hasAuthToken()) announceAuthChanged();
+  next.pending = autoLocalLogin(base).then(() => {
+    // Without a token now the view must not stay signed in: announce once.
+    if (!hasAuthToken()) announceAuthChanged();
+  });
+  try {
+    await next.pending;
+  } finally {
+    next.pending = null;
+  }
   return 'retry';
 }
 
@@ -256,13 +275,14 @@ export async function apiRequest<T = unknown>(
   const url = normalizeBackendUrl(base);
   if (retry && !path.startsWith('/auth/')) await autoLocalLogin(url);
   const method = (options.method ?? 'GET').toUpperCase();
+  const sentToken = getAuthToken();
   const headers = authHeaders(method, options.headers);
   const init: RequestInit = { method, headers, credentials: 'include' };
   if (options.body !== undefined && options.body !== null) init.body = options.body;
   const response = await fetch(url + path, init);
   const body = await readJson(response);
   if (response.status === 401 && retry) {
-    const outcome = await handleUnauthorized(url);
+    const outcome = await handleUnauthorized(url, sentToken);
     if (outcome === 'retry') return apiRequest<T>(url, path, options, false);
     if (outcome === 'auth-required') throw new AuthRequiredError();
   }
