@@ -37,7 +37,7 @@ export function AppRoot({ router = appRouter, client = queryClient }: AppRootPro
   return (
     <QueryClientProvider client={client}>
       <LoginGate authenticated={hasAuthToken()} onAuthenticated={reset}>
-        <RouterProvider key={remount} router={router} />
+        <RouterProvider key={remount} router={router} future={{ v7_startTransition: true }} />
       </LoginGate>
     </QueryClientProvider>
   );

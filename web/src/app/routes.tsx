@@ -34,5 +34,5 @@ export const routes: RouteObject[] = [
 ];
 
 export function createAppRouter() {
-  return createHashRouter(routes);
+  return createHashRouter(routes, { future: { v7_relativeSplatPath: true } });
 }

@@ -1,0 +1,209 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { QueryClient } from '@tanstack/react-query';
+import { createMemoryRouter, Link, useParams } from 'react-router-dom';
+import { FetchDouble } from '../api/test-support/fetchDouble';
+import { useAppStore } from '../store/appStore';
+import { AppRoot } from './AppRoot';
+
+const remote = 'https://api.example.test';
+const local = 'http://127.0.0.1:8080';
+const pristine = useAppStore.getState();
+
+function Probe() {
+  const { page } = useParams();
+  return (
+    <div data-testid="app">
+      {page}
+      <Link to="/other">other</Link>
+    </div>
+  );
+}
+
+function renderRoot(client = new QueryClient({ defaultOptions: { queries: { retry: false } } })) {
+  const router = createMemoryRouter([{ path: '/:page', element: <Probe /> }], { initialEntries: ['/start'] });
+  render(<AppRoot router={router} client={client} />);
+  return { client, router };
+}
+
+const ok = (data: unknown) => ({ json: { success: true, data } });
+
+let api: FetchDouble;
+beforeEach(() => {
+  api = new FetchDouble().install();
+});
+afterEach(() => {
+  useAppStore.setState({ ...pristine }, true);
+  vi.unstubAllGlobals();
+  window.history.replaceState(null, '', '/');
+});
+
+function useBackend(url: string) {
+  useAppStore.setState({ backendUrl: url });
+}
+
+describe('with a stored token', () => {
+  it('shows the check view until the service confirms, then the application', async () => {
+    useBackend(remote);
+    window.localStorage.setItem('varnu_auth_token', 'tok');
+    let confirm: () => void = () => undefined;
+    api.on('GET', '/auth/me', () => new Promise((resolve) => (confirm = () => resolve(ok({ id: 'u1' })))));
+    renderRoot();
+    expect(screen.getByTestId('native-auth-checking').textContent).toBe('Checking sign-in status…');
+    expect(screen.getByTestId('native-auth-checking').getAttribute('role')).toBe('status');
+    expect(screen.queryByTestId('app')).toBeNull();
+    await act(async () => confirm());
+    expect(await screen.findByTestId('app')).toBeTruthy();
+  });
+
+  it('a failed check removes the token and shows the sign-in page without a message', async () => {
+    useBackend(remote);
+    window.localStorage.setItem('varnu_auth_token', 'tok');
+    api.on('GET', '/auth/me', new TypeError('Failed to fetch'));
+    renderRoot();
+    expect(await screen.findByTestId('native-auth-gate')).toBeTruthy();
+    expect(window.localStorage.getItem('varnu_auth_token')).toBeNull();
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(api.lines.filter((line) => line.startsWith('POST'))).toEqual([]);
+  });
+
+  it('signing out elsewhere clears the cache and shows the form; the address is kept', async () => {
+    useBackend(remote);
+    window.localStorage.setItem('varnu_auth_token', 'tok');
+    api.on('GET', '/auth/me', ok({ id: 'u1' }));
+    const { client, router } = renderRoot();
+    await screen.findByTestId('app');
+    fireEvent.click(screen.getByText('other'));
+    client.setQueryData(['workspace-home', remote], { projects: [], sessions: [] });
+    act(() => {
+      window.localStorage.removeItem('varnu_auth_token');
+      window.dispatchEvent(new Event('varnu-auth-changed'));
+    });
+    expect(await screen.findByTestId('native-auth-gate')).toBeTruthy();
+    expect(client.getQueryData(['workspace-home', remote])).toBeUndefined();
+    expect(router.state.location.pathname).toBe('/other');
+  });
+});
+
+describe('automatic local sign-in', () => {
+  it('signs in against a local service by itself, then confirms and shows a fresh routed tree', async () => {
+    useBackend(local);
+    api.on('POST', '/auth/login', ok({ token: 'tok', csrfToken: 'csrf' }));
+    api.on('GET', '/auth/me', ok({ id: 'u1' }));
+    const client = new QueryClient();
+    client.setQueryData(['stale'], 1);
+    renderRoot(client);
+    const app = await screen.findByTestId('app');
+    expect(app).toBeTruthy();
+    expect(api.callsTo('POST', '/auth/login')[0]?.body).toMatchObject({ phone: '13800000000', code: '123456' });
+    expect(window.localStorage.getItem('varnu_auth_token')).toBe('tok');
+    expect(client.getQueryData(['stale'])).toBeUndefined();
+  });
+
+  it('shows the sign-in message when the automatic attempt fails', async () => {
+    useBackend(local);
+    api.on('POST', '/auth/login', { status: 401, json: { success: false, error: 'INVALID_CREDENTIALS' } });
+    renderRoot();
+    expect((await screen.findByRole('alert')).textContent).toBe('Email or password is incorrect.');
+    expect((screen.getByTestId('native-login-submit') as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('does not run against a non-local service', async () => {
+    useBackend(remote);
+    renderRoot();
+    await screen.findByTestId('native-auth-gate');
+    await new Promise((r) => setTimeout(r, 20));
+    expect(api.calls).toEqual([]);
+    expect(screen.queryByTestId('native-login-local-qa')).toBeNull();
+  });
+});
+
+describe('the sign-in form', () => {
+  async function openForm() {
+    useBackend(remote);
+    renderRoot();
+    await screen.findByTestId('native-auth-gate');
+  }
+  const type = (testId: string, value: string) => fireEvent.change(screen.getByTestId(testId), { target: { value } });
+  const submit = () => fireEvent.submit(screen.getByTestId('native-login-submit').closest('form')!);
+
+  it('asks for an API URL, then for credentials, before any request', async () => {
+    await openForm();
+    type('native-login-api', '   ');
+    submit();
+    expect(screen.getByRole('alert').textContent).toBe('Enter an API URL first.');
+    type('native-login-api', remote);
+    type('native-login-email', '  ');
+    type('native-login-password', 'pw');
+    submit();
+    expect(screen.getByRole('alert').textContent).toBe('Enter email and password.');
+    expect(api.calls).toEqual([]);
+  });
+
+  it.each([
+    [{ status: 401, json: { success: false, error: 'INVALID_CREDENTIALS' } }, 'Email or password is incorrect.'],
+    [{ status: 403, json: { success: false, error: { message: 'EMAIL_NOT_VERIFIED' } } }, 'Email is not verified yet.'],
+    [{ status: 403, json: { success: false, error: 'USER_NOT_ACTIVE' } }, 'This account is not active.'],
+    [{ status: 423, json: { success: false, error: 'LOGIN_LOCKED' } }, 'Too many failed attempts. Try again later.'],
+    [{ status: 429, text: '' }, 'Too many failed attempts. Try again later.'],
+    [{ status: 500, json: { success: false, error: 'BOOM' } }, 'Sign-in failed. Check the email, password and API URL.'],
+    [new TypeError('Failed to fetch'), 'Sign-in failed. Check the email, password and API URL.'],
+  ])('failure %j shows %j and keeps the fields', async (answer, message) => {
+    await openForm();
+    api.on('POST', '/auth/login', answer);
+    type('native-login-api', `  ${remote}/  `);
+    type('native-login-email', 'Ann@Example.test');
+    type('native-login-password', 'secret');
+    submit();
+    expect((await screen.findByRole('alert')).textContent).toBe(message);
+    // The trimmed URL is stored before the attempt, whatever its outcome.
+    expect(window.localStorage.getItem('varnu.backendUrl')).toBe(`${remote}/`);
+    expect(useAppStore.getState().backendUrl).toBe(`${remote}/`);
+    expect((screen.getByTestId('native-login-email') as HTMLInputElement).value).toBe('Ann@Example.test');
+    expect(api.callsTo('POST', '/auth/login')[0]?.body).toEqual({ email: 'ann@example.test', password: 'secret' });
+  });
+
+  it('reads "Signing in..." and disables both buttons while busy; success shows the app', async () => {
+    await openForm();
+    let answer: () => void = () => undefined;
+    api.on('POST', '/auth/login', () => new Promise((resolve) => (answer = () => resolve(ok({ token: 't' })))));
+    api.on('GET', '/auth/me', ok({ id: 'u' }));
+    type('native-login-email', 'a@b.test');
+    type('native-login-password', 'pw');
+    submit();
+    const button = screen.getByTestId('native-login-submit') as HTMLButtonElement;
+    expect(button.textContent).toBe('Signing in...');
+    expect(button.disabled).toBe(true);
+    await act(async () => answer());
+    expect(await screen.findByTestId('app')).toBeTruthy();
+  });
+
+  it('offers the local QA button only while the API field is local (empty counts as local)', async () => {
+    await openForm();
+    expect(screen.queryByTestId('native-login-local-qa')).toBeNull();
+    type('native-login-api', '');
+    expect(screen.getByTestId('native-login-local-qa')).toBeTruthy();
+    type('native-login-api', 'http://localhost:9000');
+    expect(screen.getByTestId('native-login-local-qa')).toBeTruthy();
+  });
+
+  it('switches every text with the language button', async () => {
+    await openForm();
+    fireEvent.click(screen.getByText('中'));
+    expect(screen.getByText('进入工作台')).toBeTruthy();
+    fireEvent.click(screen.getByText('EN'));
+    expect(screen.getByText('Enter workspace')).toBeTruthy();
+  });
+});
+
+describe('web mode', () => {
+  it('renders only the redirect page, with an "Open now" link to the target, and calls nothing', () => {
+    window.history.replaceState(null, '', '/?mode=web&webUrl=https://im.example.test/');
+    window.localStorage.setItem('varnu_auth_token', 'tok');
+    renderRoot();
+    expect(screen.getByText('Opening Varnu IM')).toBeTruthy();
+    expect(screen.getByText('Open now').getAttribute('href')).toBe('https://im.example.test/workspace');
+    expect(screen.queryByTestId('native-auth-checking')).toBeNull();
+    expect(api.calls).toEqual([]);
+  });
+});
