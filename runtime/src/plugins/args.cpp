@@ -17,6 +17,12 @@ std::string missing_key(std::string_view key, std::string_view command) {
                       "command " + std::string(command) + " missing required key " + std::string(key));
 }
 
+namespace {
+bool is_unsigned(const nlohmann::json& v) {
+  return v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0);
+}
+}  // namespace
+
 const nlohmann::json* Args::find(const char* key) const {
   if (!args_.is_object()) return nullptr;
   auto it = args_.find(key);
@@ -39,7 +45,7 @@ Result<std::string> Args::string(const char* key) const {
 Result<std::uint64_t> Args::uint(const char* key) const {
   const auto* v = find(key);
   if (!v) return Error{missing_key(key, command_)};
-  if (!v->is_number_unsigned()) return Error{wrong_type(key, *v, "an unsigned integer")};
+  if (!is_unsigned(*v)) return Error{wrong_type(key, *v, "an unsigned integer")};
   return v->get<std::uint64_t>();
 }
 
@@ -77,7 +83,7 @@ Result<std::optional<std::string>> Args::optional_string(const char* key) const 
 Result<std::optional<std::uint64_t>> Args::optional_uint(const char* key) const {
   const auto* v = find(key);
   if (!v) return std::optional<std::uint64_t>();
-  if (!v->is_number_unsigned()) return Error{wrong_type(key, *v, "an unsigned integer")};
+  if (!is_unsigned(*v)) return Error{wrong_type(key, *v, "an unsigned integer")};
   return std::optional<std::uint64_t>(v->get<std::uint64_t>());
 }
 
