@@ -38,6 +38,12 @@ describe('sign-in operations', () => {
     ]);
   });
 
+  it('sends the QA sign-in to a local service at once when no silent re-sign-in ran', async () => {
+    api.on('POST', '/auth/login', { json: { token: 't' } });
+    await backendApi.loginWithLocalQa(`${local}/`);
+    expect(api.calls.map((c) => c.url)).toEqual([`${local}/auth/login`]);
+  });
+
   it('signs out without a request', async () => {
     storeAuthTokens('t', 'c');
     expect(await backendApi.signOut()).toEqual({ ok: true });

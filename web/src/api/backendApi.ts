@@ -8,9 +8,11 @@ import {
   clearAuthTokens,
   getAuthToken,
   handleUnauthorized,
+  isLocalHostUrl,
   jsonBody,
   normalizeBackendUrl,
   requestLogin,
+  waitForSilentSigninSlot,
 } from './core';
 import { AuthRequiredError } from './errors';
 import { companyProfileTag, companyProfileTitle } from './constants';
@@ -303,8 +305,10 @@ export const backendApi = {
   loginWithPassword(base: string, email: string, password: string): Promise<LoginData> {
     return requestLogin(base, { email: email.trim().toLowerCase(), password });
   },
-  loginWithLocalQa(base: string): Promise<LoginData> {
-    return requestLogin(base, { phone: localQaPhone, code: localQaCode });
+  async loginWithLocalQa(base: string): Promise<LoginData> {
+    const url = normalizeBackendUrl(base);
+    if (isLocalHostUrl(url)) await waitForSilentSigninSlot(url);
+    return requestLogin(url, { phone: localQaPhone, code: localQaCode });
   },
   authMe(base: string): Promise<unknown> {
     return get(base, '/auth/me');

@@ -18,6 +18,7 @@ import {
   silentReloginWindowMs,
   storeAuthTokens,
   unwrapEnvelope,
+  waitForSilentSigninSlot,
 } from './core';
 import { ApiRequestError, AuthRequiredError, describeError } from './errors';
 
@@ -366,6 +367,24 @@ describe('401 rule', () => {
     expect(await apiRequest(local, '/slow')).toEqual({ slow: 1 });
     expect(fetchDouble.lines).toEqual(['GET /slow', 'GET /slow']);
     expect(fetchDouble.calls[1].headers.Authorization).toBe('Bearer renewed');
+  });
+
+  it('holds a QA sign-in until the window of the last silent re-sign-in has passed', async () => {
+    vi.useFakeTimers({ toFake: ['Date', 'setTimeout'] });
+    vi.setSystemTime(new Date('2026-01-01T00:00:00Z'));
+    storeAuthTokens('old', '');
+    fetchDouble.on('POST', '/auth/login', loginOk).on('GET', '/x', { status: 401, json: {} });
+    await apiRequest(local, '/x').catch(() => undefined);
+    vi.setSystemTime(new Date(Date.now() + 3000));
+    let done = false;
+    const held = waitForSilentSigninSlot(local).then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(6999);
+    expect(done).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    await held;
+    expect(done).toBe(true);
+    // Another base, or no recent re-sign-in, is not held.
+    await expect(waitForSilentSigninSlot('http://localhost:9000')).resolves.toBeUndefined();
   });
 
   it('keeps the window per base', async () => {

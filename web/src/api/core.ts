@@ -204,6 +204,20 @@ export function resetSilentReloginThrottle(): void {
   relogins.clear();
 }
 
+/**
+ * Holds a QA sign-in until the window since the last silent re-sign-in of this base has passed.
+ * Without this, a sign-in page that signs in by itself and a service that refuses every token
+ * would chase each other without pause; with it they meet at most once per window.
+ */
+export async function waitForSilentSigninSlot(base: string): Promise<void> {
+  const pending = relogins.get(base)?.pending;
+  if (pending) await pending;
+  const last = relogins.get(base)?.at;
+  if (last === undefined) return;
+  const wait = last + silentReloginWindowMs - Date.now();
+  if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+}
+
 export type UnauthorizedOutcome = 'retry' | 'fail-unauthorized' | 'auth-required';
 
 /**
