@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core.hpp"
+#include "runtime/plugins.hpp"
 #include "runtime/tray.hpp"
 
 namespace rt {
@@ -165,7 +166,9 @@ Result<App> Builder::build(Config config) {
 
   auto core = std::make_shared<detail::Core>();
   core->config = std::move(config);
-  core->plugins = std::move(plugins_);
+  // The runtime's own plugins come first, then the application's in the order it gave them.
+  core->plugins = plugins::core_plugins();
+  for (auto& plugin : plugins_) core->plugins.push_back(std::move(plugin));
   core->setup = std::move(setup_);
   core->handler = std::move(handler_);
   core->acl_resolver = acl_resolver_ ? std::move(acl_resolver_) : AclResolver(&authorize);

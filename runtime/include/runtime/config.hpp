@@ -84,7 +84,7 @@ struct AssetProtocolConfig {
 struct SecurityConfig {
   std::optional<std::string> csp, dev_csp;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::string pattern = "brownfield";
+  std::string pattern = "plain";  // no isolation frame between page and runtime
   bool freeze_prototype = false;
   AssetProtocolConfig asset_protocol;
   // Windows whose pages may call commands at all (native and plugin ones).
