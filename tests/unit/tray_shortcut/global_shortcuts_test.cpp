@@ -85,7 +85,7 @@ class FakeListener final : public rt::ShortcutListener {
 
 rt::Shortcut parse(const char* text) { return rt::Shortcut::parse(text).value(); }
 
-struct Fixture : ::testing::Test {
+struct ShortcutTable : ::testing::Test {
   std::shared_ptr<FakeListener::Shared> shared = std::make_shared<FakeListener::Shared>();
   FakeListener* listener = nullptr;
   std::unique_ptr<rt::GlobalShortcuts> table;
@@ -96,7 +96,7 @@ struct Fixture : ::testing::Test {
   }
 };
 
-TEST_F(Fixture, RegisterGrabsOnceAndRefusesASecondRegistration) {
+TEST_F(ShortcutTable, RegisterGrabsOnceAndRefusesASecondRegistration) {
   EXPECT_EQ(table->register_shortcut(parse("super+shift+KeyV"), {}), std::nullopt);
   EXPECT_TRUE(table->is_registered(parse("Super+Shift+V")));
   auto again = table->register_shortcut(parse("Shift+Super+V"), {});
@@ -105,7 +105,7 @@ TEST_F(Fixture, RegisterGrabsOnceAndRefusesASecondRegistration) {
   EXPECT_EQ(shared->grabbed, std::vector<std::string>{"shift+super+KeyV"});
 }
 
-TEST_F(Fixture, AGrabErrorIsReturnedAndNothingIsRecorded) {
+TEST_F(ShortcutTable, AGrabErrorIsReturnedAndNothingIsRecorded) {
   shared->no_keycode_for = "v";
   auto err = table->register_shortcut(parse("super+shift+KeyV"), {});
   ASSERT_TRUE(err.has_value());
@@ -113,7 +113,7 @@ TEST_F(Fixture, AGrabErrorIsReturnedAndNothingIsRecorded) {
   EXPECT_FALSE(table->is_registered(parse("super+shift+KeyV")));
 }
 
-TEST_F(Fixture, HandlerSeesPressAndReleaseOfItsShortcutOnly) {
+TEST_F(ShortcutTable, HandlerSeesPressAndReleaseOfItsShortcutOnly) {
   std::vector<std::pair<std::string, rt::ShortcutState>> seen;
   ASSERT_EQ(table->register_shortcut(parse("super+shift+KeyV"),
                                      [&](const rt::Shortcut& s, const rt::ShortcutEvent& e) {
@@ -129,7 +129,7 @@ TEST_F(Fixture, HandlerSeesPressAndReleaseOfItsShortcutOnly) {
   EXPECT_EQ(seen[1].second, rt::ShortcutState::Released);
 }
 
-TEST_F(Fixture, HandlerMayQueryButNotChangeTheTable) {
+TEST_F(ShortcutTable, HandlerMayQueryButNotChangeTheTable) {
   std::optional<std::string> from_handler;
   bool registered_seen = false;
   ASSERT_EQ(table->register_shortcut(parse("super+shift+KeyV"),
@@ -145,7 +145,7 @@ TEST_F(Fixture, HandlerMayQueryButNotChangeTheTable) {
   EXPECT_FALSE(table->is_registered(parse("ctrl+KeyB")));
 }
 
-TEST_F(Fixture, UnregisterUngrabsAndStopsDelivery) {
+TEST_F(ShortcutTable, UnregisterUngrabsAndStopsDelivery) {
   int calls = 0;
   ASSERT_EQ(table->register_shortcut(parse("alt+F4"), [&](const rt::Shortcut&, const rt::ShortcutEvent&) { ++calls; }),
             std::nullopt);
