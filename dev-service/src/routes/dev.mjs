@@ -12,6 +12,9 @@ export function register(router, { service }) {
   router.post('/__dev/reset', ({ body }) => {
     const opts = body ?? {};
     if (!isPlainObject(opts)) throw badRequest('reset options must be an object');
+    if (opts.seed !== undefined && !['default', 'empty'].includes(opts.seed) && !isPlainObject(opts.seed)) {
+      throw badRequest('seed must be "default", "empty" or a fixtures object', { field: 'seed' });
+    }
     service.reset({ seed: opts.seed, revokeTokens: opts.revokeTokens === true });
     return { reset: true };
   });
