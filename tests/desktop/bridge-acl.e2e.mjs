@@ -1,0 +1,182 @@
+// The page's bridge to the runtime inside the real window: what is granted works, everything else is refused with
+// the runtime's texts; local files load through asset:// only inside the folder scopes; a foreign page gets nothing.
+import test, { before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { startSession } from './lib/session.mjs';
+import { WebDriverSession } from './lib/webdriver.mjs';
+import { findWindow, waitFor, sleep } from './lib/app.mjs';
+import { skipUnlessBuilt, windowTitle } from './lib/shell.mjs';
+
+const skip = skipUnlessBuilt('varnu-desktop-automation');
+let session;
+let wd;
+let downloads;
+
+// Runs `body` (an async function's source, receiving `rt` = the internals object) in the page; resolves with
+// {ok, value} or {ok: false, error, type}.
+async function inPage(body, args = []) {
+  const script = `
+    const done = arguments[arguments.length - 1];
+    const rt = window.__RT_INTERNALS__;
+    (async (...a) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(
+      (value) => done({ ok: true, value: value === undefined ? null : value }),
+      (error) => done({ ok: false, error: typeof error === 'string' ? error : String(error), type: typeof error }));`;
+  return wd.executeAsync(script, args, 15000);
+}
+
+const invoke = (cmd, args) => inPage('return rt.invoke(a[0], a[1]);', [cmd, args]);
+
+before(async () => {
+  if (skip) return;
+  session = await startSession();
+  // The user's download folder as xdg-user-dirs names it; GLib reads this file.
+  downloads = path.join(session.dirs.home, 'Downloads');
+  fs.mkdirSync(downloads);
+  fs.mkdirSync(session.env.XDG_CONFIG_HOME, { recursive: true });
+  fs.writeFileSync(path.join(session.env.XDG_CONFIG_HOME, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
+  wd = await WebDriverSession.start(session);
+  await waitFor(async () => (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object', {
+    timeoutMs: 20000, what: 'the bridge object in the page',
+  });
+});
+after(async () => {
+  await wd?.quit();
+  await session?.stop();
+});
+
+test('the page sets the window title and reads it back', { skip }, async () => {
+  const title = 'Bridge title check';
+  assert.deepEqual(await invoke('plugin:window|set_title', { label: 'main', value: title }), { ok: true, value: null });
+  assert.deepEqual(await invoke('plugin:window|title', { label: 'main' }), { ok: true, value: title });
+  const wid = await findWindow(session, title, 5000);
+  assert.equal(await windowTitle(session, wid), title);
+});
+
+test('granted getters answer with their values', { skip }, async () => {
+  const cases = [
+    ['plugin:os|os_type', {}, 'linux'],
+    ['plugin:os|family', {}, 'unix'],
+    ['plugin:app|name', {}, 'Varnu'],
+    ['plugin:app|version', {}, '0.2.1'],
+    ['plugin:app|identifier', {}, 'app.varnu.desktop'],
+    ['plugin:path|join', { paths: ['/a', 'b', '../c'] }, '/a/c'],
+    ['plugin:window|get_all_windows', {}, ['main']],
+    ['plugin:webview|get_all_webviews', {}, [{ windowLabel: 'main', label: 'main' }]],
+    ['plugin:window|is_visible', { label: 'main' }, true],
+  ];
+  for (const [cmd, args, value] of cases) assert.deepEqual(await invoke(cmd, args), { ok: true, value }, cmd);
+  const size = await invoke('plugin:window|inner_size', { label: 'main' });
+  assert.ok(size.ok && size.value.width > 0 && size.value.height > 0, JSON.stringify(size));
+});
+
+test('a listener hears emissions until it is removed', { skip }, async () => {
+  const result = await inPage(`
+    const heard = [];
+    const handler = rt.transformCallback((message) => heard.push(message));
+    const id = await rt.invoke('plugin:event|listen', { event: 'bridge-check', target: { kind: 'Any' }, handler });
+    await rt.invoke('plugin:event|emit', { event: 'bridge-check', payload: { n: 1 } });
+    await rt.invoke('plugin:event|emit_to', { target: { kind: 'WebviewWindow', label: 'main' }, event: 'bridge-check', payload: 'two' });
+    await rt.invoke('plugin:event|emit', { event: 'other-event', payload: 3 });
+    for (let i = 0; i < 50 && heard.length < 2; i++) await new Promise((r) => setTimeout(r, 20));
+    await rt.invoke('plugin:event|unlisten', { event: 'bridge-check', eventId: id });
+    await rt.invoke('plugin:event|emit', { event: 'bridge-check', payload: 'late' });
+    await new Promise((r) => setTimeout(r, 300));
+    return { id, heard };`);
+  assert.equal(result.ok, true, result.error);
+  const { id, heard } = result.value;
+  assert.equal(typeof id, 'number');
+  assert.deepEqual(heard, [
+    { event: 'bridge-check', id, payload: { n: 1 } },
+    { event: 'bridge-check', id, payload: 'two' },
+  ]);
+});
+
+test('everything not granted is refused with a plain string naming it', { skip }, async () => {
+  const refused = [
+    ['plugin:window|hide', { label: 'main' }, 'Command plugin:window|hide not allowed by ACL'],
+    ['plugin:window|close', { label: 'main' }, 'Command plugin:window|close not allowed by ACL'],
+    ['plugin:window|set_size', { label: 'main', value: { Logical: { width: 10, height: 10 } } }, 'Command plugin:window|set_size not allowed by ACL'],
+    ['plugin:window|set_position', { label: 'main' }, 'Command plugin:window|set_position not allowed by ACL'],
+    ['plugin:os|hostname', {}, 'Command plugin:os|hostname not allowed by ACL'],
+    ['plugin:nope|anything', {}, 'plugin nope not found'],
+    ['plugin:Window|set_title', { label: 'main', value: 'x' }, 'plugin Window not found'],
+    ['no_such_command', {}, 'Command no_such_command not found'],
+    ['Open_url', { url: 'https://example.invalid/' }, 'Command Open_url not found'],
+    ['open_url ', { url: 'https://example.invalid/' }, 'Command open_url  not found'],
+    ['plugin:fs|read_file', { path: '/etc/hostname' }, 'forbidden path: /etc/hostname'],
+    ['plugin:fs|read_text_file', { path: `${downloads}/x.txt` }, `forbidden path: ${downloads}/x.txt`],
+    ['plugin:http|fetch', { clientConfig: { method: 'GET', url: 'http://127.0.0.1:9/x', headers: [] } }, 'url not allowed on the configured scope: http://127.0.0.1:9/x'],
+    ['plugin:shell|open', { path: 'file:///etc/passwd' }, 'not allowed to open: file:///etc/passwd'],
+    ['plugin:dialog|message', { message: 'hi' }, 'plugin:dialog|message is not available yet'],
+    ['plugin:window|set_title', { label: 'main' }, 'invalid args `value` for command `set_title`: command set_title missing required key value'],
+  ];
+  for (const [cmd, args, error] of refused) {
+    assert.deepEqual(await invoke(cmd, args), { ok: false, error, type: 'string' }, cmd);
+  }
+  // The title survived every refused call.
+  assert.deepEqual(await invoke('plugin:window|title', { label: 'main' }), { ok: true, value: 'Bridge title check' });
+});
+
+test('a message posted past the bridge object, without the secret, is refused', { skip }, async () => {
+  const reply = await inPage(`
+    const r = await window.webkit.messageHandlers.rt.postMessage({ cmd: 'plugin:window|title', args: { label: 'main' }, secret: 'guess' });
+    return typeof r === 'string' ? JSON.parse(r) : r;`);
+  assert.deepEqual(reply, { ok: true, value: { ok: false, error: 'Command plugin:window|title not allowed by ACL' } });
+});
+
+test('asset:// serves a file below the download folder and refuses one elsewhere in home', { skip }, async () => {
+  const inside = path.join(downloads, 'note with blank.txt');
+  const outside = path.join(session.dirs.home, 'secret.txt');
+  fs.writeFileSync(inside, 'inside the scope');
+  fs.writeFileSync(outside, 'not for the page');
+  fs.symlinkSync(outside, path.join(downloads, 'link-out.txt'));
+  const load = (file) => inPage(`
+    const url = rt.convertFileSrc(a[0]);
+    const r = await fetch(url);
+    return { url, status: r.status, text: r.ok ? await r.text() : '' };`, [file]);
+
+  const good = await load(inside);
+  assert.equal(good.ok, true, good.error);
+  assert.equal(good.value.url, `asset://localhost/${encodeURIComponent(inside)}`);
+  assert.deepEqual([good.value.status, good.value.text], [200, 'inside the scope']);
+  for (const file of [outside, path.join(downloads, 'link-out.txt'), `${downloads}/../secret.txt`, '/etc/passwd']) {
+    const bad = await load(file);
+    assert.equal(bad.ok, true, bad.error);
+    assert.deepEqual([bad.value.status, bad.value.text], [403, ''], file);
+  }
+});
+
+test('after navigating to a foreign page the bridge is gone and direct calls are refused', { skip }, async () => {
+  const server = http.createServer((req, res) => {
+    res.writeHead(200, { 'content-type': 'text/html' });
+    res.end('<!doctype html><title>Foreign page</title><p>outside</p>');
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  try {
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    await wd.command('POST', '/url', { url });
+    await waitFor(async () => (await wd.url()) === url, { what: 'the foreign page' });
+    assert.equal(await wd.execute('return typeof window.__RT_INTERNALS__;'), 'undefined');
+    const replies = await inPage(`
+      const post = (cmd, args) => window.webkit.messageHandlers.rt.postMessage({ cmd, args, secret: '' })
+        .then((r) => (typeof r === 'string' ? JSON.parse(r) : r));
+      return [await post('plugin:window|set_title', { label: 'main', value: 'pwned' }),
+              await post('read_dropped_file', { path: '/etc/hostname' }),
+              await post('plugin:event|listen', { event: 'rt://drag-drop', target: { kind: 'Any' }, handler: 1 })];`);
+    assert.deepEqual(replies, {
+      ok: true,
+      value: [
+        { ok: false, error: 'Command plugin:window|set_title not allowed by ACL' },
+        { ok: false, error: 'Command read_dropped_file not allowed by ACL' },
+        { ok: false, error: 'Command plugin:event|listen not allowed by ACL' },
+      ],
+    });
+    await sleep(200);
+    assert.notEqual(await wd.title(), 'pwned');
+  } finally {
+    server.close();
+  }
+});
