@@ -74,16 +74,17 @@ test('task, approval, output, source, handoff and plan cards with their actions'
       'save',
     );
     const memory = bodyOf(save);
-    assert.equal(memory.text, 'Competitor price sheet\nhttps://example.com/prices');
+    assert.equal(memory.content, 'Competitor price sheet\nhttps://example.com/prices');
+    assert.equal(memory.sourceSessionId, 'ses-group');
     assert.deepEqual(memory.tags, ['varnu', 'source-card', 'native-client']);
     await page.getByTestId('native-toast').filter({ hasText: 'Saved to memory' }).first().waitFor({ timeout: 5_000 });
 
     // Output: Open hands the download address to the browser's opener.
     const opened = stack.context.waitForEvent('page', { timeout: 5_000 });
     await output.getByRole('button', { name: 'Open' }).click();
-    const tab = await opened;
-    await tab.waitForLoadState('domcontentloaded').catch(() => undefined);
-    assert.equal(tab.url(), `${stack.service.url}/workspace/artifacts/art-pricing/download`);
+    await opened;
+    // The new tab fetches the download (an attachment, so the tab never shows it as a page).
+    await waitForRequest(stack.service, (e) => e.method === 'GET' && e.path === '/workspace/artifacts/art-pricing/download', 'download');
   } finally {
     await stack.stop();
   }

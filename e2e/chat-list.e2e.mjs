@@ -36,7 +36,7 @@ test('the first group chat becomes current and search filters by kind keywords',
 
     // Pressing the direct chat makes it current; the thread follows it.
     await page.locator(`${rowSelector}[data-session-id="ses-dm-iris"]`).click();
-    await page.locator('[data-testid="native-chat-title"]', { hasText: 'DM · Iris' }).waitFor({ timeout: 10_000 });
+    await page.locator('[data-testid="native-chat-title"]', { hasText: 'Iris' }).waitFor({ timeout: 10_000 });
     assert.equal(await page.locator(`${rowSelector}[aria-current="page"]`).getAttribute('data-session-id'), 'ses-dm-iris');
   } finally {
     await stack.stop();
