@@ -46,6 +46,16 @@ test('task, approval, output, source, handoff and plan cards with their actions'
     assert.match(await card('The checklist needs the pricing gap').innerText(), /Otto → Mira/);
     assert.match(await card('Freeze prices').innerText(), /PLAN[\s\S]*1\. Freeze prices\n2\. Brief the stores/i);
 
+    // Audit and Artifacts open their views through the store; Escape closes them.
+    await card('Compare competitor pricing').first().getByRole('button', { name: 'Audit' }).click();
+    await page.getByTestId('native-task-audit-drawer').waitFor({ timeout: 5_000 });
+    await page.keyboard.press('Escape');
+    await page.getByTestId('native-task-audit-drawer').waitFor({ state: 'detached', timeout: 5_000 });
+    await output.getByRole('button', { name: 'Artifacts' }).click();
+    await page.getByTestId('native-artifacts-drawer-shell').waitFor({ timeout: 5_000 });
+    await page.keyboard.press('Escape');
+    await page.getByTestId('native-artifacts-drawer-shell').waitFor({ state: 'detached', timeout: 5_000 });
+
     // Approve and reject.
     await card('Publishing a 15% discount').getByRole('button', { name: 'Approve' }).click();
     await waitForRequest(stack.service, (e) => e.method === 'POST' && e.path === '/workspace/action-approvals/appr-discount/approve', 'approve');

@@ -100,6 +100,15 @@ test('a link dropped on the zone becomes a url item; the screenshot button repor
     await waitForStatuses(page, [['docs.example.org', 'uploaded']]);
     assert.equal(await zone.getAttribute('data-active'), 'false');
 
+    // A drag that moves over the zone and is then taken elsewhere (no drop, no leave) ends the look.
+    await zone.dispatchEvent('dragover', { dataTransfer: data });
+    assert.equal(await zone.getAttribute('data-active'), 'true');
+    await page.waitForFunction(
+      () => document.querySelector('[data-testid="native-drop-zone"]')?.getAttribute('data-active') === 'false',
+      null,
+      { timeout: 3_000 },
+    );
+
     await page.getByRole('button', { name: 'Capture screenshot' }).click();
     await page
       .getByTestId('native-toast')
