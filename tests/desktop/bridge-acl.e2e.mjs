@@ -9,11 +9,13 @@ import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
 import { findWindow, waitFor, sleep } from './lib/app.mjs';
 import { skipUnlessBuilt, windowTitle } from './lib/shell.mjs';
+import { repoRoot, runOk } from './lib/util.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
 let session;
 let wd;
 let downloads;
+let openLog;
 
 // Runs `body` (an async function's source, receiving `rt` = the internals object) in the page; resolves with
 // {ok, value} or {ok: false, error, type}.
@@ -37,6 +39,10 @@ before(async () => {
   fs.mkdirSync(downloads);
   fs.mkdirSync(session.env.XDG_CONFIG_HOME, { recursive: true });
   fs.writeFileSync(path.join(session.env.XDG_CONFIG_HOME, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
+  // The desktop's default handler of http(s)/mailto/tel records what it is given instead of opening it.
+  openLog = path.join(session.root, 'opened.log');
+  session.env.VARNU_OPEN_LOG = openLog;
+  await runOk(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [session.env.XDG_DATA_HOME, session.env.XDG_CONFIG_HOME], { env: session.env });
   wd = await WebDriverSession.start(session);
   await waitFor(async () => (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object', {
     timeoutMs: 20000, what: 'the bridge object in the page',
@@ -118,6 +124,24 @@ test('everything not granted is refused with a plain string naming it', { skip }
   }
   // The title survived every refused call.
   assert.deepEqual(await invoke('plugin:window|title', { label: 'main' }), { ok: true, value: 'Bridge title check' });
+});
+
+test('shell open hands addresses of the open pattern to the desktop and refuses the rest', { skip }, async () => {
+  const accepted = ['https://127.0.0.1/page?q=1', 'mailto:someone@example.invalid'];
+  for (const address of accepted) assert.deepEqual(await invoke('plugin:shell|open', { path: address }), { ok: true, value: null }, address);
+  for (const address of ['file:///etc/passwd', 'javascript:alert(1)', '/usr/bin/xterm', 'https://x y']) {
+    assert.deepEqual(await invoke('plugin:shell|open', { path: address }), { ok: false, error: `not allowed to open: ${address}`, type: 'string' });
+  }
+  assert.deepEqual(await invoke('plugin:shell|open', { path: 'https://127.0.0.1/', with: 'xterm' }),
+    { ok: false, error: 'opening with a chosen program is not allowed', type: 'string' });
+  const lines = await waitFor(() => {
+    const text = fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8') : '';
+    const list = text.split('\n').filter(Boolean);
+    return list.length >= accepted.length ? list : null;
+  }, { timeoutMs: 10000, what: 'the recorder to see both addresses' });
+  await sleep(300);
+  assert.deepEqual(fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean).sort(), [...accepted].sort());
+  assert.equal(lines.length, accepted.length);
 });
 
 test('a message posted past the bridge object, without the secret, is refused', { skip }, async () => {
