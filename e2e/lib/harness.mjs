@@ -16,7 +16,8 @@ async function loadDevService() {
  * Starts the stack. Options:
  * - `storage`: local-storage entries written before the page's scripts run on every load of the
  *   page origin; by default "varnu.backendUrl" points at the dev-service. Pass `backendUrl: null`
- *   to leave it unset, or a text to store that instead.
+ *   to leave it unset, a text to store that instead, or a function of the started service
+ *   (`(service) => url`) for an address that needs its port.
  * - `hostMap`: host names mapped to loopback in chromium (for a "non-local" service name).
  * - `seed`: handed to dev-service.
  * - `viewport`.
@@ -40,8 +41,9 @@ export async function startStack({ storage = {}, backendUrl, hostMap = {}, seed,
     cleanups.push(() => browser.close());
 
     const seeded = { ...storage };
-    if (backendUrl === undefined) seeded[backendUrlKey] = service.url;
-    else if (backendUrl !== null) seeded[backendUrlKey] = backendUrl;
+    const base = typeof backendUrl === 'function' ? backendUrl(service) : backendUrl;
+    if (base === undefined) seeded[backendUrlKey] = service.url;
+    else if (base !== null) seeded[backendUrlKey] = base;
     // Seeds once per browser profile, so a reload keeps what the page itself stored.
     await browser.context.addInitScript(
       ({ origin, entries }) => {
@@ -77,7 +79,9 @@ export async function startStack({ storage = {}, backendUrl, hostMap = {}, seed,
 export async function serviceLog(service) {
   const res = await fetch(`${service.url}/__dev/log`);
   const body = await res.json();
-  return Array.isArray(body) ? body : (body.data ?? body.entries ?? body.log ?? []);
+  const data = body && typeof body === 'object' && 'data' in body ? body.data : body;
+  if (Array.isArray(data)) return data;
+  return Array.isArray(data?.entries) ? data.entries : [];
 }
 
 export async function serviceFault(service, fault) {
