@@ -40,7 +40,10 @@ describe('settings', () => {
   });
 
   it('without a default endpoint falls back to the local service, also for the product hosts', async () => {
-    const { settings, core } = await loadSettings({ VITE_DEFAULT_BACKEND_URL: '', VITE_PRODUCT_WEB_HOSTS: 'example.test' });
+    const { settings, core } = await loadSettings({
+      VITE_DEFAULT_BACKEND_URL: '',
+      VITE_PRODUCT_WEB_HOSTS: 'example.test',
+    });
     expect(settings.defaultBackendUrl).toBe('');
     expect(core.normalizeBackendUrl(settings.defaultBackendUrl)).toBe('http://127.0.0.1:8080');
     expect(core.normalizeBackendUrl('https://example.test/')).toBe('http://127.0.0.1:8080');

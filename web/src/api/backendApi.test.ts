@@ -54,9 +54,27 @@ describe('sign-in operations', () => {
 
 describe('ensureQuickdropSession', () => {
   it.each([
-    [[{ id: 'dm', title: 'DM · Iris' }, { id: 'direct', title: 'Direct · Rex' }], 'direct'],
-    [[{ id: 'dm1', title: 'DM · Iris' }, { id: 'dm2', title: 'DM · Rex' }], 'dm1'],
-    [[{ id: 'gone', status: 'DELETED' }, { id: 'kept', status: 'deleted' }], 'kept'],
+    [
+      [
+        { id: 'dm', title: 'DM · Iris' },
+        { id: 'direct', title: 'Direct · Rex' },
+      ],
+      'direct',
+    ],
+    [
+      [
+        { id: 'dm1', title: 'DM · Iris' },
+        { id: 'dm2', title: 'DM · Rex' },
+      ],
+      'dm1',
+    ],
+    [
+      [
+        { id: 'gone', status: 'DELETED' },
+        { id: 'kept', status: 'deleted' },
+      ],
+      'kept',
+    ],
     [[{ id: 'untitled' }], 'untitled'],
   ])('chooses from %j', async (sessions, expected) => {
     api.on('GET', '/workspace/sessions?limit=80&slim=true&withTotal=false', list(...sessions));
@@ -85,8 +103,16 @@ describe('ensureQuickdropSession', () => {
       .on('POST', '/workspace/projects', { json: { id: 'p1', sessions: [] } })
       .on('POST', '/workspace/sessions', { json: { id: 's1' } });
     expect(await backendApi.ensureQuickdropSession(base)).toEqual({ sessionId: 's1' });
-    expect(api.lines.slice(2)).toEqual(['POST /workspace/projects', 'GET /workspace/projects', 'POST /workspace/sessions']);
-    expect(bodyOf('POST', '/workspace/sessions')).toEqual({ projectId: 'p1', title: 'Operations command room', sessionMode: 'CHAT' });
+    expect(api.lines.slice(2)).toEqual([
+      'POST /workspace/projects',
+      'GET /workspace/projects',
+      'POST /workspace/sessions',
+    ]);
+    expect(bodyOf('POST', '/workspace/sessions')).toEqual({
+      projectId: 'p1',
+      title: 'Operations command room',
+      sessionMode: 'CHAT',
+    });
     expect(api.callsTo('POST', '/workspace/sessions')[0].headers['Content-Type']).toBe('application/json');
   });
 
@@ -123,7 +149,11 @@ describe('sessions', () => {
   it('counts active AI members for the settings, and the task count after an update', async () => {
     api
       .on('GET', '/workspace/sessions/s1', { json: { id: 's1', title: 'Direct · Rex', taskCount: 9 } })
-      .on('GET', '/workspace/sessions/s1/session-agents', list({ id: 'a', status: 'archived' }, { id: 'b' }, { id: 'c', status: 'RUNNING' }))
+      .on(
+        'GET',
+        '/workspace/sessions/s1/session-agents',
+        list({ id: 'a', status: 'archived' }, { id: 'b' }, { id: 'c', status: 'RUNNING' }),
+      )
       .on('PATCH', '/workspace/sessions/s1', { json: { id: 's1', taskCount: 4, pinned: true } });
     const settings = await backendApi.sessionSettings(base, 's1');
     expect([settings.memberCount, settings.type]).toEqual([2, 'GROUP']);
@@ -141,7 +171,12 @@ describe('sessions', () => {
 
   it('opens a direct session with only the given fields', async () => {
     api.on('POST', '/workspace/direct-session', { json: { session: { id: 's', title: 'DM · Iris' } } });
-    const result = await backendApi.openDirectSession(base, { projectId: '', memberId: 'm1', name: 'Iris', responsibility: '' });
+    const result = await backendApi.openDirectSession(base, {
+      projectId: '',
+      memberId: 'm1',
+      name: 'Iris',
+      responsibility: '',
+    });
     expect(bodyOf('POST', '/workspace/direct-session')).toEqual({ memberId: 'm1', name: 'Iris', responsibility: '' });
     expect(result.agent).toBeNull();
     expect(result.session.type).toBe('DIRECT');
@@ -149,7 +184,11 @@ describe('sessions', () => {
 
   it('adds an agent omitting an empty base agent', async () => {
     api.on('POST', '/workspace/sessions/s1/session-agents', { json: { id: 'a1', name: 'Rex' } });
-    const agent = await backendApi.addSessionAgent(base, 's1', { name: 'Rex', baseAgentId: '', skillPackageIds: ['k'] });
+    const agent = await backendApi.addSessionAgent(base, 's1', {
+      name: 'Rex',
+      baseAgentId: '',
+      skillPackageIds: ['k'],
+    });
     expect(bodyOf('POST', '/workspace/sessions/s1/session-agents')).toEqual({ name: 'Rex', skillPackageIds: ['k'] });
     expect(agent.agentId).toBe('a1');
   });
@@ -158,14 +197,21 @@ describe('sessions', () => {
     api.on('GET', /^\/workspace\/agent-library\/summary/, { json: { joinedAiCount: 1 } });
     await backendApi.agentLibrarySummary(base, 's 1&x');
     await backendApi.agentLibrarySummary(base);
-    expect(api.lines).toEqual(['GET /workspace/agent-library/summary?sessionId=s+1%26x', 'GET /workspace/agent-library/summary']);
+    expect(api.lines).toEqual([
+      'GET /workspace/agent-library/summary?sessionId=s+1%26x',
+      'GET /workspace/agent-library/summary',
+    ]);
   });
 });
 
 describe('tasks and messages', () => {
   it('lists tasks with agent names, and sends nothing for an empty session', async () => {
     api
-      .on('GET', '/workspace/sessions/s1/tasks?limit=30&order=desc', list({ id: 't2', sessionAgentId: 'a1' }, { id: 't1' }))
+      .on(
+        'GET',
+        '/workspace/sessions/s1/tasks?limit=30&order=desc',
+        list({ id: 't2', sessionAgentId: 'a1' }, { id: 't1' }),
+      )
       .on('GET', '/workspace/sessions/s1/session-agents', list({ id: 'a1', name: 'Iris' }));
     const tasks = await backendApi.listTasks(base, 's1');
     expect(tasks.map((t) => [t.id, t.agent])).toEqual([
@@ -182,14 +228,32 @@ describe('tasks and messages', () => {
       .on(
         'GET',
         '/workspace/tasks/t1/traces',
-        list({ traceType: 'ACTION_APPROVAL', status: 'PENDING' }, { traceType: 'TOOL_CALL' }, { traceType: 'ARTIFACT_WRITE' }, { traceType: 'MEMORY_SYNC' }, { traceType: 'X' }),
+        list(
+          { traceType: 'ACTION_APPROVAL', status: 'PENDING' },
+          { traceType: 'TOOL_CALL' },
+          { traceType: 'ARTIFACT_WRITE' },
+          { traceType: 'MEMORY_SYNC' },
+          { traceType: 'X' },
+        ),
       )
       .on('GET', '/workspace/tasks/t1/handoffs', { status: 500, json: {} });
     const audit = await backendApi.taskAudit(base, 't1');
     expect(audit.task.status).toBe('SUCCESS');
-    expect(audit.traces.map((t) => t.id)).toEqual(['t1-trace-0', 't1-trace-1', 't1-trace-2', 't1-trace-3', 't1-trace-4']);
+    expect(audit.traces.map((t) => t.id)).toEqual([
+      't1-trace-0',
+      't1-trace-1',
+      't1-trace-2',
+      't1-trace-3',
+      't1-trace-4',
+    ]);
     expect(audit.handoffs).toEqual([]);
-    expect(audit.summary).toEqual({ totalTraces: 5, approvalsCount: 1, memoryHits: 1, toolCallsCount: 2, handoffCount: 0 });
+    expect(audit.summary).toEqual({
+      totalTraces: 5,
+      approvalsCount: 1,
+      memoryHits: 1,
+      toolCallsCount: 2,
+      handoffCount: 0,
+    });
   });
 
   it('retries a task with an empty object', async () => {
@@ -225,12 +289,32 @@ describe('tasks and messages', () => {
     },
     {
       name: 'a direct agent without scope',
-      message: { text: 'hi', sessionAgentId: 'a1', targetAgentName: 'Iris', attachments: [{ fileId: 'f1', name: 'x' }, { fileId: '', name: 'y' }] },
-      body: { sessionAgentId: 'a1', targetAgentName: 'Iris', artifactIds: ['f1'], chatScope: 'DIRECT', recipientMode: 'MENTIONED' },
+      message: {
+        text: 'hi',
+        sessionAgentId: 'a1',
+        targetAgentName: 'Iris',
+        attachments: [
+          { fileId: 'f1', name: 'x' },
+          { fileId: '', name: 'y' },
+        ],
+      },
+      body: {
+        sessionAgentId: 'a1',
+        targetAgentName: 'Iris',
+        artifactIds: ['f1'],
+        chatScope: 'DIRECT',
+        recipientMode: 'MENTIONED',
+      },
     },
     {
       name: 'caller scope wins',
-      message: { text: 'x'.repeat(100), sessionAgentId: 'a1', chatScope: 'SESSION' as const, recipientMode: 'ALL' as const, requireConfirmation: true },
+      message: {
+        text: 'x'.repeat(100),
+        sessionAgentId: 'a1',
+        chatScope: 'SESSION' as const,
+        recipientMode: 'ALL' as const,
+        requireConfirmation: true,
+      },
       body: { title: 'x'.repeat(80), chatScope: 'SESSION', recipientMode: 'ALL', requireConfirmation: true },
     },
   ])('sendMessage: $name', async ({ message, body }) => {
@@ -277,9 +361,31 @@ describe('messageAction', () => {
   });
 
   it.each([
-    ['continue-training', undefined, { title: 'Continue: ' + 'a'.repeat(32), requireConfirmation: false, kind: 'continue', intent: 'continue-training' }],
-    ['handle-block', undefined, { title: 'Needs confirmation: ' + 'a'.repeat(28), requireConfirmation: true, kind: 'confirmation', intent: 'handle-block' }],
-    ['advance', 'turn_into_plan', { title: 'Follow up: ' + 'a'.repeat(32), requireConfirmation: false, kind: 'advance', intent: 'turn_into_plan' }],
+    [
+      'continue-training',
+      undefined,
+      {
+        title: 'Continue: ' + 'a'.repeat(32),
+        requireConfirmation: false,
+        kind: 'continue',
+        intent: 'continue-training',
+      },
+    ],
+    [
+      'handle-block',
+      undefined,
+      {
+        title: 'Needs confirmation: ' + 'a'.repeat(28),
+        requireConfirmation: true,
+        kind: 'confirmation',
+        intent: 'handle-block',
+      },
+    ],
+    [
+      'advance',
+      'turn_into_plan',
+      { title: 'Follow up: ' + 'a'.repeat(32), requireConfirmation: false, kind: 'advance', intent: 'turn_into_plan' },
+    ],
   ])('%s creates a follow-up task', async (action, intent, expected) => {
     api.on('POST', '/workspace/tasks', { json: { id: 'tk' } });
     const text = 'a'.repeat(60);
@@ -296,7 +402,12 @@ describe('messageAction', () => {
       chatScope: 'SESSION',
       recipientMode: 'ALL',
       languageHint: hint('en'),
-      workPackageHint: { kind: expected.kind, source: 'native-message-context-menu', sourceMessageId: 'msg', intent: expected.intent },
+      workPackageHint: {
+        kind: expected.kind,
+        source: 'native-message-context-menu',
+        sourceMessageId: 'msg',
+        intent: expected.intent,
+      },
     });
   });
 
@@ -313,8 +424,14 @@ describe('messageAction', () => {
 
 describe('sourceAction', () => {
   it('looks the project up, tolerates its failure, and uses the id for a blank title', async () => {
-    api.on('GET', '/workspace/sessions/s1', { status: 500, json: {} }).on('POST', '/workspace/tasks', { json: { id: 'tk' } });
-    const result = await backendApi.sourceAction(base, 'src-1', 'summarize', { sessionId: 's1', title: '  ', url: ' https://u.test ' });
+    api
+      .on('GET', '/workspace/sessions/s1', { status: 500, json: {} })
+      .on('POST', '/workspace/tasks', { json: { id: 'tk' } });
+    const result = await backendApi.sourceAction(base, 'src-1', 'summarize', {
+      sessionId: 's1',
+      title: '  ',
+      url: ' https://u.test ',
+    });
     expect(result).toEqual({ ok: true, sourceId: 'src-1', action: 'summarize', taskId: 'tk' });
     expect(api.lines).toEqual(['GET /workspace/sessions/s1', 'POST /workspace/tasks']);
     const prompt = 'Summarize this source into a tight brief with bullets and next actions.\n\nsrc-1\nhttps://u.test';
@@ -329,7 +446,12 @@ describe('sourceAction', () => {
       chatScope: 'SESSION',
       recipientMode: 'ALL',
       languageHint: hint('en'),
-      workPackageHint: { kind: 'source-summarize', source: 'native-source-card', sourceId: 'src-1', sourceUrl: 'https://u.test' },
+      workPackageHint: {
+        kind: 'source-summarize',
+        source: 'native-source-card',
+        sourceId: 'src-1',
+        sourceUrl: 'https://u.test',
+      },
     });
   });
 
@@ -367,15 +489,27 @@ describe('useTemplate', () => {
       .on('POST', '/workspace/sessions', { json: { id: 'ns' } })
       .on('GET', '/workspace/templates', list(...(lists.task ?? [])))
       .on('GET', '/workspace/collaboration-templates', list(...(lists.collab ?? [])))
-      .on('GET', '/workspace/approval-strategy-templates', lists.approval ? list(...lists.approval) : { status: 500, json: {} });
+      .on(
+        'GET',
+        '/workspace/approval-strategy-templates',
+        lists.approval ? list(...lists.approval) : { status: 500, json: {} },
+      );
   }
 
   it('applies a collaboration template to the new session', async () => {
     arrange([{ id: 'p1' }], { collab: [{ id: 'c1' }] });
     api.on('POST', '/workspace/sessions/ns/collaboration-template/apply', { json: {} });
     expect(await backendApi.useTemplate(base, 'c1', { title: 'Go' })).toEqual({ sessionId: 'ns', projectId: 'p1' });
-    expect(bodyOf('POST', '/workspace/sessions')).toEqual({ projectId: 'p1', title: 'Go', templateId: 'c1', sessionMode: 'CHAT' });
-    expect(bodyOf('POST', '/workspace/sessions/ns/collaboration-template/apply')).toEqual({ templateId: 'c1', replaceExisting: true });
+    expect(bodyOf('POST', '/workspace/sessions')).toEqual({
+      projectId: 'p1',
+      title: 'Go',
+      templateId: 'c1',
+      sessionMode: 'CHAT',
+    });
+    expect(bodyOf('POST', '/workspace/sessions/ns/collaboration-template/apply')).toEqual({
+      templateId: 'c1',
+      replaceExisting: true,
+    });
   });
 
   it('applies an approval-strategy template', async () => {
@@ -396,8 +530,15 @@ describe('useTemplate', () => {
     const result = await backendApi.useTemplate(base, 'tt', { projectId: 'p2' });
     expect(result).toEqual({ sessionId: 'ns', projectId: 'p2', taskId: 'task-9' });
     const order = api.lines.filter((line) => line.startsWith('POST'));
-    expect(order).toEqual(['POST /workspace/sessions', 'POST /workspace/sessions/ns/collaboration-template/apply', 'POST /workspace/tasks']);
-    expect(bodyOf('POST', '/workspace/sessions/ns/collaboration-template/apply')).toEqual({ templateId: 'sales-strike-team', replaceExisting: true });
+    expect(order).toEqual([
+      'POST /workspace/sessions',
+      'POST /workspace/sessions/ns/collaboration-template/apply',
+      'POST /workspace/tasks',
+    ]);
+    expect(bodyOf('POST', '/workspace/sessions/ns/collaboration-template/apply')).toEqual({
+      templateId: 'sales-strike-team',
+      replaceExisting: true,
+    });
     expect(bodyOf('POST', '/workspace/tasks')).toEqual({
       sessionId: 'ns',
       title: 'Weekly',
@@ -412,9 +553,14 @@ describe('useTemplate', () => {
 
   it('uses merchant-ops-loop for a project that is not listed, and the fallbacks of a bare template', async () => {
     arrange([{ id: 'p0' }], { task: [{ id: 'tt' }] });
-    api.on('POST', '/workspace/sessions/ns/collaboration-template/apply', { json: {} }).on('POST', '/workspace/tasks', { json: { id: 'k' } });
+    api
+      .on('POST', '/workspace/sessions/ns/collaboration-template/apply', { json: {} })
+      .on('POST', '/workspace/tasks', { json: { id: 'k' } });
     await backendApi.useTemplate(base, 'tt', { projectId: 'elsewhere', inputText: 'mine', templateInputs: { a: 1 } });
-    expect(bodyOf('POST', '/workspace/sessions/ns/collaboration-template/apply')).toEqual({ templateId: 'merchant-ops-loop', replaceExisting: true });
+    expect(bodyOf('POST', '/workspace/sessions/ns/collaboration-template/apply')).toEqual({
+      templateId: 'merchant-ops-loop',
+      replaceExisting: true,
+    });
     expect(bodyOf('POST', '/workspace/tasks')).toMatchObject({
       title: 'Template task',
       taskType: 'CUSTOM',
@@ -437,7 +583,15 @@ describe('approvals, notifications and reminders', () => {
   it('reads only the first project and decides without a body or content type', async () => {
     api
       .on('GET', '/workspace/projects', list({ id: 'p1' }, { id: 'p2' }))
-      .on('GET', '/workspace/projects/p1/action-approvals', list({ id: 'a1', status: 'PENDING', summary: 'Pay' }, { id: 'a2', status: 'pending' }, { id: 'a3', status: 'PENDING' }))
+      .on(
+        'GET',
+        '/workspace/projects/p1/action-approvals',
+        list(
+          { id: 'a1', status: 'PENDING', summary: 'Pay' },
+          { id: 'a2', status: 'pending' },
+          { id: 'a3', status: 'PENDING' },
+        ),
+      )
       .on('POST', '/workspace/action-approvals/a%2F1/approve', { json: { ok: true } });
     storeAuthTokens('t', 'c');
     const approvals = await backendApi.listApprovals(base);
@@ -448,7 +602,9 @@ describe('approvals, notifications and reminders', () => {
       { id: 'a1', title: 'Pay', body: undefined, read: false, createdAt: undefined, kind: 'APPROVAL' },
       { id: 'a3', title: 'Approval needed', body: undefined, read: false, createdAt: undefined, kind: 'APPROVAL' },
     ]);
-    expect(await backendApi.reminders(base)).toEqual([{ id: 'pending-approvals', kind: 'PENDING', message: '2 approvals waiting', count: 2 }]);
+    expect(await backendApi.reminders(base)).toEqual([
+      { id: 'pending-approvals', kind: 'PENDING', message: '2 approvals waiting', count: 2 },
+    ]);
     await backendApi.decideApproval(base, 'a/1', 'approve');
     const decision = api.callsTo('POST', '/workspace/action-approvals/a%2F1/approve')[0];
     expect(decision.rawBody).toBeUndefined();
@@ -460,7 +616,9 @@ describe('approvals, notifications and reminders', () => {
     [[{ status: 'PENDING' }], [{ id: 'pending-approvals', kind: 'PENDING', message: '1 approval waiting', count: 1 }]],
     [[{ status: 'APPROVED' }], []],
   ])('reminders for %j', async (approvals, expected) => {
-    api.on('GET', '/workspace/projects', list({ id: 'p1' })).on('GET', '/workspace/projects/p1/action-approvals', list(...approvals));
+    api
+      .on('GET', '/workspace/projects', list({ id: 'p1' }))
+      .on('GET', '/workspace/projects/p1/action-approvals', list(...approvals));
     expect(await backendApi.reminders(base)).toEqual(expected);
   });
 
@@ -531,8 +689,18 @@ describe('memory items', () => {
   it('joins analysis, preview, output and kind with blank lines', async () => {
     api.on('POST', '/workspace/projects/p/memory-items', { json: { id: 'm' } });
     await backendApi.saveArtifactToMemory(base, 'p', {
-      id: 'a1', sessionId: '', taskId: 't', type: 'doc', isExtractedText: true, title: 'R', downloadUrl: '', createdAt: '',
-      analysisSummary: 'S', analysisPreview: 'P', contentKind: 'PDF', parserName: 'pdf-x',
+      id: 'a1',
+      sessionId: '',
+      taskId: 't',
+      type: 'doc',
+      isExtractedText: true,
+      title: 'R',
+      downloadUrl: '',
+      createdAt: '',
+      analysisSummary: 'S',
+      analysisPreview: 'P',
+      contentKind: 'PDF',
+      parserName: 'pdf-x',
     });
     expect(bodyOf('POST', '/workspace/projects/p/memory-items')).toMatchObject({
       content: 'S\n\nP\n\nOutput: R\n\nKind: PDF',
@@ -573,8 +741,21 @@ describe('company goals', () => {
     const stored = { vision: 'V', values: ['a'] };
     api
       .on('GET', '/workspace/projects', list({ id: 'p1' }))
-      .on('GET', lookup, list({ id: 'x', title: 'Other' }, { id: 'm1', title: 'Varnu company profile', content: '', summaryText: JSON.stringify(stored) }));
-    expect(await backendApi.companyGoals(base)).toEqual({ vision: 'V', mission: '', values: ['a'], priorities: [], goals: [] });
+      .on(
+        'GET',
+        lookup,
+        list(
+          { id: 'x', title: 'Other' },
+          { id: 'm1', title: 'Varnu company profile', content: '', summaryText: JSON.stringify(stored) },
+        ),
+      );
+    expect(await backendApi.companyGoals(base)).toEqual({
+      vision: 'V',
+      mission: '',
+      values: ['a'],
+      priorities: [],
+      goals: [],
+    });
   });
 
   it('creates the item in the given project when none exists, tolerating a failed lookup', async () => {
@@ -592,7 +773,9 @@ describe('company goals', () => {
 
   it('fails to save without any project, and reads the default without one', async () => {
     api.on('GET', '/workspace/projects', list());
-    await expect(backendApi.saveCompanyGoals(base, { vision: 'V' })).rejects.toThrow('PROJECT_REQUIRED_FOR_COMPANY_PROFILE');
+    await expect(backendApi.saveCompanyGoals(base, { vision: 'V' })).rejects.toThrow(
+      'PROJECT_REQUIRED_FOR_COMPANY_PROFILE',
+    );
     expect((await backendApi.companyGoals(base)).vision).toContain('modular AI workforce');
   });
 });
@@ -602,7 +785,11 @@ describe('artifacts and uploads', () => {
     api.on('GET', /^\/workspace\/artifacts\?/, list({ id: 'a1' }));
     const artifacts = await backendApi.listArtifacts(base, { sessionId: 's 1', projectId: 'p1' });
     expect(api.lines).toEqual(['GET /workspace/artifacts?limit=30&sessionId=s%201&projectId=p1']);
-    expect(artifacts[0]).toMatchObject({ id: 'a1', sessionId: 's 1', downloadUrl: `${base}/workspace/artifacts/a1/download` });
+    expect(artifacts[0]).toMatchObject({
+      id: 'a1',
+      sessionId: 's 1',
+      downloadUrl: `${base}/workspace/artifacts/a1/download`,
+    });
   });
 
   function partsOf(call: RecordedCall): [string, string][] {
@@ -636,8 +823,16 @@ describe('artifacts and uploads', () => {
 
   it('keeps a known MIME type and the session part', async () => {
     api.on('POST', '/workspace/artifacts/upload', { json: { id: 'a2' } });
-    await backendApi.uploadArtifactFile(base, new File(['x'], 'p.png', { type: 'image/png' }), { projectId: 'p', sessionId: 's' });
-    expect(partsOf(api.calls[0]).map(([name, value]) => `${name}=${value}`)).toEqual(['file=p.png|image/png', 'projectId=p', 'sessionId=s', 'role=INPUT']);
+    await backendApi.uploadArtifactFile(base, new File(['x'], 'p.png', { type: 'image/png' }), {
+      projectId: 'p',
+      sessionId: 's',
+    });
+    expect(partsOf(api.calls[0]).map(([name, value]) => `${name}=${value}`)).toEqual([
+      'file=p.png|image/png',
+      'projectId=p',
+      'sessionId=s',
+      'role=INPUT',
+    ]);
   });
 
   it('against a local service: drops the tokens on 401, signs in with the QA pair and uploads once more', async () => {
@@ -647,7 +842,11 @@ describe('artifacts and uploads', () => {
       .on('POST', '/auth/login', { json: { token: 'new', csrfToken: 'newc' } });
     const result = await backendApi.uploadArtifactFile(local, new File(['x'], 'x.bin'), { projectId: 'p' });
     expect(result.fileId).toBe('a3');
-    expect(api.lines).toEqual(['POST /workspace/artifacts/upload', 'POST /auth/login', 'POST /workspace/artifacts/upload']);
+    expect(api.lines).toEqual([
+      'POST /workspace/artifacts/upload',
+      'POST /auth/login',
+      'POST /workspace/artifacts/upload',
+    ]);
     expect(api.calls[1].body).toEqual({ phone: '13800000000', code: '123456', acceptTerms: true });
     expect(api.calls[2].headers).toEqual({ Authorization: 'Bearer new', 'X-CSRF-Token': 'newc' });
   });
@@ -699,19 +898,36 @@ describe('templates, schedules, connectors, home and usage', () => {
 
   it('creates and runs schedules omitting empty targets', async () => {
     api.on('POST', '/schedules', { json: {} }).on('POST', '/schedules/sc%201/run-now', { json: { id: 'sc 1' } });
-    await backendApi.createSchedule(base, { triggerType: 'cron', cronExpr: '0 9 * * *', promptText: 'p', projectId: 'p1', sessionId: '' });
+    await backendApi.createSchedule(base, {
+      triggerType: 'cron',
+      cronExpr: '0 9 * * *',
+      promptText: 'p',
+      projectId: 'p1',
+      sessionId: '',
+    });
     await backendApi.runScheduleNow(base, 'sc 1');
-    expect(bodyOf('POST', '/schedules')).toEqual({ triggerType: 'cron', cronExpr: '0 9 * * *', promptText: 'p', projectId: 'p1', enabled: true });
+    expect(bodyOf('POST', '/schedules')).toEqual({
+      triggerType: 'cron',
+      cronExpr: '0 9 * * *',
+      promptText: 'p',
+      projectId: 'p1',
+      enabled: true,
+    });
     expect(bodyOf('POST', '/schedules/sc%201/run-now')).toEqual({});
   });
 
   it('sends DELETEs without a content type and the OAuth start with its body', async () => {
-    api.on('DELETE', '/connectors/git%20hub', { json: {} }).on('POST', '/connectors/oauth/start', { json: { authorizeUrl: 'https://a.test' } });
+    api
+      .on('DELETE', '/connectors/git%20hub', { json: {} })
+      .on('POST', '/connectors/oauth/start', { json: { authorizeUrl: 'https://a.test' } });
     await backendApi.disconnectConnector(base, 'git hub');
     const answer = await backendApi.startConnectorOAuth(base, 'github', 'varnu://localhost/#/chats');
     expect(api.calls[0].headers['Content-Type']).toBeUndefined();
     expect(api.calls[0].rawBody).toBeUndefined();
-    expect(bodyOf('POST', '/connectors/oauth/start')).toEqual({ provider: 'github', returnUrl: 'varnu://localhost/#/chats' });
+    expect(bodyOf('POST', '/connectors/oauth/start')).toEqual({
+      provider: 'github',
+      returnUrl: 'varnu://localhost/#/chats',
+    });
     expect(answer.authorizeUrl).toBe('https://a.test');
   });
 
@@ -728,7 +944,12 @@ describe('templates, schedules, connectors, home and usage', () => {
     const reports = await backendApi.reports(base);
     expect(reports[0]).toEqual({ id: 't1', taskId: 't1', title: 'Pulse', summary: 'in_progress', createdAt: 'U' });
     expect(reports[1]).toMatchObject({ title: 'Task update', summary: 'in', createdAt: 'F' });
-    expect(await backendApi.neuralOverview(base)).toEqual({ bossPulse: 'Pulse', unreadSignals: 2, signalsToday: 3, pulseMemoryCount: 0 });
+    expect(await backendApi.neuralOverview(base)).toEqual({
+      bossPulse: 'Pulse',
+      unreadSignals: 2,
+      signalsToday: 3,
+      pulseMemoryCount: 0,
+    });
   });
 
   it.each([
@@ -744,12 +965,28 @@ describe('templates, schedules, connectors, home and usage', () => {
 describe('session memory', () => {
   it('patches the four fields as a plain PATCH', async () => {
     api.on('PATCH', '/workspace/sessions/s1/memory', { json: {} });
-    await backendApi.patchSessionMemory(base, 's1', { summaryText: 'S', confirmedFacts: [], openQuestions: ['q'], preferredStyle: {}, extra: 1 });
-    expect(bodyOf('PATCH', '/workspace/sessions/s1/memory')).toEqual({ summaryText: 'S', confirmedFacts: [], openQuestions: ['q'], preferredStyle: {} });
+    await backendApi.patchSessionMemory(base, 's1', {
+      summaryText: 'S',
+      confirmedFacts: [],
+      openQuestions: ['q'],
+      preferredStyle: {},
+      extra: 1,
+    });
+    expect(bodyOf('PATCH', '/workspace/sessions/s1/memory')).toEqual({
+      summaryText: 'S',
+      confirmedFacts: [],
+      openQuestions: ['q'],
+      preferredStyle: {},
+    });
   });
 
   it('serialises concurrent changes of one chat so neither is lost, and survives a failed change', async () => {
-    let stored: SessionMemory = { summaryText: 'S', confirmedFacts: ['f'], openQuestions: [], preferredStyle: { agentTraining: {} } };
+    let stored: SessionMemory = {
+      summaryText: 'S',
+      confirmedFacts: ['f'],
+      openQuestions: [],
+      preferredStyle: { agentTraining: {} },
+    };
     api
       .on('GET', '/workspace/sessions/s1/memory', () => ({ json: { success: true, data: structuredClone(stored) } }))
       .on('PATCH', '/workspace/sessions/s1/memory', (call) => {

@@ -238,13 +238,14 @@ const companyProfileQuery = `?q=${new URLSearchParams({ q: companyProfileTitle }
 async function findCompanyProfileItem(base: string, projectId: string): Promise<ServiceMemoryItem | undefined> {
   let items: ServiceMemoryItem[];
   try {
-    items = itemsOf<ServiceMemoryItem>(await get(base, `/workspace/projects/${enc(projectId)}/memory-items${companyProfileQuery}`));
+    items = itemsOf<ServiceMemoryItem>(
+      await get(base, `/workspace/projects/${enc(projectId)}/memory-items${companyProfileQuery}`),
+    );
   } catch {
     return undefined;
   }
   return items.find(
-    (item) =>
-      item.title === companyProfileTitle || (Array.isArray(item.tags) && item.tags.includes(companyProfileTag)),
+    (item) => item.title === companyProfileTitle || (Array.isArray(item.tags) && item.tags.includes(companyProfileTag)),
   );
 }
 
@@ -255,7 +256,12 @@ const memoryQueues = new Map<string, Promise<unknown>>();
 
 // ---- Upload ----
 
-async function uploadOnce(base: string, file: Blob & { name?: string }, target: UploadTarget, mayRetry: boolean): Promise<UploadResult> {
+async function uploadOnce(
+  base: string,
+  file: Blob & { name?: string },
+  target: UploadTarget,
+  mayRetry: boolean,
+): Promise<UploadResult> {
   if (mayRetry) await autoLocalLogin(base);
   const form = new FormData();
   const name = typeof file.name === 'string' && file.name !== '' ? file.name : 'file';
@@ -622,7 +628,11 @@ export const backendApi = {
     });
     return { ok: true, sourceId, action, taskId: idOf(answer) };
   },
-  async useTemplate(base: string, templateId: string, options: TemplateStartOptions = {}): Promise<TemplateStartResult> {
+  async useTemplate(
+    base: string,
+    templateId: string,
+    options: TemplateStartOptions = {},
+  ): Promise<TemplateStartResult> {
     const projects = await fetchProjects(base);
     const projectId = options.projectId || projects[0]?.id;
     if (!projectId) throw new Error('PROJECT_REQUIRED_FOR_TEMPLATE');
@@ -682,7 +692,11 @@ export const backendApi = {
   },
 
   // Memory items
-  async listMemoryItems(base: string, projectId: string | null | undefined, query: MemoryQuery = {}): Promise<MemoryList> {
+  async listMemoryItems(
+    base: string,
+    projectId: string | null | undefined,
+    query: MemoryQuery = {},
+  ): Promise<MemoryList> {
     if (!projectId) return { items: [] };
     const limit = query.limit || 30;
     const visibility = query.visibility ? `&visibility=${enc(query.visibility)}` : '';
@@ -780,7 +794,11 @@ export const backendApi = {
       sourceTaskId: artifact.taskId,
       sourceArtifactId: artifact.id,
       tags: ['native-client', 'artifact'],
-      metadata: given({ source: 'native-artifacts-drawer', artifactType: artifact.type, parserName: artifact.parserName }),
+      metadata: given({
+        source: 'native-artifacts-drawer',
+        artifactType: artifact.type,
+        parserName: artifact.parserName,
+      }),
     });
   },
 
@@ -804,7 +822,10 @@ export const backendApi = {
   startConnectorOAuth(base: string, provider: string, returnUrl: string): Promise<{ authorizeUrl?: string } & Loose> {
     return post(base, '/connectors/oauth/start', { provider, returnUrl });
   },
-  testConnector(base: string, provider: string): Promise<{ provider?: string; providerEmail?: string; providerUserId?: string }> {
+  testConnector(
+    base: string,
+    provider: string,
+  ): Promise<{ provider?: string; providerEmail?: string; providerUserId?: string }> {
     return post(base, `/connectors/${enc(provider)}/test`, {});
   },
   disconnectConnector(base: string, provider: string): Promise<unknown> {
@@ -820,7 +841,12 @@ export const backendApi = {
   },
   createSchedule(base: string, draft: ScheduleDraft): Promise<unknown> {
     return post(base, '/schedules', {
-      ...given({ triggerType: draft.triggerType, cronExpr: draft.cronExpr, fireAt: draft.fireAt, promptText: draft.promptText }),
+      ...given({
+        triggerType: draft.triggerType,
+        cronExpr: draft.cronExpr,
+        fireAt: draft.fireAt,
+        promptText: draft.promptText,
+      }),
       ...nonEmpty({ projectId: draft.projectId, sessionId: draft.sessionId, agentId: draft.agentId }),
       enabled: draft.enabled ?? true,
     });
@@ -902,4 +928,3 @@ export const backendApi = {
 };
 
 export type BackendApi = typeof backendApi;
-

@@ -109,7 +109,10 @@ describe('unwrapEnvelope', () => {
   it.each([
     [{ success: true, data: { a: 1 } }, { a: 1 }],
     [{ success: true }, undefined],
-    [[1, 2], [1, 2]],
+    [
+      [1, 2],
+      [1, 2],
+    ],
     [{ items: [1] }, { items: [1] }],
     ['text', 'text'],
     [null, null],
@@ -146,7 +149,10 @@ describe('token storage', () => {
 
 describe('apiRequest headers', () => {
   beforeEach(() => {
-    fetchDouble.on('GET', '/x', { json: { ok: 1 } }).on('POST', '/x', { json: {} }).on('PATCH', '/x', { json: {} });
+    fetchDouble
+      .on('GET', '/x', { json: { ok: 1 } })
+      .on('POST', '/x', { json: {} })
+      .on('PATCH', '/x', { json: {} });
     fetchDouble.on('DELETE', '/x', { json: {} }).on('HEAD', '/x', { status: 200 });
   });
 
@@ -172,7 +178,10 @@ describe('apiRequest headers', () => {
     await apiRequest(remote, '/x', { method: 'POST' });
     expect(fetchDouble.calls[0].headers).toEqual({});
     storeAuthTokens('tok', 'csrf');
-    await apiRequest(remote, '/x', { method: 'POST', headers: { authorization: 'Bearer mine', 'X-CSRF-Token': 'own' } });
+    await apiRequest(remote, '/x', {
+      method: 'POST',
+      headers: { authorization: 'Bearer mine', 'X-CSRF-Token': 'own' },
+    });
     expect(fetchDouble.calls[1].headers).toEqual({ authorization: 'Bearer mine', 'X-CSRF-Token': 'own' });
   });
 
@@ -284,7 +293,10 @@ describe('401 rule', () => {
     {
       name: 're-login succeeds, retry refused',
       login: loginOk,
-      answers: [{ status: 401, json: {} }, { status: 401, json: { error: 'STILL' } }],
+      answers: [
+        { status: 401, json: {} },
+        { status: 401, json: { error: 'STILL' } },
+      ],
       error: { name: 'ApiRequestError', status: 401, code: 'STILL' },
       token: 'fresh-token',
       events: 1,
@@ -292,7 +304,10 @@ describe('401 rule', () => {
     {
       name: 're-login refused, retry refused',
       login: { status: 500, json: {} },
-      answers: [{ status: 401, json: {} }, { status: 401, json: {} }],
+      answers: [
+        { status: 401, json: {} },
+        { status: 401, json: {} },
+      ],
       error: { name: 'ApiRequestError', status: 401 },
       token: null,
       events: 1,
@@ -389,9 +404,7 @@ describe('401 rule', () => {
 
   it('keeps the window per base', async () => {
     storeAuthTokens('old', '');
-    fetchDouble
-      .on('POST', '/auth/login', loginOk)
-      .on('GET', '/x', { status: 401, json: {} });
+    fetchDouble.on('POST', '/auth/login', loginOk).on('GET', '/x', { status: 401, json: {} });
     await apiRequest(local, '/x').catch(() => undefined);
     storeAuthTokens('old', '');
     await apiRequest('http://localhost:9000', '/x').catch(() => undefined);

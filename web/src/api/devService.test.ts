@@ -50,8 +50,14 @@ describe('against dev-service', () => {
     expect(await backendApi.companyGoals(base, projectId)).toEqual(saved);
     const sessionId = (await backendApi.ensureQuickdropSession(base)).sessionId;
     await Promise.all([
-      backendApi.updateSessionMemory(base, sessionId, (m) => ({ ...m, confirmedFacts: [...(m.confirmedFacts ?? []), 'one'] })),
-      backendApi.updateSessionMemory(base, sessionId, (m) => ({ ...m, confirmedFacts: [...(m.confirmedFacts ?? []), 'two'] })),
+      backendApi.updateSessionMemory(base, sessionId, (m) => ({
+        ...m,
+        confirmedFacts: [...(m.confirmedFacts ?? []), 'one'],
+      })),
+      backendApi.updateSessionMemory(base, sessionId, (m) => ({
+        ...m,
+        confirmedFacts: [...(m.confirmedFacts ?? []), 'two'],
+      })),
     ]);
     const memory = await backendApi.sessionMemory(base, sessionId);
     expect(memory.confirmedFacts).toEqual(expect.arrayContaining(['one', 'two']));
@@ -62,7 +68,11 @@ describe('the 401 rules against dev-service', () => {
   it('a revoked token is replaced by one silent sign-in and the call succeeds', async () => {
     await backendApi.workspaceHome(base);
     const before = localStorage.getItem('varnu_auth_token');
-    await fetch(`${base}/__dev/reset`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ revokeTokens: true }) });
+    await fetch(`${base}/__dev/reset`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ revokeTokens: true }),
+    });
     const home = await backendApi.workspaceHome(base);
     expect(home.projects.length).toBeGreaterThan(0);
     expect(localStorage.getItem('varnu_auth_token')).not.toBe(before);

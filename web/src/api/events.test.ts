@@ -56,14 +56,34 @@ describe('eventToMessage', () => {
   });
 
   it('keeps an event without text for its card', () => {
-    const message = eventToMessage(base, { id: 'e3', eventType: 'TASK_CREATED', taskId: 't1', actorLabel: 'Iris', createdAt: 'C' });
-    expect(message).toEqual({ id: 'e3', role: 'user', agentId: 'Iris', text: '', createdAt: 'C', card: { type: 'TASK', taskId: 't1', status: 'QUEUED' } });
+    const message = eventToMessage(base, {
+      id: 'e3',
+      eventType: 'TASK_CREATED',
+      taskId: 't1',
+      actorLabel: 'Iris',
+      createdAt: 'C',
+    });
+    expect(message).toEqual({
+      id: 'e3',
+      role: 'user',
+      agentId: 'Iris',
+      text: '',
+      createdAt: 'C',
+      card: { type: 'TASK', taskId: 't1', status: 'QUEUED' },
+    });
   });
 });
 
 describe('eventToCard', () => {
   it('approval: ids from the payload, risk and status upper-cased with defaults', () => {
-    expect(eventToCard(base, { eventType: 'APPROVAL_REQUESTED', payload: { approval_id: 'ap1', risk: 'high' }, title: 'Pay', taskId: 't' })).toEqual({
+    expect(
+      eventToCard(base, {
+        eventType: 'APPROVAL_REQUESTED',
+        payload: { approval_id: 'ap1', risk: 'high' },
+        title: 'Pay',
+        taskId: 't',
+      }),
+    ).toEqual({
       type: 'APPROVAL',
       approvalId: 'ap1',
       taskId: 't',
@@ -73,20 +93,33 @@ describe('eventToCard', () => {
       status: 'PENDING',
     });
     expect(
-      eventToCard(base, { eventType: 'approval_requested', approvalId: 'ap2', body: 'why', payload: { riskLevel: 'extreme', status: 'approved' } }),
+      eventToCard(base, {
+        eventType: 'approval_requested',
+        approvalId: 'ap2',
+        body: 'why',
+        payload: { riskLevel: 'extreme', status: 'approved' },
+      }),
     ).toEqual({ type: 'APPROVAL', approvalId: 'ap2', summary: 'why', risk: 'MEDIUM', status: 'APPROVED' });
     expect(eventToCard(base, { eventType: 'APPROVAL_REQUESTED', title: 'No id' })).toBeUndefined();
   });
 
   it('source comes before output and reads the metadata second', () => {
-    expect(eventToCard(base, { eventType: 'X', body: 'note', payload: { sourceId: 's1', artifactId: 'a1', url: ' https://x.test ' } })).toEqual({
+    expect(
+      eventToCard(base, {
+        eventType: 'X',
+        body: 'note',
+        payload: { sourceId: 's1', artifactId: 'a1', url: ' https://x.test ' },
+      }),
+    ).toEqual({
       type: 'SOURCE',
       sourceId: 's1',
       sourceTitle: 'Source',
       sourceUrl: 'https://x.test',
       noteText: 'note',
     });
-    expect(eventToCard(base, { eventType: 'X', title: 'Evt', payload: { meta: { source_id: 's2', name: 'Paper' } } })).toEqual({
+    expect(
+      eventToCard(base, { eventType: 'X', title: 'Evt', payload: { meta: { source_id: 's2', name: 'Paper' } } }),
+    ).toEqual({
       type: 'SOURCE',
       sourceId: 's2',
       sourceTitle: 'Paper',
@@ -94,13 +127,15 @@ describe('eventToCard', () => {
   });
 
   it('output: an upload with only a payload id, quality fields by exact case', () => {
-    expect(eventToCard(base, { eventType: 'ARTIFACT_UPLOADED', payload: { id: 'a1', qualityStatus: 'pass' } })).toEqual({
-      type: 'OUTPUT',
-      artifactId: 'a1',
-      artifactTitle: 'Output',
-      downloadUrl: 'http://127.0.0.1:8080/workspace/artifacts/a1/download',
-      qualityReviewRequired: false,
-    });
+    expect(eventToCard(base, { eventType: 'ARTIFACT_UPLOADED', payload: { id: 'a1', qualityStatus: 'pass' } })).toEqual(
+      {
+        type: 'OUTPUT',
+        artifactId: 'a1',
+        artifactTitle: 'Output',
+        downloadUrl: 'http://127.0.0.1:8080/workspace/artifacts/a1/download',
+        qualityReviewRequired: false,
+      },
+    );
     expect(
       eventToCard(base, {
         eventType: 'OTHER',
@@ -109,7 +144,13 @@ describe('eventToCard', () => {
           artifact_id: 'a2',
           qualityScore: 'high',
           qualityFailedCheckKeys: ['k1', 2, 'k2'],
-          metadata: { artifactName: 'Report.pdf', qualityStatus: 'NEEDS_REVIEW', qualityScore: 0.7, qualityReviewRequired: true, summary: 'S' },
+          metadata: {
+            artifactName: 'Report.pdf',
+            qualityStatus: 'NEEDS_REVIEW',
+            qualityScore: 0.7,
+            qualityReviewRequired: true,
+            summary: 'S',
+          },
         },
       }),
     ).toEqual({
@@ -126,14 +167,29 @@ describe('eventToCard', () => {
   });
 
   it('an upload without any id goes on to the task check', () => {
-    expect(eventToCard(base, { eventType: 'ARTIFACT_UPLOADED', taskId: 't9', payload: {} })).toEqual({ type: 'TASK', taskId: 't9' });
+    expect(eventToCard(base, { eventType: 'ARTIFACT_UPLOADED', taskId: 't9', payload: {} })).toEqual({
+      type: 'TASK',
+      taskId: 't9',
+    });
   });
 
   it('handoff reads the payload only', () => {
     expect(
-      eventToCard(base, { eventType: 'AGENT_HANDOFF', actorLabel: 'Iris', title: 'Rex', body: 'because', payload: { metadata: { toAgentName: 'Nope' } } }),
+      eventToCard(base, {
+        eventType: 'AGENT_HANDOFF',
+        actorLabel: 'Iris',
+        title: 'Rex',
+        body: 'because',
+        payload: { metadata: { toAgentName: 'Nope' } },
+      }),
     ).toEqual({ type: 'HANDOFF', fromAgent: 'Iris', toAgent: 'Rex', reason: 'because' });
-    expect(eventToCard(base, { eventType: 'handoff', payload: { fromName: 'A', nextAgentName: 'B', routeReason: 'R' }, taskId: 't' })).toEqual({
+    expect(
+      eventToCard(base, {
+        eventType: 'handoff',
+        payload: { fromName: 'A', nextAgentName: 'B', routeReason: 'R' },
+        taskId: 't',
+      }),
+    ).toEqual({
       type: 'HANDOFF',
       taskId: 't',
       fromAgent: 'A',
@@ -143,7 +199,10 @@ describe('eventToCard', () => {
   });
 
   it('plan by type or by plan text', () => {
-    expect(eventToCard(base, { eventType: 'EXPLANATION', body: 'steps' })).toEqual({ type: 'PLAN', proposalText: 'steps' });
+    expect(eventToCard(base, { eventType: 'EXPLANATION', body: 'steps' })).toEqual({
+      type: 'PLAN',
+      proposalText: 'steps',
+    });
     expect(eventToCard(base, { eventType: 'NOTE', taskId: 't', payload: { meta: { plan: ' do it ' } } })).toEqual({
       type: 'PLAN',
       taskId: 't',
@@ -152,7 +211,13 @@ describe('eventToCard', () => {
   });
 
   it('task card keeps the payload status unchanged', () => {
-    expect(eventToCard(base, { eventType: 'TASK_UPDATED', taskId: 't', payload: { title: 'From payload', status: 'running', workPackageKind: 'k' } })).toEqual({
+    expect(
+      eventToCard(base, {
+        eventType: 'TASK_UPDATED',
+        taskId: 't',
+        payload: { title: 'From payload', status: 'running', workPackageKind: 'k' },
+      }),
+    ).toEqual({
       type: 'TASK',
       taskId: 't',
       title: 'From payload',

@@ -94,7 +94,11 @@ export function eventToCard(base: string | null | undefined, event: SessionEvent
         downloadUrl: artifactDownloadUrl(base, id),
         qualityReviewRequired: p.qualityReviewRequired === true || m.qualityReviewRequired === true,
       };
-      assign(card, 'analysisSummary', firstText(p, ['analysisSummary', 'summary']) || firstText(m, ['analysisSummary', 'summary']));
+      assign(
+        card,
+        'analysisSummary',
+        firstText(p, ['analysisSummary', 'summary']) || firstText(m, ['analysisSummary', 'summary']),
+      );
       const quality = firstText(p, ['qualityStatus']) || firstText(m, ['qualityStatus']);
       if (quality === 'PASS' || quality === 'NEEDS_REVIEW' || quality === 'BLOCKED') card.qualityStatus = quality;
       if (typeof p.qualityScore === 'number') card.qualityScore = p.qualityScore;
@@ -170,7 +174,8 @@ export function languageHintFor(text: string): LanguageHint {
 
 export const sourceActionInstructions: Readonly<Record<string, string>> = {
   summarize: 'Summarize this source into a tight brief with bullets and next actions.',
-  compare: 'Compare this source with the current project context and point out what changed, what matches, and what conflicts.',
+  compare:
+    'Compare this source with the current project context and point out what changed, what matches, and what conflicts.',
   extract: 'Extract the key facts, numbers, names, dates, and action items from this source.',
   translate: "Translate this source into the user's working language and keep the meaning precise.",
   critique: 'Critique this source. Call out weak claims, missing evidence, risks, and what should be verified.',

@@ -40,16 +40,33 @@ describe('toProject', () => {
       name: 'Content Marketing',
       createdAt: now,
     });
-    expect(toProject({ id: 'p2', name: '' })).toEqual({ id: 'p2', professionId: 'contract-review', name: 'Varnu Team', createdAt: now });
+    expect(toProject({ id: 'p2', name: '' })).toEqual({
+      id: 'p2',
+      professionId: 'contract-review',
+      name: 'Varnu Team',
+      createdAt: now,
+    });
   });
 });
 
 describe('toSession', () => {
   it.each([
-    [{ id: 's', title: 'DM · Iris', defaultAgentId: 'a1' }, { type: 'DIRECT', name: 'Iris', memberId: 'a1' }],
-    [{ id: 's', title: 'DM ·   Iris', defaultAgentId: '' }, { type: 'DIRECT', name: 'Iris', memberId: undefined }],
-    [{ id: 's', title: 'Direct · Rex', defaultAgentId: 'a2' }, { type: 'DIRECT', name: 'Direct · Rex', memberId: 'a2' }],
-    [{ id: 's', title: 'Room', defaultAgentId: 'a3' }, { type: 'GROUP', name: 'Room', memberId: undefined }],
+    [
+      { id: 's', title: 'DM · Iris', defaultAgentId: 'a1' },
+      { type: 'DIRECT', name: 'Iris', memberId: 'a1' },
+    ],
+    [
+      { id: 's', title: 'DM ·   Iris', defaultAgentId: '' },
+      { type: 'DIRECT', name: 'Iris', memberId: undefined },
+    ],
+    [
+      { id: 's', title: 'Direct · Rex', defaultAgentId: 'a2' },
+      { type: 'DIRECT', name: 'Direct · Rex', memberId: 'a2' },
+    ],
+    [
+      { id: 's', title: 'Room', defaultAgentId: 'a3' },
+      { type: 'GROUP', name: 'Room', memberId: undefined },
+    ],
     [{ id: 's' }, { type: 'GROUP', name: 'Team chat', memberId: undefined }],
   ])('%j', (input, expected) => {
     const session = toSession(input);
@@ -90,7 +107,10 @@ describe('task status and tasks', () => {
   });
 
   it('maps every field with its fallbacks and names the agent from the list', () => {
-    const agents = [{ id: 'sa0', name: 'Other' }, { id: 'sa1', name: 'Iris' }];
+    const agents = [
+      { id: 'sa0', name: 'Other' },
+      { id: 'sa1', name: 'Iris' },
+    ];
     expect(
       toTask(
         {
@@ -130,7 +150,13 @@ describe('task status and tasks', () => {
       createdAt: 'U',
     });
     const bare = toTask({ id: 't2', agentId: 'ag' });
-    expect([bare.agentId, bare.agent, bare.projectId, bare.finishedAt, bare.createdAt]).toEqual(['ag', undefined, null, null, now]);
+    expect([bare.agentId, bare.agent, bare.projectId, bare.finishedAt, bare.createdAt]).toEqual([
+      'ag',
+      undefined,
+      null,
+      null,
+      now,
+    ]);
     expect('workPackageKind' in bare).toBe(false);
   });
 });
@@ -197,9 +223,18 @@ describe('toHandoff', () => {
 
 describe('toSessionAgent', () => {
   it.each([
-    [{ id: 'a', name: 'iris', status: 'running' }, { name: 'iris', avatar: 'I', state: 'running' }],
-    [{ id: 'a', currentTaskTitle: 'Reading' }, { name: 'AI', avatar: 'A', state: 'running' }],
-    [{ id: 'a', name: 'Rex', status: 'IDLE' }, { name: 'Rex', avatar: 'R', state: 'idle' }],
+    [
+      { id: 'a', name: 'iris', status: 'running' },
+      { name: 'iris', avatar: 'I', state: 'running' },
+    ],
+    [
+      { id: 'a', currentTaskTitle: 'Reading' },
+      { name: 'AI', avatar: 'A', state: 'running' },
+    ],
+    [
+      { id: 'a', name: 'Rex', status: 'IDLE' },
+      { name: 'Rex', avatar: 'R', state: 'idle' },
+    ],
   ])('%j', (input, expected) => {
     expect(toSessionAgent(input)).toMatchObject({ agentId: 'a', ...expected });
   });
@@ -241,7 +276,13 @@ describe('memory items', () => {
   });
 
   it('uses a lone content as title, summary and content', () => {
-    const item = toMemoryItem({ id: 'm', projectId: 'p', content: 'Only content', visibility: 'private', importanceScore: '7' });
+    const item = toMemoryItem({
+      id: 'm',
+      projectId: 'p',
+      content: 'Only content',
+      visibility: 'private',
+      importanceScore: '7',
+    });
     expect([item.title, item.summary, item.content, item.visibility, item.importanceScore]).toEqual([
       'Only content',
       'Only content',
@@ -252,7 +293,17 @@ describe('memory items', () => {
   });
 
   it('fills every default', () => {
-    expect(toMemoryItem({ id: 'm', projectId: 'p', pinned: 'yes', tags: 'x', importanceScore: 'high', sourceType: 'artifact', approvalStatus: 'approved' })).toEqual({
+    expect(
+      toMemoryItem({
+        id: 'm',
+        projectId: 'p',
+        pinned: 'yes',
+        tags: 'x',
+        importanceScore: 'high',
+        sourceType: 'artifact',
+        approvalStatus: 'approved',
+      }),
+    ).toEqual({
       id: 'm',
       projectId: 'p',
       title: 'Memory',
@@ -269,8 +320,21 @@ describe('memory items', () => {
       approvalStatus: 'APPROVED',
       createdAt: now,
     });
-    const other = toMemoryItem({ id: 'm', sourceType: 'WEB', approvalStatus: 'maybe', createdAt: 'C', pinned: true, tags: ['a'] });
-    expect([other.source, other.approvalStatus, other.updatedAt, other.pinned, other.tags]).toEqual(['MANUAL', undefined, 'C', true, ['a']]);
+    const other = toMemoryItem({
+      id: 'm',
+      sourceType: 'WEB',
+      approvalStatus: 'maybe',
+      createdAt: 'C',
+      pinned: true,
+      tags: ['a'],
+    });
+    expect([other.source, other.approvalStatus, other.updatedAt, other.pinned, other.tags]).toEqual([
+      'MANUAL',
+      undefined,
+      'C',
+      true,
+      ['a'],
+    ]);
   });
 
   it('reads the summary counters as numbers', () => {
@@ -289,17 +353,29 @@ describe('memory items', () => {
 
 describe('artifacts', () => {
   it('builds the download URL under the normalised base with the id encoded', () => {
-    expect(artifactDownloadUrl('https://api.example.test/b/', 'a b')).toBe('https://api.example.test/b/workspace/artifacts/a%20b/download');
+    expect(artifactDownloadUrl('https://api.example.test/b/', 'a b')).toBe(
+      'https://api.example.test/b/workspace/artifacts/a%20b/download',
+    );
     expect(artifactDownloadUrl('', 'x/y')).toBe('http://127.0.0.1:8080/workspace/artifacts/x%2Fy/download');
   });
 
   it('prefers the content kind for the type, lower-cased', () => {
-    const artifact = toArtifact('http://127.0.0.1:8080', {
-      id: 'a1',
-      artifactType: 'doc',
-      taskId: 't',
-      metadataJson: { contentKind: 'PDF', analysisSummary: 'sum', parserName: 7, isExtractedText: 'true', memoryItemId: 'm' },
-    }, 'fallback');
+    const artifact = toArtifact(
+      'http://127.0.0.1:8080',
+      {
+        id: 'a1',
+        artifactType: 'doc',
+        taskId: 't',
+        metadataJson: {
+          contentKind: 'PDF',
+          analysisSummary: 'sum',
+          parserName: 7,
+          isExtractedText: 'true',
+          memoryItemId: 'm',
+        },
+      },
+      'fallback',
+    );
     expect(artifact).toEqual({
       id: 'a1',
       sessionId: 'fallback',
@@ -334,9 +410,33 @@ describe('templates', () => {
         { id: 't3' },
       ]),
     ).toEqual([
-      { id: 't1', title: 'Review', category: 'Legal', description: 'Reusable task starter', estimatedCostUsd: 0.25, estimatedDurationS: 90, usedCount: 0 },
-      { id: 't2', title: 't2', category: 'CHAT', description: 'Reusable task starter', estimatedCostUsd: 0, estimatedDurationS: 90, usedCount: 0 },
-      { id: 't3', title: 't3', category: 'Task', description: 'Reusable task starter', estimatedCostUsd: 0, estimatedDurationS: 90, usedCount: 0 },
+      {
+        id: 't1',
+        title: 'Review',
+        category: 'Legal',
+        description: 'Reusable task starter',
+        estimatedCostUsd: 0.25,
+        estimatedDurationS: 90,
+        usedCount: 0,
+      },
+      {
+        id: 't2',
+        title: 't2',
+        category: 'CHAT',
+        description: 'Reusable task starter',
+        estimatedCostUsd: 0,
+        estimatedDurationS: 90,
+        usedCount: 0,
+      },
+      {
+        id: 't3',
+        title: 't3',
+        category: 'Task',
+        description: 'Reusable task starter',
+        estimatedCostUsd: 0,
+        estimatedDurationS: 90,
+        usedCount: 0,
+      },
     ]);
   });
 
@@ -345,7 +445,15 @@ describe('templates', () => {
     ['Approval', 30],
   ])('maps %s templates', (category, duration) => {
     expect(toTeamTemplates([{ id: 'c1', estimatedCostHint: 5 }], category, duration)).toEqual([
-      { id: 'c1', title: 'c1', category, description: `${category} template`, estimatedCostUsd: 0, estimatedDurationS: duration, usedCount: 0 },
+      {
+        id: 'c1',
+        title: 'c1',
+        category,
+        description: `${category} template`,
+        estimatedCostUsd: 0,
+        estimatedDurationS: duration,
+        usedCount: 0,
+      },
     ]);
   });
 });

@@ -130,7 +130,8 @@ export function toTask(task: ServiceTask, agents: ServiceSessionAgent[] = []): T
     projectId: textOrNull(task.projectId),
     sessionId: textOrNull(task.sessionId),
     agentId: textOrNull(task.sessionAgentId, task.agentId),
-    title: text(task.title) ?? (text(task.inputText) !== undefined ? cut(String(task.inputText), 80) : 'Workspace task'),
+    title:
+      text(task.title) ?? (text(task.inputText) !== undefined ? cut(String(task.inputText), 80) : 'Workspace task'),
     status: normalizeTaskStatus(task.status),
     inputText: textOrNull(task.inputText),
     outputText: textOrNull(task.outputText),
@@ -308,7 +309,11 @@ export function artifactDownloadUrl(base: string | null | undefined, artifactId:
   return `${normalizeBackendUrl(base)}/workspace/artifacts/${encodeURIComponent(artifactId)}/download`;
 }
 
-export function toArtifact(base: string | null | undefined, artifact: ServiceArtifact, fallbackSessionId = ''): Artifact {
+export function toArtifact(
+  base: string | null | undefined,
+  artifact: ServiceArtifact,
+  fallbackSessionId = '',
+): Artifact {
   const meta: Loose = isPlainObject(artifact.metadataJson) ? artifact.metadataJson : {};
   const kind = typeof meta.contentKind === 'string' ? meta.contentKind : undefined;
   const id = artifact.id as string;

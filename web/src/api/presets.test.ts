@@ -38,7 +38,12 @@ describe('profession teams', () => {
     const ops = professionTeams['operations-coordinator'];
     expect(ops.members.map((m) => m.avatar)).toEqual(['R', 'S', 'L', 'V']);
     expect(professionTeams['coding-assistant'].icon).toBe('\u2328\uFE0F');
-    expect(professionTeams.content.members[3]).toEqual({ id: 'seo', name: 'Sage', role: { en: 'SEO', zh: '优化' }, avatar: 'S' });
+    expect(professionTeams.content.members[3]).toEqual({
+      id: 'seo',
+      name: 'Sage',
+      role: { en: 'SEO', zh: '优化' },
+      avatar: 'S',
+    });
   });
 
   it('finds a repeated member id in the first team that holds it', () => {
@@ -75,8 +80,12 @@ describe('detectProfession and templateForProfession', () => {
 
 describe('company profile', () => {
   it('defaults the vision to the team summaries of the detected profession', () => {
-    expect(defaultCompanyProfile({ code: 'browser-qa' }).vision).toBe('Explore · Click · Verify · Report · 巡检 · 点击 · 验证 · 报告');
-    expect(defaultCompanyProfile(undefined).vision).toBe('Turn chat into a modular AI workforce · 让聊天成为模块化 AI 劳动力入口');
+    expect(defaultCompanyProfile({ code: 'browser-qa' }).vision).toBe(
+      'Explore · Click · Verify · Report · 巡检 · 点击 · 验证 · 报告',
+    );
+    expect(defaultCompanyProfile(undefined).vision).toBe(
+      'Turn chat into a modular AI workforce · 让聊天成为模块化 AI 劳动力入口',
+    );
     expect(defaultCompanyProfile(null).goals).toEqual([
       { id: 'g1', title: 'Launch Varnu international v1 · 发布 Varnu 国际版 v1', metric: 'Website + app + admin live' },
     ]);

@@ -42,84 +42,162 @@ function team(
 
 /** The 13 teams in their significant order; the first is the default profession. */
 export const professionTeamList: readonly ProfessionTeam[] = [
-  team('contract-review', '\u{1F4C4}', ['Contract Review', '合同审查'], ['Intake · Risk · Summary · Confirmation', '接收 · 风险 · 摘要 · 确认'], [
-    ['intake', 'Iris', 'Intake', '接收'],
-    ['risk', 'Rex', 'Risk', '风险'],
-    ['summary', 'Sana', 'Summary', '摘要'],
-    ['confirm', 'Connie', 'Confirmation', '确认'],
-  ]),
-  team('proposal-writer', '\u{1F9FE}', ['Proposal Writer', '方案写作'], ['Brief · Structure · Writing · Review', '需求 · 结构 · 撰写 · 复核'], [
-    ['brief', 'Bea', 'Brief', '需求'],
-    ['structure', 'Theo', 'Structure', '结构'],
-    ['writer', 'Wynn', 'Writing', '撰写'],
-    ['review', 'Rina', 'Review', '复核'],
-  ]),
-  team('customer-follow-up', '\u{1F91D}', ['Customer Follow-up', '客户跟进'], ['Context · Risk · Next step · Draft', '上下文 · 风险 · 下一步 · 话术'], [
-    ['context', 'Cleo', 'Context', '上下文'],
-    ['risk', 'Rory', 'Risk Signal', '风险信号'],
-    ['next', 'Nia', 'Next Step', '下一步'],
-    ['draft', 'Drew', 'Message Draft', '话术草稿'],
-  ]),
-  team('research-assistant', '\u{1F50E}', ['Research Assistant', '研究助理'], ['Source · Compare · Insight · Note', '资料 · 对比 · 洞察 · 笔记'], [
-    ['source', 'Sora', 'Source Reader', '资料阅读'],
-    ['compare', 'Cam', 'Compare', '对比'],
-    ['insight', 'Ines', 'Insight', '洞察'],
-    ['note', 'Nora', 'Research Note', '研究笔记'],
-  ]),
-  team('operations-coordinator', '\u{1F9ED}', ['Operations Coordinator', '运营协调'], ['Coordinator · Router · Reminder · Reviewer', '协调 · 分流 · 提醒 · 复核'], [
-    ['rory', 'Rory', 'Router', '分流'],
-    ['skye', 'Skye', 'Status', '状态'],
-    ['lina', 'Lina', 'Reminder', '提醒'],
-    ['reva', 'Reva', 'Review', '复核'],
-  ]),
-  team('coding-assistant', '\u2328\uFE0F', ['Coding Assistant', '编码助理'], ['Plan · Patch · Review · Test', '规划 · 改码 · 复核 · 测试'], [
-    ['planner', 'Pax', 'Planner', '规划'],
-    ['builder', 'Bryn', 'Builder', '实现'],
-    ['reviewer', 'Reed', 'Reviewer', '复核'],
-    ['tester', 'Tess', 'Tester', '测试'],
-  ]),
-  team('browser-qa', '\u{1F310}', ['Browser QA', '浏览器 QA'], ['Explore · Click · Verify · Report', '巡检 · 点击 · 验证 · 报告'], [
-    ['explorer', 'Eve', 'Explorer', '巡检'],
-    ['operator', 'Owen', 'Operator', '操作'],
-    ['verifier', 'Vera', 'Verifier', '验证'],
-    ['reporter', 'Rae', 'Reporter', '报告'],
-  ]),
-  team('founder', '\u{1F4BC}', ['Founder / Operator', '创始人 / 运营'], ['Strategist · Operator · Hiring · Finance', '战略 · 运营 · 招聘 · 财务'], [
-    ['strategist', 'Maya', 'Strategist', '战略'],
-    ['operator', 'Oscar', 'Operator', '运营'],
-    ['hiring', 'Hailey', 'Hiring', '招聘'],
-    ['finance', 'Finn', 'Finance', '财务'],
-  ]),
-  team('developer', '\u{1F4BB}', ['Software Developer', '软件开发'], ['Backend · Frontend · DevOps · QA', '后端 · 前端 · 运维 · 测试'], [
-    ['be', 'Bay', 'Backend', '后端'],
-    ['fe', 'Frey', 'Frontend', '前端'],
-    ['devops', 'Devo', 'DevOps', '运维'],
-    ['qa', 'Quinn', 'QA', '测试'],
-  ]),
-  team('marketing', '\u{1F4E3}', ['Marketing', '市场营销'], ['Strategy · Copy · Designer · Analyst', '策略 · 文案 · 设计 · 分析'], [
-    ['strat', 'Mara', 'Strategy', '策略'],
-    ['copy', 'Cal', 'Copy', '文案'],
-    ['design', 'Daria', 'Design', '设计'],
-    ['analyst', 'Avi', 'Analyst', '分析'],
-  ]),
-  team('product', '\u{1F3AF}', ['Product Manager', '产品经理'], ['Research · PRD · Analyst · Roadmap', '研究 · 文档 · 分析 · 规划'], [
-    ['researcher', 'Rae', 'Research', '研究'],
-    ['writer', 'Wren', 'PRD', '文档'],
-    ['analyst', 'Ana', 'Analyst', '分析'],
-    ['roadmap', 'Rio', 'Roadmap', '规划'],
-  ]),
-  team('designer', '\u{1F3A8}', ['Designer', '设计师'], ['UX · UI · Brand · Research', '体验 · 界面 · 品牌 · 研究'], [
-    ['ux', 'Uma', 'UX', '体验'],
-    ['ui', 'Ivy', 'UI', '界面'],
-    ['brand', 'Bran', 'Brand', '品牌'],
-    ['research', 'Ren', 'Research', '研究'],
-  ]),
-  team('content', '\u270D', ['Content Creator', '内容创作'], ['Editor · Research · Promo · SEO', '编辑 · 研究 · 推广 · SEO'], [
-    ['editor', 'Eli', 'Editor', '编辑'],
-    ['researcher', 'Rio', 'Research', '研究'],
-    ['promoter', 'Pia', 'Promo', '推广'],
-    ['seo', 'Sage', 'SEO', '优化'],
-  ]),
+  team(
+    'contract-review',
+    '\u{1F4C4}',
+    ['Contract Review', '合同审查'],
+    ['Intake · Risk · Summary · Confirmation', '接收 · 风险 · 摘要 · 确认'],
+    [
+      ['intake', 'Iris', 'Intake', '接收'],
+      ['risk', 'Rex', 'Risk', '风险'],
+      ['summary', 'Sana', 'Summary', '摘要'],
+      ['confirm', 'Connie', 'Confirmation', '确认'],
+    ],
+  ),
+  team(
+    'proposal-writer',
+    '\u{1F9FE}',
+    ['Proposal Writer', '方案写作'],
+    ['Brief · Structure · Writing · Review', '需求 · 结构 · 撰写 · 复核'],
+    [
+      ['brief', 'Bea', 'Brief', '需求'],
+      ['structure', 'Theo', 'Structure', '结构'],
+      ['writer', 'Wynn', 'Writing', '撰写'],
+      ['review', 'Rina', 'Review', '复核'],
+    ],
+  ),
+  team(
+    'customer-follow-up',
+    '\u{1F91D}',
+    ['Customer Follow-up', '客户跟进'],
+    ['Context · Risk · Next step · Draft', '上下文 · 风险 · 下一步 · 话术'],
+    [
+      ['context', 'Cleo', 'Context', '上下文'],
+      ['risk', 'Rory', 'Risk Signal', '风险信号'],
+      ['next', 'Nia', 'Next Step', '下一步'],
+      ['draft', 'Drew', 'Message Draft', '话术草稿'],
+    ],
+  ),
+  team(
+    'research-assistant',
+    '\u{1F50E}',
+    ['Research Assistant', '研究助理'],
+    ['Source · Compare · Insight · Note', '资料 · 对比 · 洞察 · 笔记'],
+    [
+      ['source', 'Sora', 'Source Reader', '资料阅读'],
+      ['compare', 'Cam', 'Compare', '对比'],
+      ['insight', 'Ines', 'Insight', '洞察'],
+      ['note', 'Nora', 'Research Note', '研究笔记'],
+    ],
+  ),
+  team(
+    'operations-coordinator',
+    '\u{1F9ED}',
+    ['Operations Coordinator', '运营协调'],
+    ['Coordinator · Router · Reminder · Reviewer', '协调 · 分流 · 提醒 · 复核'],
+    [
+      ['rory', 'Rory', 'Router', '分流'],
+      ['skye', 'Skye', 'Status', '状态'],
+      ['lina', 'Lina', 'Reminder', '提醒'],
+      ['reva', 'Reva', 'Review', '复核'],
+    ],
+  ),
+  team(
+    'coding-assistant',
+    '\u2328\uFE0F',
+    ['Coding Assistant', '编码助理'],
+    ['Plan · Patch · Review · Test', '规划 · 改码 · 复核 · 测试'],
+    [
+      ['planner', 'Pax', 'Planner', '规划'],
+      ['builder', 'Bryn', 'Builder', '实现'],
+      ['reviewer', 'Reed', 'Reviewer', '复核'],
+      ['tester', 'Tess', 'Tester', '测试'],
+    ],
+  ),
+  team(
+    'browser-qa',
+    '\u{1F310}',
+    ['Browser QA', '浏览器 QA'],
+    ['Explore · Click · Verify · Report', '巡检 · 点击 · 验证 · 报告'],
+    [
+      ['explorer', 'Eve', 'Explorer', '巡检'],
+      ['operator', 'Owen', 'Operator', '操作'],
+      ['verifier', 'Vera', 'Verifier', '验证'],
+      ['reporter', 'Rae', 'Reporter', '报告'],
+    ],
+  ),
+  team(
+    'founder',
+    '\u{1F4BC}',
+    ['Founder / Operator', '创始人 / 运营'],
+    ['Strategist · Operator · Hiring · Finance', '战略 · 运营 · 招聘 · 财务'],
+    [
+      ['strategist', 'Maya', 'Strategist', '战略'],
+      ['operator', 'Oscar', 'Operator', '运营'],
+      ['hiring', 'Hailey', 'Hiring', '招聘'],
+      ['finance', 'Finn', 'Finance', '财务'],
+    ],
+  ),
+  team(
+    'developer',
+    '\u{1F4BB}',
+    ['Software Developer', '软件开发'],
+    ['Backend · Frontend · DevOps · QA', '后端 · 前端 · 运维 · 测试'],
+    [
+      ['be', 'Bay', 'Backend', '后端'],
+      ['fe', 'Frey', 'Frontend', '前端'],
+      ['devops', 'Devo', 'DevOps', '运维'],
+      ['qa', 'Quinn', 'QA', '测试'],
+    ],
+  ),
+  team(
+    'marketing',
+    '\u{1F4E3}',
+    ['Marketing', '市场营销'],
+    ['Strategy · Copy · Designer · Analyst', '策略 · 文案 · 设计 · 分析'],
+    [
+      ['strat', 'Mara', 'Strategy', '策略'],
+      ['copy', 'Cal', 'Copy', '文案'],
+      ['design', 'Daria', 'Design', '设计'],
+      ['analyst', 'Avi', 'Analyst', '分析'],
+    ],
+  ),
+  team(
+    'product',
+    '\u{1F3AF}',
+    ['Product Manager', '产品经理'],
+    ['Research · PRD · Analyst · Roadmap', '研究 · 文档 · 分析 · 规划'],
+    [
+      ['researcher', 'Rae', 'Research', '研究'],
+      ['writer', 'Wren', 'PRD', '文档'],
+      ['analyst', 'Ana', 'Analyst', '分析'],
+      ['roadmap', 'Rio', 'Roadmap', '规划'],
+    ],
+  ),
+  team(
+    'designer',
+    '\u{1F3A8}',
+    ['Designer', '设计师'],
+    ['UX · UI · Brand · Research', '体验 · 界面 · 品牌 · 研究'],
+    [
+      ['ux', 'Uma', 'UX', '体验'],
+      ['ui', 'Ivy', 'UI', '界面'],
+      ['brand', 'Bran', 'Brand', '品牌'],
+      ['research', 'Ren', 'Research', '研究'],
+    ],
+  ),
+  team(
+    'content',
+    '\u270D',
+    ['Content Creator', '内容创作'],
+    ['Editor · Research · Promo · SEO', '编辑 · 研究 · 推广 · SEO'],
+    [
+      ['editor', 'Eli', 'Editor', '编辑'],
+      ['researcher', 'Rio', 'Research', '研究'],
+      ['promoter', 'Pia', 'Promo', '推广'],
+      ['seo', 'Sage', 'SEO', '优化'],
+    ],
+  ),
 ];
 
 /** The teams keyed by profession id, in table order. */
@@ -221,7 +299,10 @@ export function parseCompanyProfile(text: string | null | undefined): CompanyPro
   for (const entry of rawPriorities) {
     if (!isObject(entry) || typeof entry.title !== 'string') continue;
     if (entry.status !== 'now' && entry.status !== 'next' && entry.status !== 'later') continue;
-    priorities.push({ ...entry, id: entry.id === undefined ? `p${priorities.length + 1}` : entry.id } as CompanyPriority);
+    priorities.push({
+      ...entry,
+      id: entry.id === undefined ? `p${priorities.length + 1}` : entry.id,
+    } as CompanyPriority);
   }
   const goals: CompanyGoal[] = [];
   for (const entry of rawGoals) {
@@ -249,7 +330,9 @@ export function defaultCompanyProfile(project?: { code?: unknown; name?: unknown
       { id: 'p1', title: 'Ship latest Varnu module experience · 上线最新 Varnu 模块体验', status: 'now' },
       { id: 'p2', title: 'Stabilize operator adapters · 稳定运营适配层', status: 'next' },
     ],
-    goals: [{ id: 'g1', title: 'Launch Varnu international v1 · 发布 Varnu 国际版 v1', metric: 'Website + app + admin live' }],
+    goals: [
+      { id: 'g1', title: 'Launch Varnu international v1 · 发布 Varnu 国际版 v1', metric: 'Website + app + admin live' },
+    ],
   };
 }
 
@@ -285,7 +368,10 @@ export function normalizeCompanyProfile(profile: CompanyProfileDraft): CompanyPr
   if (Array.isArray(profile.goals)) {
     for (const entry of profile.goals) {
       if (!isObject(entry) || typeof entry.title !== 'string' || entry.title.trim() === '') continue;
-      const cleaned: CompanyGoal = { id: hasId(entry.id) ? String(entry.id) : `g${goals.length + 1}`, title: entry.title.trim() };
+      const cleaned: CompanyGoal = {
+        id: hasId(entry.id) ? String(entry.id) : `g${goals.length + 1}`,
+        title: entry.title.trim(),
+      };
       if (entry.metric !== undefined) cleaned.metric = entry.metric as string;
       if (entry.due !== undefined) cleaned.due = entry.due as string;
       goals.push(cleaned);

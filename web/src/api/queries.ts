@@ -191,7 +191,11 @@ export const artifactQueries = {
     queryOptions({
       queryKey: ['artifacts', base, projectId, sessionId] as const,
       queryFn: () =>
-        backendApi.listArtifacts(base, { limit: 30, sessionId: sessionId || undefined, projectId: projectId || undefined }),
+        backendApi.listArtifacts(base, {
+          limit: 30,
+          sessionId: sessionId || undefined,
+          projectId: projectId || undefined,
+        }),
     }),
   /** ["native-artifacts", base, session, project]: the outputs drawer and the group info count. */
   list: (base: string, sessionId: Id, projectId: Id, query: ArtifactQuery) =>
@@ -204,7 +208,11 @@ export const artifactQueries = {
     queryOptions({
       queryKey: ['member-profile-artifacts', base, projectId, sessionId] as const,
       queryFn: () =>
-        backendApi.listArtifacts(base, { limit: 50, sessionId: sessionId || undefined, projectId: projectId || undefined }),
+        backendApi.listArtifacts(base, {
+          limit: 50,
+          sessionId: sessionId || undefined,
+          projectId: projectId || undefined,
+        }),
     }),
 };
 
@@ -235,5 +243,8 @@ export const scheduleQueries = {
     queryOptions({ queryKey: ['native-schedules', base] as const, queryFn: () => backendApi.listSchedules(base) }),
   /** ["native-schedules-health", base] */
   health: (base: string) =>
-    queryOptions({ queryKey: ['native-schedules-health', base] as const, queryFn: () => backendApi.scheduleHealth(base) }),
+    queryOptions({
+      queryKey: ['native-schedules-health', base] as const,
+      queryFn: () => backendApi.scheduleHealth(base),
+    }),
 };

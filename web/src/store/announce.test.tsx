@@ -22,12 +22,12 @@ describe('announce', () => {
   it('empties the region, then shows the trimmed message 25 ms later, so a repeat is read again', () => {
     render(<ScreenReaderAnnouncer />);
     const region = screen.getByTestId('native-a11y-status');
-    expect([region.getAttribute('role'), region.getAttribute('aria-live'), region.getAttribute('aria-atomic'), region.className]).toEqual([
-      'status',
-      'polite',
-      'true',
-      'varnu-sr-only',
-    ]);
+    expect([
+      region.getAttribute('role'),
+      region.getAttribute('aria-live'),
+      region.getAttribute('aria-atomic'),
+      region.className,
+    ]).toEqual(['status', 'polite', 'true', 'varnu-sr-only']);
     act(() => announce('  Screenshot added '));
     expect(region.textContent).toBe('');
     act(() => vi.advanceTimersByTime(25));

@@ -55,7 +55,9 @@ describe('settings read at start', () => {
     ['', true, 'dark'],
   ])('stored theme %j with a dark system %j gives %j', (stored, systemDark, expected) => {
     if (stored !== null) localStorage.setItem('varnu.theme', stored);
-    vi.stubGlobal('matchMedia', (query: string) => ({ matches: systemDark && query === '(prefers-color-scheme: dark)' }));
+    vi.stubGlobal('matchMedia', (query: string) => ({
+      matches: systemDark && query === '(prefers-color-scheme: dark)',
+    }));
     expect(createAppStore().getState().theme).toBe(expected);
   });
 
@@ -70,11 +72,20 @@ describe('setters persist their keys', () => {
   it('writes the backend URL as typed, the theme with the root class, and the locale', () => {
     const store = createAppStore();
     store.getState().setBackendUrl(' http://typed ');
-    expect([localStorage.getItem('varnu.backendUrl'), store.getState().backendUrl]).toEqual([' http://typed ', ' http://typed ']);
+    expect([localStorage.getItem('varnu.backendUrl'), store.getState().backendUrl]).toEqual([
+      ' http://typed ',
+      ' http://typed ',
+    ]);
     store.getState().setTheme('dark');
-    expect([localStorage.getItem('varnu.theme'), document.documentElement.classList.contains('dark')]).toEqual(['dark', true]);
+    expect([localStorage.getItem('varnu.theme'), document.documentElement.classList.contains('dark')]).toEqual([
+      'dark',
+      true,
+    ]);
     store.getState().setTheme('light');
-    expect([localStorage.getItem('varnu.theme'), document.documentElement.classList.contains('dark')]).toEqual(['light', false]);
+    expect([localStorage.getItem('varnu.theme'), document.documentElement.classList.contains('dark')]).toEqual([
+      'light',
+      false,
+    ]);
     store.getState().setLocale('zh');
     expect([localStorage.getItem('varnu.locale'), store.getState().locale]).toEqual(['zh', 'zh']);
     // A later store starts from what was written.

@@ -1,4 +1,13 @@
-export { useAppStore, createAppStore, initialTheme, initialLocale, initialBackendUrl, backendUrlKey, themeKey, localeKey } from './appStore';
+export {
+  useAppStore,
+  createAppStore,
+  initialTheme,
+  initialLocale,
+  initialBackendUrl,
+  backendUrlKey,
+  themeKey,
+  localeKey,
+} from './appStore';
 export type { AppStore } from './appStore';
 export * from './types';
 export { useTextPicker, useLocale, splitBilingualLabel, pickText, textFor } from './text';

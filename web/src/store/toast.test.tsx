@@ -22,7 +22,8 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const shown = () => screen.queryAllByTestId('native-toast').map((node) => `${node.getAttribute('data-tone')}:${node.textContent}`);
+const shown = () =>
+  screen.queryAllByTestId('native-toast').map((node) => `${node.getAttribute('data-tone')}:${node.textContent}`);
 
 describe('toasts', () => {
   it('makes ids of the fixed shape', () => {

@@ -12,11 +12,14 @@ let css = '';
 beforeAll(async () => {
   // The same PostCSS config the build uses (a string specifier: the config has no type declarations).
   const configModule: string = '../../postcss.config.js';
-  const postcssConfig = (await import(/* @vite-ignore */ configModule)).default as { plugins: { tailwindcss: { config: string } } };
+  const postcssConfig = (await import(/* @vite-ignore */ configModule)).default as {
+    plugins: { tailwindcss: { config: string } };
+  };
   const tailwindOptions = postcssConfig.plugins.tailwindcss;
   // Generate against a small content sample instead of the whole tree, so the test sees exactly these classes.
   const config = { ...(await import(tailwindOptions.config)).default, content: [{ raw: SAMPLE, extension: 'html' }] };
-  css = (await postcss([tailwindcss(config), autoprefixer()]).process(readFileSync(source, 'utf8'), { from: source })).css;
+  css = (await postcss([tailwindcss(config), autoprefixer()]).process(readFileSync(source, 'utf8'), { from: source }))
+    .css;
 }, 60_000);
 
 const SAMPLE =
@@ -60,7 +63,16 @@ describe('stylesheet', () => {
   it('has the shadow, the breakpoints and the application classes', () => {
     expect(block('.shadow-elev')).toContain('0 8px 32px rgba(20, 30, 50, .12)');
     for (const width of ['640px', '768px', '1024px']) expect(css).toContain(`@media (min-width: ${width})`);
-    for (const name of ['native-titlebar', 'native-bottom-tabbar', 'varnu-sr-only', 'varnu-skip-link', 'pulse-soft', 'drop-active', 'drag-region', 'no-drag']) {
+    for (const name of [
+      'native-titlebar',
+      'native-bottom-tabbar',
+      'varnu-sr-only',
+      'varnu-skip-link',
+      'pulse-soft',
+      'drop-active',
+      'drag-region',
+      'no-drag',
+    ]) {
       expect(css).toContain(`.${name}`);
     }
     expect(css).toMatch(/@keyframes varnu-pulse-soft/);

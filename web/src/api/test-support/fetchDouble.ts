@@ -83,7 +83,10 @@ export class FetchDouble {
         candidate.method === call.method &&
         (typeof candidate.path === 'string' ? candidate.path === call.path : candidate.path.test(call.path)),
     );
-    if (!route) return new Response(JSON.stringify({ error: 'NO_ROUTE', message: `${call.method} ${call.path}` }), { status: 599 });
+    if (!route)
+      return new Response(JSON.stringify({ error: 'NO_ROUTE', message: `${call.method} ${call.path}` }), {
+        status: 599,
+      });
     const used = this.calls.filter((c) => c !== call && route === this.matchRoute(c)).length;
     const entry = route.answers[Math.min(used, route.answers.length - 1)];
     const answer = typeof entry === 'function' ? await entry(call) : entry;

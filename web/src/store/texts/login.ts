@@ -24,7 +24,10 @@ export const loginTexts = {
 } satisfies Record<string, BilingualText>;
 
 export const loginPoints: { title: BilingualText; body: BilingualText }[] = [
-  { title: { en: 'Group chat', zh: '群聊协同' }, body: { en: 'Talk to the whole AI team.', zh: '直接和整支 AI 团队对话。' } },
+  {
+    title: { en: 'Group chat', zh: '群聊协同' },
+    body: { en: 'Talk to the whole AI team.', zh: '直接和整支 AI 团队对话。' },
+  },
   {
     title: { en: '1:1 handoff', zh: '单聊交接' },
     body: { en: 'Open focused work with one teammate.', zh: '把任务交给某一个 AI 成员。' },
