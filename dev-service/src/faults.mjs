@@ -4,7 +4,7 @@ import { HttpError, isPlainObject } from './http-util.mjs';
 
 const METHODS = ['*', 'GET', 'POST', 'PATCH', 'DELETE', 'PUT', 'OPTIONS', 'HEAD'];
 
-function globToRegExp(path) {
+export function globToRegExp(path) {
   let out = '^';
   for (let i = 0; i < path.length; i += 1) {
     const ch = path[i];

@@ -72,6 +72,12 @@ export function readSmallBody(req, limit) {
         reject(err);
       }
     });
+    req.on('close', () => {
+      if (!failed && !req.complete) {
+        failed = true;
+        reject(new HttpError(400, 'BODY_INCOMPLETE', 'the connection closed before the body ended'));
+      }
+    });
   });
 }
 

@@ -100,7 +100,7 @@ export function parseMultipart(stream, boundary, { keepBytes = 64 * 1024, textLi
       if (settled) return;
       settled = true;
       stream.resume();
-      reject(err instanceof HttpError ? err : new HttpError(400, 'MULTIPART_MALFORMED', String(err?.message || err)));
+      reject(err instanceof HttpError ? err : new HttpError(400, 'MULTIPART_INCOMPLETE', `the body could not be read: ${err?.message || err}`));
     };
 
     const startPart = (info) => {
@@ -214,6 +214,8 @@ export function parseMultipart(stream, boundary, { keepBytes = 64 * 1024, textLi
       resolve(parts);
     });
     stream.on('error', (err) => fail(err));
+    // A client that hangs up mid-body ends the parse instead of leaving it pending.
+    stream.on('close', () => fail(new HttpError(400, 'MULTIPART_INCOMPLETE', 'the connection closed before the body ended')));
   });
 }
 

@@ -118,6 +118,7 @@ class DevService {
       }
     } catch (err) {
       bodyError = err;
+      if (entry) entry.error = err.code ?? String(err.message ?? err);
     }
 
     try {

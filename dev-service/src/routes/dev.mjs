@@ -1,10 +1,20 @@
 // Test controls under /__dev/: no auth, no CSRF, never called by the page.
 import { badRequest, isPlainObject, requireObject, requireText } from '../http-util.mjs';
 import { mustSession } from './workspace.mjs';
+import { globToRegExp } from '../faults.mjs';
+import { nowIso, notFound, optionalText } from '../http-util.mjs';
 
 export function register(router, { service }) {
   const { state, faults, auth } = service;
-  router.get('/__dev/log', () => ({ entries: service.log }));
+  // Filters: method, path (exact, or a glob with * for one segment and ** for many), since (a seq).
+  router.get('/__dev/log', ({ query }) => {
+    const method = query.get('method')?.toUpperCase();
+    const path = query.get('path');
+    const since = Number(query.get('since') ?? 0);
+    const pattern = path ? globToRegExp(path) : null;
+    const entries = service.log.filter((e) => (!method || e.method === method) && (!pattern || pattern.test(e.path)) && e.seq > since);
+    return { entries };
+  });
   router.delete('/__dev/log', () => {
     service.log.length = 0;
     return { cleared: true };
@@ -35,6 +45,22 @@ export function register(router, { service }) {
     }
     const added = body.events.map((e) => state.addEvent(sessionId, e));
     return { added: added.map((e) => e.id) };
+  });
+  // Finishes a task the way an AI member would: status, output and a reply in its chat.
+  router.post('/__dev/tasks/:taskId/complete', ({ params, body }) => {
+    const task = state.findTask(params.taskId);
+    if (!task) throw notFound('TASK_NOT_FOUND', `No task ${params.taskId}`);
+    const opts = isPlainObject(body) ? body : {};
+    const status = optionalText(opts, 'status') ?? 'COMPLETED';
+    const outputText = optionalText(opts, 'outputText') ?? `Done: ${task.title}`;
+    const at = nowIso();
+    Object.assign(task, { status, outputText, startedAt: task.startedAt ?? at, finishedAt: at, updatedAt: at });
+    const agent = task.sessionAgentId ? state.findSessionAgent(task.sessionAgentId) : undefined;
+    const event = state.addEvent(task.sessionId, {
+      eventType: 'AI_MESSAGE', actorKind: 'AI_AGENT', actorLabel: agent?.name ?? 'AI', actorId: agent?.id ?? null,
+      body: outputText, taskId: task.id, payload: { status },
+    });
+    return { task, eventId: event.id };
   });
   router.post('/__dev/revoke-tokens', () => {
     auth.revokeAll();
