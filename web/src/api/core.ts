@@ -199,7 +199,7 @@ interface ReloginState {
 }
 const relogins = new Map<string, ReloginState>();
 
-/** Forgets the re-sign-in times (tests and a deliberate sign-in start afresh). */
+/** Forgets the re-sign-in times, so a test starts afresh. */
 export function resetSilentReloginThrottle(): void {
   relogins.clear();
 }
