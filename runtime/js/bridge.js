@@ -53,7 +53,8 @@
             return;
           }
           if (envelope && envelope.ok === true) resolve(envelope.value === undefined ? null : envelope.value);
-          else reject(envelope && typeof envelope.error === 'string' ? envelope.error : asText(envelope));
+          else if (envelope && typeof envelope.error === 'string') reject(envelope.error);
+          else reject('invalid reply for command `' + String(cmd) + '`');
         },
         function (e) {
           reject(asText(e));

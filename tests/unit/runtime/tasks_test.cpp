@@ -1,0 +1,69 @@
+// The worker pool and the separate blocking pool.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "runtime/tasks.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Tasks, JobsRunOffTheCallingThread) {
+  std::promise<std::thread::id> worker, blocker;
+  rt::spawn([&] { worker.set_value(std::this_thread::get_id()); });
+  rt::spawn_blocking([&] { blocker.set_value(std::this_thread::get_id()); });
+  auto w = worker.get_future();
+  auto b = blocker.get_future();
+  ASSERT_EQ(w.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(b.wait_for(10s), std::future_status::ready);
+  EXPECT_NE(w.get(), std::this_thread::get_id());
+  EXPECT_NE(b.get(), std::this_thread::get_id());
+}
+
+TEST(Tasks, BlockedFileWorkDoesNotHoldUpCommands) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  std::atomic<int> started{0};
+  // Occupy far more blocking jobs than the pool has threads.
+  for (int i = 0; i < 32; ++i) {
+    rt::spawn_blocking([&] {
+      ++started;
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return release; });
+    });
+  }
+  std::promise<void> command;
+  rt::spawn([&] { command.set_value(); });
+  EXPECT_EQ(command.get_future().wait_for(10s), std::future_status::ready);
+  {
+    std::lock_guard lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  // Every queued blocking job still runs once the pool frees up.
+  for (int i = 0; i < 1000 && started.load() < 32; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(started.load(), 32);
+}
+
+TEST(Tasks, AThrowingJobDoesNotKillThePool) {
+  for (int i = 0; i < 8; ++i) rt::spawn([] { throw std::runtime_error("boom"); });
+  std::promise<void> after;
+  rt::spawn([&] { after.set_value(); });
+  EXPECT_EQ(after.get_future().wait_for(10s), std::future_status::ready);
+}
+
+TEST(Tasks, EveryJobOfABurstRuns) {
+  std::atomic<int> done{0};
+  for (int i = 0; i < 200; ++i) rt::spawn([&] { ++done; });
+  for (int i = 0; i < 1000 && done.load() < 200; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(done.load(), 200);
+}
+
+}  // namespace
