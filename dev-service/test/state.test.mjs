@@ -208,6 +208,15 @@ describe('writes change what later reads return', () => {
     const latest = (await api.get('/workspace/sessions/ses-group/events?limit=1')).data.items;
     assert.equal(latest[0].body, 'Done!');
     assert.equal(typeof latest[0].id, 'string');
+    // An injected event dated before the rest is not among the newest.
+    await fetch(`${service.url}/__dev/events`, {
+      method: 'POST', headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ sessionId: 'ses-group', events: [{ eventType: 'AI_MESSAGE', body: 'Old news', createdAt: '2000-01-01T00:00:00.000Z' }] }),
+    });
+    const newest = (await api.get('/workspace/sessions/ses-group/events?limit=2')).data.items.map((e) => e.body);
+    assert.deepEqual(newest, [all.at(-1).body, 'Done!']);
+    const everything = (await api.get('/workspace/sessions/ses-group/events?limit=80')).data.items;
+    assert.equal(everything[0].body, 'Old news');
     const bad = await fetch(`${service.url}/__dev/events`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ sessionId: 'ses-missing', events: [] }) });
     assert.equal(bad.status, 404);
   });

@@ -194,7 +194,12 @@ export function register(router, { state }) {
   router.get('/workspace/sessions/:sessionId/events', ({ params, query }) => {
     mustSession(state, params.sessionId);
     const limit = limitParam(query, 80);
-    return list(state.eventsOf(params.sessionId).slice(-limit).map(eventView));
+    // The newest `limit` by time; injected events may carry older times than stored ones.
+    const byTime = state.eventsOf(params.sessionId)
+      .map((e, i) => ({ e, i, t: Date.parse(e.createdAt) }))
+      .sort((a, b) => ((a.t || 0) - (b.t || 0)) || a.i - b.i)
+      .map(({ e }) => e);
+    return list(byTime.slice(-limit).map(eventView));
   });
 
   router.post('/workspace/direct-session', ({ body }) => {
@@ -454,7 +459,7 @@ export function register(router, { state }) {
       task.updatedAt = nowIso();
     }
     if (approval.sessionId && state.findSession(approval.sessionId)) {
-      state.addEvent(approval.sessionId, { eventType: 'APPROVAL_DECIDED', title: `${approval.summary}: ${status.toLowerCase()}`, taskId: approval.taskId ?? null, payload: { decidedApprovalId: approval.id, status } });
+      state.addEvent(approval.sessionId, { eventType: 'APPROVAL_DECIDED', title: `${approval.summary}: ${status.toLowerCase()}`, payload: { decidedApprovalId: approval.id, status } });
     }
     return clone(approval);
   });
