@@ -30,12 +30,17 @@ test('task, approval, output, source, handoff and plan cards with their actions'
   const stack = await startStack();
   try {
     const page = await stack.open('#/chats');
-    await page.locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' }).waitFor({ timeout: 20_000 });
+    await page
+      .locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' })
+      .waitFor({ timeout: 20_000 });
     await page.waitForSelector(cardSelector, { timeout: 10_000 });
     const card = (text) => page.locator(cardSelector, { hasText: text });
 
     // What each card shows.
-    assert.match(await card('Compare competitor pricing').first().innerText(), /TASK[\s\S]*QUEUED[\s\S]*research[\s\S]*task-pri/i);
+    assert.match(
+      await card('Compare competitor pricing').first().innerText(),
+      /TASK[\s\S]*QUEUED[\s\S]*research[\s\S]*task-pri/i,
+    );
     assert.equal(await card('Compare competitor pricing').first().getByRole('button', { name: 'Audit' }).count(), 1);
     assert.match(await card('Publishing a 15% discount').innerText(), /HIGH · PENDING/);
     assert.match(await card('Three suppliers will get a reminder.').innerText(), /LOW · PENDING/);
@@ -58,24 +63,37 @@ test('task, approval, output, source, handoff and plan cards with their actions'
 
     // Approve and reject.
     await card('Publishing a 15% discount').getByRole('button', { name: 'Approve' }).click();
-    await waitForRequest(stack.service, (e) => e.method === 'POST' && e.path === '/workspace/action-approvals/appr-discount/approve', 'approve');
+    await waitForRequest(
+      stack.service,
+      (e) => e.method === 'POST' && e.path === '/workspace/action-approvals/appr-discount/approve',
+      'approve',
+    );
     await page.getByTestId('native-toast').filter({ hasText: 'Approved' }).first().waitFor({ timeout: 5_000 });
     await card('Three suppliers will get a reminder.').getByRole('button', { name: 'Reject' }).click();
-    await waitForRequest(stack.service, (e) => e.method === 'POST' && e.path === '/workspace/action-approvals/appr-email/reject', 'reject');
+    await waitForRequest(
+      stack.service,
+      (e) => e.method === 'POST' && e.path === '/workspace/action-approvals/appr-email/reject',
+      'reject',
+    );
 
     // Source: summarize creates a task in this chat, save a memory item in its project.
     const source = card('Competitor price sheet');
     await source.getByRole('button', { name: 'Summarize' }).click();
     const [summarize] = await waitForRequest(
       stack.service,
-      (e) => e.method === 'POST' && e.path === '/workspace/tasks' && bodyOf(e)?.workPackageHint?.kind === 'source-summarize',
+      (e) =>
+        e.method === 'POST' && e.path === '/workspace/tasks' && bodyOf(e)?.workPackageHint?.kind === 'source-summarize',
       'summarize',
     );
     const task = bodyOf(summarize);
     assert.equal(task.sessionId, 'ses-group');
     assert.equal(task.workPackageHint.sourceId, 'src-prices');
     assert.match(task.inputText, /^Summarize this source into a tight brief/);
-    await page.getByTestId('native-toast').filter({ hasText: 'Source task queued' }).first().waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('native-toast')
+      .filter({ hasText: 'Source task queued' })
+      .first()
+      .waitFor({ timeout: 5_000 });
 
     await source.getByRole('button', { name: 'Save' }).click();
     const [save] = await waitForRequest(
@@ -94,7 +112,11 @@ test('task, approval, output, source, handoff and plan cards with their actions'
     await output.getByRole('button', { name: 'Open' }).click();
     await opened;
     // The new tab fetches the download (an attachment, so the tab never shows it as a page).
-    await waitForRequest(stack.service, (e) => e.method === 'GET' && e.path === '/workspace/artifacts/art-pricing/download', 'download');
+    await waitForRequest(
+      stack.service,
+      (e) => e.method === 'GET' && e.path === '/workspace/artifacts/art-pricing/download',
+      'download',
+    );
   } finally {
     await stack.stop();
   }

@@ -21,7 +21,9 @@ test('the first group chat becomes current and search filters by kind keywords',
     await current.waitFor({ timeout: 10_000 });
     assert.equal(await current.getAttribute('data-session-id'), 'ses-group');
     assert.match(await current.getAttribute('aria-label'), /^Launch war room, Group chat, Current chat/);
-    await page.locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' }).waitFor({ timeout: 10_000 });
+    await page
+      .locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' })
+      .waitFor({ timeout: 10_000 });
 
     const search = page.getByTestId('native-chat-search');
     await search.fill('private');
@@ -37,7 +39,10 @@ test('the first group chat becomes current and search filters by kind keywords',
     // Pressing the direct chat makes it current; the thread follows it.
     await page.locator(`${rowSelector}[data-session-id="ses-dm-iris"]`).click();
     await page.locator('[data-testid="native-chat-title"]', { hasText: 'Iris' }).waitFor({ timeout: 10_000 });
-    assert.equal(await page.locator(`${rowSelector}[aria-current="page"]`).getAttribute('data-session-id'), 'ses-dm-iris');
+    assert.equal(
+      await page.locator(`${rowSelector}[aria-current="page"]`).getAttribute('data-session-id'),
+      'ses-dm-iris',
+    );
   } finally {
     await stack.stop();
   }

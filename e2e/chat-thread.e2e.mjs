@@ -16,7 +16,9 @@ test('a thread that gains events between two polls shows them, oldest first', as
   const stack = await startStack();
   try {
     const page = await stack.open('#/chats');
-    await page.locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' }).waitFor({ timeout: 20_000 });
+    await page
+      .locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' })
+      .waitFor({ timeout: 20_000 });
     await page.waitForSelector(messageSelector, { timeout: 10_000 });
     const before = await page.locator(messageSelector).count();
     assert.ok(before > 5, `seeded thread shows its messages (${before})`);
@@ -48,10 +50,17 @@ test('a thread that gains events between two polls shows them, oldest first', as
     assert.match(await page.locator(messageSelector).last().innerText(), /Stock levels confirmed/);
 
     const log = await serviceLog(stack.service);
-    const reads = log.filter((entry) => entry.method === 'GET' && entry.path === '/workspace/sessions/ses-group/events');
+    const reads = log.filter(
+      (entry) => entry.method === 'GET' && entry.path === '/workspace/sessions/ses-group/events',
+    );
     assert.ok(reads.length >= 2, `the events were read by at least two polls (${reads.length})`);
-    assert.ok(reads.every((entry) => limitOf(entry) === '80'), 'each read asks for the last 80 events');
-    const taskReads = log.filter((entry) => entry.method === 'GET' && entry.path === '/workspace/sessions/ses-group/tasks');
+    assert.ok(
+      reads.every((entry) => limitOf(entry) === '80'),
+      'each read asks for the last 80 events',
+    );
+    const taskReads = log.filter(
+      (entry) => entry.method === 'GET' && entry.path === '/workspace/sessions/ses-group/tasks',
+    );
     assert.ok(taskReads.length >= 2, `the tasks were polled too (${taskReads.length})`);
   } finally {
     await stack.stop();

@@ -29,7 +29,11 @@ function installFakeRuntime() {
         return { ok: true, latency_ms: 3, status: 200 };
       case 'upload_drop': {
         const a = args.args;
-        record.uploads.push({ ...a, authToken: typeof a.authToken === 'string' && a.authToken !== '', csrfToken: undefined });
+        record.uploads.push({
+          ...a,
+          authToken: typeof a.authToken === 'string' && a.authToken !== '',
+          csrfToken: undefined,
+        });
         if (a.paths.some((p) => record.refuse.has(p))) throw 'read failed: permission denied';
         return a.paths.map((p) => ({
           kind: 'file',
@@ -88,14 +92,18 @@ test('a desktop drop on another page is uploaded once and listed in the tray', a
   try {
     await stack.context.addInitScript(installFakeRuntime);
     const page = await stack.open('#/chats');
-    await page.locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' }).waitFor({ timeout: 20_000 });
+    await page
+      .locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' })
+      .waitFor({ timeout: 20_000 });
     await page.waitForFunction(() => window.__fakeRuntime.activeDropListeners() === 1, null, { timeout: 5_000 });
 
     // Leave the chats page; the subscription belongs to the root layout and stays.
     await page.evaluate(() => {
       window.location.hash = '#/team';
     });
-    await page.waitForFunction(() => !document.querySelector('[data-testid="native-chat-list"]'), null, { timeout: 5_000 });
+    await page.waitForFunction(() => !document.querySelector('[data-testid="native-chat-list"]'), null, {
+      timeout: 5_000,
+    });
     assert.equal(await page.evaluate(() => window.__fakeRuntime.activeDropListeners()), 1);
 
     await page.evaluate(() => window.__fakeRuntime.drop(['/home/qa/notes one.txt', '/home/qa/shelf.png']));
@@ -118,7 +126,9 @@ test('a desktop drop on another page is uploaded once and listed in the tray', a
       window.location.hash = '#/chats';
     });
     await page.waitForSelector(itemSelector, { timeout: 10_000 });
-    const items = await page.$$eval(itemSelector, (nodes) => nodes.map((n) => [n.getAttribute('data-name'), n.getAttribute('data-status')]));
+    const items = await page.$$eval(itemSelector, (nodes) =>
+      nodes.map((n) => [n.getAttribute('data-name'), n.getAttribute('data-status')]),
+    );
     assert.deepEqual(items, [
       ['shelf.png', 'uploaded'],
       ['notes one.txt', 'uploaded'],

@@ -12,7 +12,9 @@ async function openChats(stack) {
 }
 
 async function statuses(page) {
-  return page.$$eval(itemSelector, (items) => items.map((item) => [item.getAttribute('data-name'), item.getAttribute('data-status')]));
+  return page.$$eval(itemSelector, (items) =>
+    items.map((item) => [item.getAttribute('data-name'), item.getAttribute('data-status')]),
+  );
 }
 
 async function waitForStatuses(page, expected) {
@@ -43,9 +45,13 @@ test('a picked batch is uploaded by the page and listed as uploaded', async () =
     assert.deepEqual(statusLines, ['4 B ✓', '12 B ✓']);
     assert.match(await page.getByRole('region', { name: 'Dropped items tray' }).innerText(), /DROPPED · 2/i);
 
-    const uploads = (await serviceLog(stack.service)).filter((e) => e.method === 'POST' && e.path === '/workspace/artifacts/upload');
+    const uploads = (await serviceLog(stack.service)).filter(
+      (e) => e.method === 'POST' && e.path === '/workspace/artifacts/upload',
+    );
     assert.equal(uploads.length, 2);
-    const parts = uploads.map((e) => Object.fromEntries((e.parts ?? e.body?.parts ?? e.body ?? []).map((p) => [p.name, p])));
+    const parts = uploads.map((e) =>
+      Object.fromEntries((e.parts ?? e.body?.parts ?? e.body ?? []).map((p) => [p.name, p])),
+    );
     const byFile = Object.fromEntries(parts.map((p) => [p.file.filename, p]));
     assert.deepEqual(Object.keys(byFile).sort(), ['brief.txt', 'shelf.png']);
     for (const part of Object.values(byFile)) {
@@ -70,7 +76,13 @@ test('a batch whose uploads fail is marked failed on every chip', async () => {
   const stack = await startStack();
   try {
     const page = await openChats(stack);
-    await serviceFault(stack.service, { method: 'POST', path: '/workspace/artifacts/upload', status: 500, body: { error: 'disk full' }, times: 2 });
+    await serviceFault(stack.service, {
+      method: 'POST',
+      path: '/workspace/artifacts/upload',
+      status: 500,
+      body: { error: 'disk full' },
+      times: 2,
+    });
     await page.getByTestId('native-drop-file-input').setInputFiles(files);
     await waitForStatuses(page, [
       ['shelf.png', 'failed'],
@@ -78,7 +90,10 @@ test('a batch whose uploads fail is marked failed on every chip', async () => {
     ]);
     assert.deepEqual(await page.getByTestId('native-drop-status').allInnerTexts(), ['4 B failed', '12 B failed']);
     // The failure is announced, never shown as an upload success.
-    await page.getByTestId('native-a11y-status').filter({ hasText: 'Attachment upload failed' }).waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('native-a11y-status')
+      .filter({ hasText: 'Attachment upload failed' })
+      .waitFor({ timeout: 5_000 });
     assert.equal(await page.getByTestId('native-toast').filter({ hasText: /Added/ }).count(), 0);
   } finally {
     await stack.stop();

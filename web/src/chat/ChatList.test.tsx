@@ -69,7 +69,11 @@ describe('ChatList', () => {
 
   it('search filters by name and kind keywords; Escape and the clear button empty it', async () => {
     api.workspaceHome.mockResolvedValue(
-      home([session('d1', { type: 'DIRECT', name: 'Ada' }), session('g1', { name: 'Launch' }), session('d2', { type: 'DIRECT', name: 'Bob' })]),
+      home([
+        session('d1', { type: 'DIRECT', name: 'Ada' }),
+        session('g1', { name: 'Launch' }),
+        session('d2', { type: 'DIRECT', name: 'Bob' }),
+      ]),
     );
     renderWithApp(<ChatList />);
     await rowsShown();
@@ -112,8 +116,18 @@ describe('ChatList', () => {
   });
 
   it.each([
-    { outcome: 'failure', setup: () => api.workspaceHome.mockRejectedValue(new Error('401')), role: 'alert', text: 'Could not load chats. Check API auth.' },
-    { outcome: 'empty', setup: () => api.workspaceHome.mockResolvedValue(home([])), role: 'status', text: 'No chats yet. Send a first message to create one.' },
+    {
+      outcome: 'failure',
+      setup: () => api.workspaceHome.mockRejectedValue(new Error('401')),
+      role: 'alert',
+      text: 'Could not load chats. Check API auth.',
+    },
+    {
+      outcome: 'empty',
+      setup: () => api.workspaceHome.mockResolvedValue(home([])),
+      role: 'status',
+      text: 'No chats yet. Send a first message to create one.',
+    },
   ])('status line on $outcome', async ({ setup, role, text }) => {
     setup();
     renderWithApp(<ChatList />);

@@ -42,7 +42,10 @@ const ChatRowButton = memo(function ChatRowButton({ row, locale, onPick }: ChatR
         row.active ? 'bg-brand-tint' : ''
       }`}
     >
-      <span aria-hidden="true" className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-surface-soft text-lg">
+      <span
+        aria-hidden="true"
+        className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-surface-soft text-lg"
+      >
         {row.icon}
       </span>
       <span className="min-w-0 flex-1">
@@ -79,7 +82,10 @@ export function ChatList({ className = '', onSelectChat }: ChatListProps) {
 
   const home = useQuery({ ...workspaceHomeQuery(backendUrl), refetchInterval: chatListPollMs });
   const sessions = home.data?.sessions;
-  const rows = useMemo(() => toChatRows(sessions ?? [], currentSessionId, unseen), [sessions, currentSessionId, unseen]);
+  const rows = useMemo(
+    () => toChatRows(sessions ?? [], currentSessionId, unseen),
+    [sessions, currentSessionId, unseen],
+  );
   const visible = useMemo(() => filterChatRows(rows, search, locale), [rows, search, locale]);
 
   useEffect(() => {
@@ -168,7 +174,10 @@ export function ChatList({ className = '', onSelectChat }: ChatListProps) {
           </button>
         ) : null}
       </div>
-      <div className="min-h-0 flex-1 overflow-y-auto p-2" aria-busy={home.isPending && home.isFetching ? true : undefined}>
+      <div
+        className="min-h-0 flex-1 overflow-y-auto p-2"
+        aria-busy={home.isPending && home.isFetching ? true : undefined}
+      >
         {status ? (
           <p role={status.role} className="px-3 py-6 text-center text-xs text-ink-mute">
             {status.text}

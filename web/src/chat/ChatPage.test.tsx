@@ -23,8 +23,14 @@ vi.mock('../drop/service', () => ({
 
 beforeEach(() => {
   resetStore({ backendUrl: 'http://127.0.0.1:9' });
-  api.workspaceHome.mockResolvedValue({ projects: [{ id: 'p1' }], sessions: [session('g1', { projectId: 'p1', name: 'Launch' }), session('d1', { type: 'DIRECT', name: 'Ada' })] });
-  api.sessionDetail.mockImplementation(async (_base: string, id: string) => ({ session: session(id, { name: id === 'g1' ? 'Launch' : 'Ada' }), messages: [message(`${id}-m`)] }));
+  api.workspaceHome.mockResolvedValue({
+    projects: [{ id: 'p1' }],
+    sessions: [session('g1', { projectId: 'p1', name: 'Launch' }), session('d1', { type: 'DIRECT', name: 'Ada' })],
+  });
+  api.sessionDetail.mockImplementation(async (_base: string, id: string) => ({
+    session: session(id, { name: id === 'g1' ? 'Launch' : 'Ada' }),
+    messages: [message(`${id}-m`)],
+  }));
   api.listTasks.mockResolvedValue([]);
   api.agentBoard.mockResolvedValue([]);
 });

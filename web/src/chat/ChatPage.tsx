@@ -11,7 +11,10 @@ export function ChatPage() {
   return (
     <div className="native-mobile-tab-page flex h-full min-h-0 md:ml-[68px]">
       <ChatList className={sidebarOpen ? 'flex' : 'hidden md:flex'} onSelectChat={() => setSidebarOpen(false)} />
-      <div data-testid="native-chat-column" className={`min-w-0 flex-1 flex-col ${sidebarOpen ? 'hidden md:flex' : 'flex'}`}>
+      <div
+        data-testid="native-chat-column"
+        className={`min-w-0 flex-1 flex-col ${sidebarOpen ? 'hidden md:flex' : 'flex'}`}
+      >
         <ChatThread />
         <DropZone />
         <DropTray />

@@ -59,7 +59,10 @@ describe('ChatThread polling', () => {
     );
     await settle();
     expect(api.sessionDetail).toHaveBeenCalledWith(base, 's1');
-    expect(screen.getAllByTestId('native-chat-message').map((m) => m.dataset.messageRole)).toEqual(['user', 'assistant']);
+    expect(screen.getAllByTestId('native-chat-message').map((m) => m.dataset.messageRole)).toEqual([
+      'user',
+      'assistant',
+    ]);
     expect(scrollTo).toHaveBeenCalledTimes(1);
     expect(scrollTo).toHaveBeenLastCalledWith(expect.objectContaining({ behavior: 'smooth' }));
 
@@ -143,9 +146,11 @@ describe('ChatThread task copy', () => {
     expect(useAppStore.getState().tasks.map((t) => t.id)).toEqual(['t1']);
   });
 
-  it('a change of chat empties the strip until that chat\'s tasks arrive', async () => {
+  it("a change of chat empties the strip until that chat's tasks arrive", async () => {
     api.sessionDetail.mockResolvedValue(detail([]));
-    api.listTasks.mockImplementation(async (_base: string, id: string) => (id === 's1' ? [task('a')] : new Promise(() => {})));
+    api.listTasks.mockImplementation(async (_base: string, id: string) =>
+      id === 's1' ? [task('a')] : new Promise(() => {}),
+    );
     renderWithApp(<ChatThread />);
     await settle();
     expect(useAppStore.getState().tasks.map((t) => t.id)).toEqual(['a']);
@@ -159,7 +164,10 @@ describe('ChatThread task copy', () => {
     renderWithApp(<ChatThread />);
     await settle();
     expect(screen.getByTestId('native-chat-title').textContent).toBe('Varnu workspace');
-    expect(screen.getByRole('button', { name: 'Chat info unavailable until a session is selected' })).toHaveProperty('disabled', true);
+    expect(screen.getByRole('button', { name: 'Chat info unavailable until a session is selected' })).toHaveProperty(
+      'disabled',
+      true,
+    );
     expect(screen.getByRole('button', { name: 'Chat info unavailable' })).toHaveProperty('disabled', true);
     expect(screen.getByTestId('native-chat-body').textContent).toContain('Loading workspace chat…');
     expect(screen.getByTestId('native-chat-body').getAttribute('aria-busy')).toBe('true');
@@ -170,7 +178,12 @@ describe('ChatThread task copy', () => {
 
 describe('ChatThread header', () => {
   it.each([
-    { label: 'two running: the first in store order', tasks: [task('t1', { status: 'RUNNING', agent: 'Ada' }), task('t2', { status: 'RUNNING', agent: 'Bob' })], agents: 0, text: 'Ada · working' },
+    {
+      label: 'two running: the first in store order',
+      tasks: [task('t1', { status: 'RUNNING', agent: 'Ada' }), task('t2', { status: 'RUNNING', agent: 'Bob' })],
+      agents: 0,
+      text: 'Ada · working',
+    },
     { label: 'running without agent', tasks: [task('t1', { status: 'RUNNING' })], agents: 0, text: 'AI · working' },
     { label: 'one agent', tasks: [], agents: 1, text: '1 AI teammate in this chat' },
     { label: 'three agents', tasks: [], agents: 3, text: '3 AI teammates in this chat' },
@@ -178,7 +191,9 @@ describe('ChatThread header', () => {
   ])('presence: $label', async ({ tasks, agents, text }) => {
     api.sessionDetail.mockResolvedValue(detail([]));
     api.listTasks.mockResolvedValue(tasks);
-    api.agentBoard.mockResolvedValue(Array.from({ length: agents }, (_, i) => ({ agentId: `a${i}`, name: `A${i}`, avatar: 'A', state: 'idle' })));
+    api.agentBoard.mockResolvedValue(
+      Array.from({ length: agents }, (_, i) => ({ agentId: `a${i}`, name: `A${i}`, avatar: 'A', state: 'idle' })),
+    );
     renderWithApp(<ChatThread />);
     await settle();
     expect(screen.getByTestId('native-chat-presence').textContent).toBe(text);
@@ -206,7 +221,12 @@ describe('ChatThread messages', () => {
     api.sessionDetail.mockResolvedValue(
       detail([
         message('u', { role: 'user', text: 'line one\nline two', agentId: 'me' }),
-        message('a', { role: 'assistant', agentId: 'ada', text: '', card: { type: 'TASK', taskId: 'review-contract', title: 'Review' } }),
+        message('a', {
+          role: 'assistant',
+          agentId: 'ada',
+          text: '',
+          card: { type: 'TASK', taskId: 'review-contract', title: 'Review' },
+        }),
         message('s', { role: 'system', agentId: undefined, text: 'system note' }),
       ]),
     );

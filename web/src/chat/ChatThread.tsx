@@ -6,7 +6,13 @@ import type { ChatMessage, SessionType, Task } from '../api/records';
 import { textFor, useAppStore } from '../store';
 import { InlineCard } from './InlineCard';
 import { MessageContextMenu } from './MessageContextMenu';
-import { agentBoardQuery, agentBoardStaleMs, chatPollMs, sessionDetailQuery, sessionTasksQuery } from './serviceQueries';
+import {
+  agentBoardQuery,
+  agentBoardStaleMs,
+  chatPollMs,
+  sessionDetailQuery,
+  sessionTasksQuery,
+} from './serviceQueries';
 import { replyTargetOf, taskSignature } from './taskCopy';
 import { chatThreadTexts as T, openInfoLabel, teammatesLabel, workingLabel } from './texts';
 
@@ -25,7 +31,14 @@ interface MessageRowProps {
 }
 
 /** Memoised so that a poll bringing the same messages (same objects, kept by the cache) redraws nothing. */
-const MessageRow = memo(function MessageRow({ msg, locale, onReply, chatScope, directAgentId, directAgentName }: MessageRowProps) {
+const MessageRow = memo(function MessageRow({
+  msg,
+  locale,
+  onReply,
+  chatScope,
+  directAgentId,
+  directAgentName,
+}: MessageRowProps) {
   const mine = msg.role === 'user';
   const who = mine ? textFor(T.you, locale) : msg.agentId || 'AI';
   const shownTime = (() => {
@@ -47,7 +60,10 @@ const MessageRow = memo(function MessageRow({ msg, locale, onReply, chatScope, d
         className={`flex gap-2 ${mine ? 'justify-end' : 'justify-start'}`}
       >
         {!mine ? (
-          <span aria-hidden="true" className="flex h-7 w-7 shrink-0 items-center justify-center rounded-full bg-surface-soft text-xs font-bold text-ink">
+          <span
+            aria-hidden="true"
+            className="flex h-7 w-7 shrink-0 items-center justify-center rounded-full bg-surface-soft text-xs font-bold text-ink"
+          >
             {(msg.agentId || 'AI').charAt(0).toUpperCase()}
           </span>
         ) : null}
@@ -153,7 +169,10 @@ export function ChatThread() {
   if (loading) {
     content = (
       <div role="status" className="m-auto flex flex-col items-center gap-2 text-sm text-ink-mute">
-        <span aria-hidden="true" className="flex h-10 w-10 items-center justify-center rounded-xl bg-brand font-bold text-white">
+        <span
+          aria-hidden="true"
+          className="flex h-10 w-10 items-center justify-center rounded-xl bg-brand font-bold text-white"
+        >
           V
         </span>
         {t(T.loading)}
@@ -162,7 +181,10 @@ export function ChatThread() {
   } else if (detail.isError) {
     content = (
       <div role="alert" className="m-auto flex flex-col items-center gap-2 text-sm text-danger">
-        <span aria-hidden="true" className="flex h-10 w-10 items-center justify-center rounded-xl bg-danger font-bold text-white">
+        <span
+          aria-hidden="true"
+          className="flex h-10 w-10 items-center justify-center rounded-xl bg-danger font-bold text-white"
+        >
           !
         </span>
         {t(T.failed)}
@@ -211,15 +233,25 @@ export function ChatThread() {
           title={hasChat ? t(T.infoTooltip) : t(T.infoUnavailable)}
           className="flex min-w-0 flex-1 items-center gap-2 text-left disabled:cursor-default"
         >
-          <span aria-hidden="true" className="flex h-9 w-9 shrink-0 items-center justify-center rounded-xl bg-brand-tint text-brand">
+          <span
+            aria-hidden="true"
+            className="flex h-9 w-9 shrink-0 items-center justify-center rounded-xl bg-brand-tint text-brand"
+          >
             ⚡
           </span>
           <span className="min-w-0">
             <h2 data-testid="native-chat-title" className="truncate text-sm font-semibold text-ink">
               {title}
             </h2>
-            <span data-testid="native-chat-presence" role="status" aria-live="polite" className="flex items-center gap-1 text-[11px] text-ink-mute">
-              {running ? <span aria-hidden="true" className="pulse-soft inline-block h-2 w-2 rounded-full bg-brand" /> : null}
+            <span
+              data-testid="native-chat-presence"
+              role="status"
+              aria-live="polite"
+              className="flex items-center gap-1 text-[11px] text-ink-mute"
+            >
+              {running ? (
+                <span aria-hidden="true" className="pulse-soft inline-block h-2 w-2 rounded-full bg-brand" />
+              ) : null}
               {presence}
             </span>
           </span>

@@ -47,7 +47,13 @@ const refreshKeys = [
 
 describe('TASK card', () => {
   it('shows title, status, kind and the short task id; Audit opens the task audit', () => {
-    const { outerClick } = show({ type: 'TASK', taskId: 'review-contract', title: 'Review', status: 'RUNNING', workPackageKind: 'deep' });
+    const { outerClick } = show({
+      type: 'TASK',
+      taskId: 'review-contract',
+      title: 'Review',
+      status: 'RUNNING',
+      workPackageKind: 'deep',
+    });
     const card = screen.getByTestId('native-inline-card');
     expect(card.textContent).toContain('Task');
     expect(card.textContent).toContain('Review');
@@ -73,7 +79,13 @@ describe('APPROVAL card', () => {
     { decision: 'approve' as const, button: 'Approve', toast: 'Approved' },
     { decision: 'reject' as const, button: 'Reject', toast: 'Rejected' },
   ])('$button sends the decision, refreshes, then toasts', async ({ decision, button, toast }) => {
-    const { keys, outerClick } = show({ type: 'APPROVAL', approvalId: 'ap1', summary: 'Ship it?', risk: 'HIGH', status: 'PENDING' });
+    const { keys, outerClick } = show({
+      type: 'APPROVAL',
+      approvalId: 'ap1',
+      summary: 'Ship it?',
+      risk: 'HIGH',
+      status: 'PENDING',
+    });
     expect(screen.getByTestId('native-inline-card').textContent).toContain('HIGH · PENDING');
     await act(async () => {
       fireEvent.click(screen.getByRole('button', { name: button }));
@@ -172,8 +184,18 @@ describe('OUTPUT card', () => {
   });
 
   it.each([
-    { quality: { qualityStatus: 'NEEDS_REVIEW' as const, qualityScore: 71, qualityReviewRequired: true }, badge: 'Review 71', tint: 'warn', review: true },
-    { quality: { qualityStatus: 'PASS' as const, qualityScore: 92 }, badge: 'QA passed 92', tint: 'brand', review: false },
+    {
+      quality: { qualityStatus: 'NEEDS_REVIEW' as const, qualityScore: 71, qualityReviewRequired: true },
+      badge: 'Review 71',
+      tint: 'warn',
+      review: true,
+    },
+    {
+      quality: { qualityStatus: 'PASS' as const, qualityScore: 92 },
+      badge: 'QA passed 92',
+      tint: 'brand',
+      review: false,
+    },
     { quality: { qualityStatus: 'BLOCKED' as const }, badge: 'QA blocked', tint: 'danger', review: false },
     { quality: { qualityReviewRequired: true }, badge: null, tint: null, review: false },
   ])('quality $badge', ({ quality, badge, tint, review }) => {
@@ -191,7 +213,12 @@ describe('OUTPUT card', () => {
 });
 
 describe('SOURCE card', () => {
-  const source = { type: 'SOURCE' as const, sourceId: 'src1', sourceTitle: 'Market memo', sourceUrl: 'https://example.org/memo' };
+  const source = {
+    type: 'SOURCE' as const,
+    sourceId: 'src1',
+    sourceTitle: 'Market memo',
+    sourceUrl: 'https://example.org/memo',
+  };
 
   it.each([
     { button: 'Summarize', action: 'summarize', toast: 'Source task queued' },
@@ -219,7 +246,12 @@ describe('SOURCE card', () => {
     await act(async () => {
       fireEvent.click(screen.getByRole('button', { name: 'Save' }));
     });
-    expect(api.sourceAction).toHaveBeenCalledWith(base, 'src1', 'save', expect.objectContaining({ sessionId: undefined, projectId: undefined }));
+    expect(api.sourceAction).toHaveBeenCalledWith(
+      base,
+      'src1',
+      'save',
+      expect.objectContaining({ sessionId: undefined, projectId: undefined }),
+    );
     expect(invalidate).not.toHaveBeenCalled();
     expect(toasts.success).not.toHaveBeenCalled();
   });

@@ -68,10 +68,18 @@ export function qualityBadgeLabel(status: string | undefined, score: number | un
   return typeof score === 'number' && Number.isFinite(score) ? `${label} ${score}` : label;
 }
 
-const tintClasses = { brand: 'bg-brand text-white', danger: 'bg-danger text-white', warn: 'bg-warn text-white' } as const;
+const tintClasses = {
+  brand: 'bg-brand text-white',
+  danger: 'bg-danger text-white',
+  warn: 'bg-warn text-white',
+} as const;
 
 /** Invalidates what a card action may have changed; resolves when every invalidation has finished. */
-export async function refreshAfterCardAction(client: QueryClient, base: string, sessionId: string | null): Promise<void> {
+export async function refreshAfterCardAction(
+  client: QueryClient,
+  base: string,
+  sessionId: string | null,
+): Promise<void> {
   const work: Promise<void>[] = [
     client.invalidateQueries({ queryKey: ['native-artifacts'] }),
     client.invalidateQueries({ queryKey: ['native-memory-items'] }),
@@ -166,7 +174,10 @@ export function InlineCard({ card, compact = false }: InlineCardProps) {
       const pending = isPending(c.status);
       const actions = pending ? (
         <>
-          <InlineCardAction label={t(T.approve)} onAction={() => c.approvalId && void decide(c.approvalId, 'approve')} />
+          <InlineCardAction
+            label={t(T.approve)}
+            onAction={() => c.approvalId && void decide(c.approvalId, 'approve')}
+          />
           <InlineCardAction label={t(T.reject)} onAction={() => c.approvalId && void decide(c.approvalId, 'reject')} />
         </>
       ) : (
@@ -192,7 +203,10 @@ export function InlineCard({ card, compact = false }: InlineCardProps) {
           actions={
             <>
               {c.downloadUrl ? (
-                <InlineCardAction label={t(T.open)} onAction={() => void openUrl(c.downloadUrl).catch(() => undefined)} />
+                <InlineCardAction
+                  label={t(T.open)}
+                  onAction={() => void openUrl(c.downloadUrl).catch(() => undefined)}
+                />
               ) : null}
               <InlineCardAction label={t(T.artifacts)} onAction={() => setOpenDrawer('artifacts')} />
             </>

@@ -83,7 +83,9 @@ describe('formatChatTime', () => {
   });
   it('today shows the clock time in the locale form', () => {
     const today = new Date(2026, 11, 14, 9, 5).toISOString();
-    expect(formatChatTime(today, 'en', now)).toBe(new Date(today).toLocaleTimeString('en-US', { hour: 'numeric', minute: '2-digit' }));
+    expect(formatChatTime(today, 'en', now)).toBe(
+      new Date(today).toLocaleTimeString('en-US', { hour: 'numeric', minute: '2-digit' }),
+    );
     expect(formatChatTime(today, 'en', now)).toMatch(/^9:05\s?AM$/);
     expect(formatChatTime(today, 'zh', now)).toBe('09:05');
   });

@@ -15,7 +15,11 @@ export interface ChatRow {
 
 export const chatIcons: Record<SessionType, string> = { DIRECT: '◐', GROUP: '👥' };
 
-export function toChatRows(sessions: readonly Session[], currentSessionId: string | null, unseenActivityCount: number): ChatRow[] {
+export function toChatRows(
+  sessions: readonly Session[],
+  currentSessionId: string | null,
+  unseenActivityCount: number,
+): ChatRow[] {
   return sessions.map((session) => {
     const active = session.id === currentSessionId;
     const type: SessionType = session.type === 'DIRECT' ? 'DIRECT' : 'GROUP';

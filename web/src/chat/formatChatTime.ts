@@ -5,7 +5,11 @@ function sameLocalDate(a: Date, b: Date): boolean {
 }
 
 /** The empty text for a missing or unreadable timestamp. */
-export function formatChatTime(timestamp: string | number | Date | null | undefined, locale: string, now: Date = new Date()): string {
+export function formatChatTime(
+  timestamp: string | number | Date | null | undefined,
+  locale: string,
+  now: Date = new Date(),
+): string {
   if (timestamp === null || timestamp === undefined || timestamp === '') return '';
   const date = timestamp instanceof Date ? timestamp : new Date(timestamp);
   if (Number.isNaN(date.getTime())) return '';

@@ -5,7 +5,12 @@ import { dropTexts as T } from './texts';
 
 function statusText(item: DropItem, locale: string): string {
   const size = formatFileSize(item.size);
-  const state = item.status === 'uploading' ? textFor(T.uploading, locale) : item.status === 'failed' ? textFor(T.failed, locale) : '✓';
+  const state =
+    item.status === 'uploading'
+      ? textFor(T.uploading, locale)
+      : item.status === 'failed'
+        ? textFor(T.failed, locale)
+        : '✓';
   return size ? `${size} ${state}` : state;
 }
 

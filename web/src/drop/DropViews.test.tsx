@@ -74,7 +74,11 @@ describe('DropTray', () => {
       ['b.txt', 'failed'],
       ['example.org', 'uploaded'],
     ]);
-    expect(screen.getAllByTestId('native-drop-status').map((s) => s.textContent)).toEqual(['1.5 KB uploading…', '0 B failed', '✓']);
+    expect(screen.getAllByTestId('native-drop-status').map((s) => s.textContent)).toEqual([
+      '1.5 KB uploading…',
+      '0 B failed',
+      '✓',
+    ]);
     // The kept error text is not shown.
     expect(screen.queryByText(/UPLOAD_FAILED_500/)).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Remove b.txt' }));
@@ -138,12 +142,18 @@ describe('DropZone', () => {
   });
 
   it.each([
-    { types: { 'text/uri-list': 'https://example.org/page', 'text/plain': 'ignored' }, kind: 'url', name: 'example.org' },
+    {
+      types: { 'text/uri-list': 'https://example.org/page', 'text/plain': 'ignored' },
+      kind: 'url',
+      name: 'example.org',
+    },
     { types: { 'text/plain': 'idea' }, kind: 'text', name: 'idea' },
   ])('a dropped text becomes a $kind item', ({ types, kind, name }) => {
     mount(<DropZone />);
     const zone = screen.getByRole('region', { name: 'Drop or attach files' });
-    fireEvent.drop(zone, { dataTransfer: { files: [], getData: (type: string) => (types as Record<string, string>)[type] ?? '' } });
+    fireEvent.drop(zone, {
+      dataTransfer: { files: [], getData: (type: string) => (types as Record<string, string>)[type] ?? '' },
+    });
     expect(items()).toHaveLength(1);
     expect(items()[0]).toMatchObject({ kind, name });
     expect(d().api.uploadArtifactFile).not.toHaveBeenCalled();
@@ -196,7 +206,9 @@ describe('DropZone', () => {
     await act(async () => {
       fireEvent.click(screen.getByRole('button', { name: 'Capture screenshot' }));
     });
-    expect(toasts.error).toHaveBeenCalledWith('Screenshot failed: screenshot capture is only available on macOS in this build');
+    expect(toasts.error).toHaveBeenCalledWith(
+      'Screenshot failed: screenshot capture is only available on macOS in this build',
+    );
     expect(items()).toEqual([]);
   });
 });
@@ -224,7 +236,14 @@ describe('ReplyQuoteTile', () => {
 });
 
 describe('native file drop subscription', () => {
-  const result = (name: string) => ({ kind: 'file', name, mime: null, size: 1, server_id: `srv-${name}`, local_path: `/d/${name}` });
+  const result = (name: string) => ({
+    kind: 'file',
+    name,
+    mime: null,
+    size: 1,
+    server_id: `srv-${name}`,
+    local_path: `/d/${name}`,
+  });
 
   it('uploads each native drop once, even with the double mount of strict mode', async () => {
     d().native.uploadDrop.mockImplementation(async (paths: string[]) => paths.map((p) => result(p.slice(3))));
@@ -269,7 +288,9 @@ describe('native file drop subscription', () => {
 
   it('a subscription still being set up at unmount is released once it is set up', async () => {
     let finish: (stop: () => void) => void = () => {};
-    d().native.listenNativeFileDrop.mockImplementationOnce(() => new Promise<() => void>((resolve) => (finish = resolve)));
+    d().native.listenNativeFileDrop.mockImplementationOnce(
+      () => new Promise<() => void>((resolve) => (finish = resolve)),
+    );
     const view = mount(<NativeFileDrop />);
     view.unmount();
     const stop = vi.fn();

@@ -12,13 +12,23 @@ export function ReplyQuoteTile() {
   if (!replyingTo) return null;
   const cancel = textFor(T.cancelReply, locale);
   return (
-    <div role="note" data-testid="native-quote-tile" className="mx-3 mb-2 flex items-center gap-2 rounded-lg bg-surface-soft px-3 py-1 text-xs text-ink-soft">
+    <div
+      role="note"
+      data-testid="native-quote-tile"
+      className="mx-3 mb-2 flex items-center gap-2 rounded-lg bg-surface-soft px-3 py-1 text-xs text-ink-soft"
+    >
       <span aria-hidden="true">↩</span>
       <span className="min-w-0 flex-1 truncate">
         <strong>{`${textFor(T.replyingTo, locale)}:`}</strong>{' '}
         <em>{replyingTo.text.length === replyQuoteLength ? `${replyingTo.text}…` : replyingTo.text}</em>
       </span>
-      <button type="button" aria-label={cancel} title={cancel} onClick={() => setReplyingTo(null)} className="hover:text-ink">
+      <button
+        type="button"
+        aria-label={cancel}
+        title={cancel}
+        onClick={() => setReplyingTo(null)}
+        className="hover:text-ink"
+      >
         ×
       </button>
     </div>

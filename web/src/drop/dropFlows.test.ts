@@ -1,7 +1,13 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { announceEvent, registerToast, useAppStore } from '../store';
 import { makeQueryClient, resetStore } from '../chat/testing/renderWithApp';
-import { addLinkOrText, captureScreenshotToTray, handleNativeDrop, resolveUploadProject, uploadChosenFiles } from './dropFlows';
+import {
+  addLinkOrText,
+  captureScreenshotToTray,
+  handleNativeDrop,
+  resolveUploadProject,
+  uploadChosenFiles,
+} from './dropFlows';
 import { dropKindIcon, formatFileSize } from './format';
 import { deferred, makeDropDoubles } from './testing';
 
@@ -24,7 +30,9 @@ vi.mock('./service', async () => {
 const base = 'http://127.0.0.1:9';
 const toasts = { info: vi.fn(), success: vi.fn(), warn: vi.fn(), error: vi.fn() };
 let announced: string[] = [];
-window.addEventListener(announceEvent, (event) => announced.push((event as CustomEvent<{ message: string }>).detail.message));
+window.addEventListener(announceEvent, (event) =>
+  announced.push((event as CustomEvent<{ message: string }>).detail.message),
+);
 
 function d() {
   return doubles.current as ReturnType<typeof makeDropDoubles>;
@@ -68,8 +76,18 @@ describe('formatFileSize and icons', () => {
 describe('resolveUploadProject', () => {
   it.each([
     { label: 'the current project', state: { currentProjectId: 'p1' }, home: null, expected: 'p1' },
-    { label: "the current chat's project", state: { currentProjectId: null, currentSessionId: 's2' }, home: { projects: [{ id: 'pa' }], sessions: [{ id: 's2', projectId: 'pb' }] }, expected: 'pb' },
-    { label: 'the first project', state: { currentProjectId: null, currentSessionId: 'gone' }, home: { projects: [{ id: 'pa' }, { id: 'pc' }], sessions: [] }, expected: 'pa' },
+    {
+      label: "the current chat's project",
+      state: { currentProjectId: null, currentSessionId: 's2' },
+      home: { projects: [{ id: 'pa' }], sessions: [{ id: 's2', projectId: 'pb' }] },
+      expected: 'pb',
+    },
+    {
+      label: 'the first project',
+      state: { currentProjectId: null, currentSessionId: 'gone' },
+      home: { projects: [{ id: 'pa' }, { id: 'pc' }], sessions: [] },
+      expected: 'pa',
+    },
   ])('$label', async ({ state, home, expected }) => {
     resetStore({ backendUrl: base, ...state });
     if (home) d().api.workspaceHome.mockResolvedValue(home);
@@ -177,8 +195,16 @@ describe('addLinkOrText', () => {
 
 describe('captureScreenshotToTray', () => {
   it.each([
-    { failure: 'screenshot capture is only available on macOS in this build', tone: 'error', text: 'Screenshot failed: screenshot capture is only available on macOS in this build' },
-    { failure: new Error('Screenshot capture requires the desktop app'), tone: 'error', text: 'Screenshot failed: Screenshot capture requires the desktop app' },
+    {
+      failure: 'screenshot capture is only available on macOS in this build',
+      tone: 'error',
+      text: 'Screenshot failed: screenshot capture is only available on macOS in this build',
+    },
+    {
+      failure: new Error('Screenshot capture requires the desktop app'),
+      tone: 'error',
+      text: 'Screenshot failed: Screenshot capture requires the desktop app',
+    },
     { failure: 'User CANCELLED', tone: 'info', text: 'Screenshot cancelled' },
   ])('a refusal ($text) is reported as a toast and adds nothing', async ({ failure, tone, text }) => {
     d().native.captureScreenshot.mockRejectedValue(failure);
@@ -197,11 +223,20 @@ describe('captureScreenshotToTray', () => {
 
   it('a capture is added, uploaded through upload_drop and marked uploaded', async () => {
     d().native.captureScreenshot.mockResolvedValue({ local_path: '/tmp/shot.png', size: 10 });
-    d().native.uploadDrop.mockResolvedValue([{ kind: 'image', name: 'shot.png', mime: 'image/png', size: 10, server_id: 'srv1', local_path: '/tmp/shot.png' }]);
+    d().native.uploadDrop.mockResolvedValue([
+      { kind: 'image', name: 'shot.png', mime: 'image/png', size: 10, server_id: 'srv1', local_path: '/tmp/shot.png' },
+    ]);
     await captureScreenshotToTray(makeQueryClient());
     expect(d().native.uploadDrop).toHaveBeenCalledWith(['/tmp/shot.png'], base, 's1', 'p1');
     expect(items()).toHaveLength(1);
-    expect(items()[0]).toMatchObject({ kind: 'screenshot', name: 'screenshot.png', mime: 'image/png', status: 'uploaded', serverId: 'srv1', localPath: '/tmp/shot.png' });
+    expect(items()[0]).toMatchObject({
+      kind: 'screenshot',
+      name: 'screenshot.png',
+      mime: 'image/png',
+      status: 'uploaded',
+      serverId: 'srv1',
+      localPath: '/tmp/shot.png',
+    });
     expect(announced.at(-1)).toBe('Screenshot added');
   });
 
@@ -217,7 +252,14 @@ describe('captureScreenshotToTray', () => {
 
 describe('handleNativeDrop', () => {
   const context = { backendUrl: base, sessionId: 's1', projectId: 'p1' };
-  const uploaded = (name: string, mime = 'text/plain') => ({ kind: 'file', name, mime, size: 4, server_id: `srv-${name}`, local_path: `/home/u/${name}` });
+  const uploaded = (name: string, mime = 'text/plain') => ({
+    kind: 'file',
+    name,
+    mime,
+    size: 4,
+    server_id: `srv-${name}`,
+    local_path: `/home/u/${name}`,
+  });
 
   it('uploads all paths in one call and lists the files newest first, all uploaded', async () => {
     d().native.uploadDrop.mockResolvedValue([uploaded('a'), uploaded('b', 'image/png'), uploaded('c')]);

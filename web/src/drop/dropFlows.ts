@@ -141,7 +141,11 @@ export interface NativeDropContext {
 }
 
 /** One native drop: one upload_drop call for all its files; a refused upload adds nothing. */
-export async function handleNativeDrop(paths: readonly string[], context: NativeDropContext, client: QueryClient): Promise<void> {
+export async function handleNativeDrop(
+  paths: readonly string[],
+  context: NativeDropContext,
+  client: QueryClient,
+): Promise<void> {
   if (paths.length === 0) return;
   let uploaded;
   try {
