@@ -1,5 +1,6 @@
 // Shortcut text parsing and the process's shortcut table.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <future>
@@ -178,14 +179,20 @@ std::optional<std::string> GlobalShortcuts::on_listener(std::function<std::optio
                                                         std::function<std::optional<std::string>()> fallback) {
   if (listener_->on_listener_thread()) return "shortcuts cannot be changed from a shortcut handler";
   auto promise = std::make_shared<std::promise<std::optional<std::string>>>();
+  auto abandoned = std::make_shared<std::atomic<bool>>(false);
   auto answer = promise->get_future();
-  if (!listener_->post([promise, job = std::move(job)] { promise->set_value(job()); })) {
+  if (!listener_->post([promise, abandoned, job = std::move(job)] {
+        // A caller that gave up has already reported failure: do not change the table behind its back.
+        promise->set_value(abandoned->load() ? std::optional<std::string>("abandoned") : job());
+      })) {
     // No listener (no X display): the table still records the shortcut, it simply never fires.
     return fallback();
   }
   // A handler blocked on the main thread could hold the listener; do not wait forever on it.
-  if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+  if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    abandoned->store(true);
     return "the shortcut listener did not answer";
+  }
   return answer.get();
 }
 
