@@ -20,6 +20,7 @@ inline constexpr std::string_view kProjectRequired = "projectId required for art
 inline constexpr std::string_view kScreenshotUnavailable = "screenshot capture is only available on macOS in this build";
 inline constexpr std::string_view kOpenRefused =
     "refused to open the address: only http://, https://, mailto: and tel: addresses are opened";
+inline constexpr std::string_view kNulInPath = "file name contained an unexpected NUL byte";
 inline constexpr std::uint64_t kDefaultReadLimit = 65'536;
 inline constexpr std::uint64_t kMaxReadChunk = 2'097'152;
 // Non-regular files (pipes, devices) have no known length and are read whole; beyond this they are refused.

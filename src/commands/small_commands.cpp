@@ -45,7 +45,8 @@ Outcome open_url(const nlohmann::json& args) {
   auto url = required_string(args, "url", "open_url");
   if (auto* err = std::get_if<ArgError>(&url)) return err->text;
   const std::string& address = std::get<std::string>(url);
-  if (!matches_open_pattern(address)) return std::string(kOpenRefused);
+  // A NUL would cut the address short on its way to the opener.
+  if (address.find('\0') != std::string::npos || !matches_open_pattern(address)) return std::string(kOpenRefused);
   g_autoptr(GError) error = nullptr;
   if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) {
     return std::string(error != nullptr ? error->message : "no application could open the address");
@@ -60,9 +61,14 @@ Outcome read_dropped_file(const nlohmann::json& args) {
   if (auto* err = std::get_if<std::string>(&max)) return *err;
   const std::uint64_t limit = std::get<std::optional<std::uint64_t>>(max).value_or(kDefaultReadLimit);
 
-  const int raw = ::open(std::get<std::string>(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const std::string& name = std::get<std::string>(path);
+  if (name.find('\0') != std::string::npos) return "open: " + std::string(kNulInPath);
+  // O_NONBLOCK for the open only: a FIFO without a writer must not hold a pool thread forever.
+  const int raw = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (raw < 0) return "open: " + os_error(errno);
   const Fd file(raw);
+  const int flags = ::fcntl(raw, F_GETFL);
+  if (flags >= 0) ::fcntl(raw, F_SETFL, flags & ~O_NONBLOCK);
   // One read transfers at most kMaxReadChunk bytes, so no larger buffer is ever needed: any maxBytes is accepted
   // without a huge allocation.
   const std::size_t want = static_cast<std::size_t>(std::min(limit, kMaxReadChunk));

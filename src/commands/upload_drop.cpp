@@ -35,6 +35,8 @@ struct FileBody {
 };
 
 std::variant<FileBody, std::string> open_body(const std::string& path, std::uint64_t max_unsized) {
+  // The system call would stop at the first NUL and open a different file.
+  if (path.find('\0') != std::string::npos) return std::string(kNulInPath);
   // O_NONBLOCK: opening a FIFO without a writer must not hang the command.
   const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (raw < 0) return os_error(errno);

@@ -195,6 +195,19 @@ TEST_F(ReadDroppedFile, LimitsAndFailures) {
   EXPECT_EQ(std::get<ordered_json>(read_dropped_file(json{{"path", accent}})).get<std::string>(), "ab\xc3\xa9z");
 }
 
+TEST_F(ReadDroppedFile, SpecialPathsNeitherHangNorMisread) {
+  // A NUL inside the path must not open the file named by its first part.
+  testsupport::write_file(dir + "/cut", "wrong file");
+  EXPECT_EQ(error_of(read_dropped_file(json{{"path", dir + "/cut" + std::string(1, '\0') + "tail"}})),
+            "open: file name contained an unexpected NUL byte");
+  // A pipe without a writer reads as empty instead of blocking the pool thread.
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto out = read_dropped_file(json{{"path", fifo}});
+  ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
+  EXPECT_EQ(std::get<ordered_json>(out), "");
+}
+
 TEST_F(ReadDroppedFile, RelativePathsStartAtTheWorkingDirectory) {
   testsupport::write_file(dir + "/rel.txt", "relative");
   char old[4096];
@@ -259,6 +272,7 @@ TEST_F(OpenUrl, RefusedAddressesOpenNothing) {
                                 "/home/user/x.html", "javascript:alert(1)", ""}) {
     EXPECT_EQ(error_of(open_url(json{{"url", url}})), kOpenRefused) << url;
   }
+  EXPECT_EQ(error_of(open_url(json{{"url", "https://127.0.0.1/" + std::string(1, '\0') + "x"}})), kOpenRefused);
   EXPECT_EQ(error_of(open_url(json{{"url", 5}})),
             "invalid args `url` for command `open_url`: invalid type: integer `5`, expected a string");
   // An accepted address afterwards is the only thing the handler ever saw.

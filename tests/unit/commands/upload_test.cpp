@@ -309,8 +309,13 @@ TEST_F(Upload, SpecialFiles) {
   auto out = upload_drop(args({fifo}));
   ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
   EXPECT_EQ(value_of(out).at(0).at("size"), 0);
-  EXPECT_TRUE(server->log().size() == 1u);
-  EXPECT_TRUE(server->log().empty() == false);
+  EXPECT_EQ(server->log().size(), 1u);
+  // A NUL inside a path must not upload the file named by its first part.
+  server->reset();
+  const std::string cut = file("cut", "wrong file");
+  const std::string with_nul = cut + std::string(1, '\0') + "tail";
+  EXPECT_EQ(error_of(upload_drop(args({with_nul}))), "read failed: " + with_nul + ": file name contained an unexpected NUL byte");
+  EXPECT_TRUE(server->log().empty());
 }
 
 TEST_F(Upload, LargeFileStreamsExactBytes) {
