@@ -11,6 +11,7 @@ import { WebDriverSession } from './lib/webdriver.mjs';
 import { waitFor, sleep } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { repoRoot } from './lib/util.mjs';
+import { startDevService } from '../../dev-service/src/server.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
 const SCREENSHOT_TEXT = 'screenshot capture is only available on macOS in this build';
@@ -216,4 +217,36 @@ test('capture_screenshot is refused with its fixed text; read_dropped_file reads
   assert.deepEqual(await invoke('read_dropped_file', { path: text, maxBytes: null }), { ok: true, value: 'caf\u00e9 au lait' });
   const cut = await invoke('read_dropped_file', { path: text, maxBytes: 4 });
   assert.deepEqual(cut, { ok: false, error: 'utf8: incomplete utf-8 byte sequence from index 3', type: 'string' });
+});
+
+test('an upload through the bridge is stored by dev-service with the parts in order', { skip }, async () => {
+  const ds = await startDevService({ host: '127.0.0.1', port: 0 });
+  try {
+    const post = (p, body, headers = {}) =>
+      fetch(ds.url + p, { method: 'POST', headers: { 'content-type': 'application/json', ...headers }, body: JSON.stringify(body) });
+    const login = (await (await post('/auth/login', { phone: '13800000000', code: '123456', acceptTerms: true })).json()).data;
+    const auth = { authorization: `Bearer ${login.token}` };
+    const project = (await (await fetch(`${ds.url}/workspace/projects`, { headers: auth })).json()).data.items[0].id;
+    const file = path.join(files, 'report.PDF');
+    fs.writeFileSync(file, Buffer.alloc(70000, 7));
+    const r = await invoke('upload_drop', {
+      args: { paths: [file], backendUrl: ds.url, sessionId: null, projectId: project, authToken: login.token, csrfToken: login.csrfToken },
+    });
+    assert.equal(r.ok, true, JSON.stringify(r));
+    assert.equal(r.value.length, 1);
+    assert.match(r.value[0].server_id, /^art/);
+    assert.deepEqual({ ...r.value[0], server_id: null },
+      { kind: 'file', name: 'report.PDF', mime: 'application/pdf', size: 70000, server_id: null, local_path: file });
+    const entries = (await (await fetch(`${ds.url}/__dev/log`)).json()).data.entries;
+    const upload = entries.filter((e) => e.path === '/workspace/artifacts/upload');
+    assert.equal(upload.length, 1);
+    assert.equal(upload[0].status, 201);
+    assert.deepEqual(upload[0].parts.map((p) => p.name), ['file', 'projectId', 'role']);
+    assert.equal(upload[0].parts[0].filename, 'report.PDF');
+    assert.equal(upload[0].parts[0].contentType, 'application/pdf');
+    assert.equal(upload[0].parts[0].size, 70000);
+    assert.equal(upload[0].headers['x-csrf-token'], login.csrfToken);
+  } finally {
+    await ds.close();
+  }
 });
