@@ -100,6 +100,27 @@ test('a listener hears emissions until it is removed', { skip }, async () => {
   ]);
 });
 
+test('application listeners register and remove; the developer tools stay off in this build', { skip }, async () => {
+  const result = await inPage(`
+    const heard = [];
+    const handler = rt.transformCallback((m) => heard.push(m.payload));
+    const first = await rt.invoke('plugin:app|register_listener', { event: 'app-check', handler });
+    await rt.invoke('plugin:event|emit', { event: 'app-check', payload: 'seen' });
+    for (let i = 0; i < 50 && !heard.length; i++) await new Promise((r) => setTimeout(r, 20));
+    const removed = await rt.invoke('plugin:app|remove_listener', { event: 'app-check', channelId: handler });
+    const again = await rt.invoke('plugin:app|remove_listener', { event: 'app-check', channelId: handler }).catch((e) => e);
+    return { first, removed, again, heard };`);
+  assert.equal(result.ok, true, result.error);
+  const { first, removed, again, heard } = result.value;
+  assert.deepEqual([first, removed, heard], [null, null, ['seen']]);
+  assert.match(again, /^no listener for event app-check with channel \d+$/);
+  assert.deepEqual(await invoke('plugin:webview|internal_toggle_devtools', { label: 'main' }),
+    { ok: false, error: 'developer tools are disabled for webview main', type: 'string' });
+  const size = await invoke('plugin:webview|webview_size', { label: 'main' });
+  const inner = await invoke('plugin:window|inner_size', { label: 'main' });
+  assert.deepEqual(size, inner);
+});
+
 test('everything not granted is refused with a plain string naming it', { skip }, async () => {
   const refused = [
     ['plugin:window|hide', { label: 'main' }, 'Command plugin:window|hide not allowed by ACL'],

@@ -1,6 +1,10 @@
-// plugin:app: what the application and the runtime say about themselves.
+// plugin:app: what the application and the runtime say about themselves, and listeners for application events.
+#include <map>
+#include <utility>
+
+#include "args.hpp"
+#include "event_args.hpp"
 #include "internal.hpp"
-#include "pending.hpp"
 #include "runtime/app.hpp"
 
 namespace rt::plugins {
@@ -9,9 +13,9 @@ namespace {
 
 constexpr const char* kRuntimeVersion = "0.1.0";
 
-class AppPlugin final : public PendingPlugin {
+class AppPlugin final : public Plugin {
  public:
-  AppPlugin() : PendingPlugin("app", {"register_listener", "remove_listener"}) {}
+  std::string_view name() const override { return "app"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
     const Config& config = app.config();
@@ -23,9 +27,46 @@ class AppPlugin final : public PendingPlugin {
     // The program runs unpackaged (no deb/rpm/AppImage marker of its own), which the page's API calls null.
     else if (command == "bundle_type") reply.resolve(nullptr);
     else if (command == "supports_multiple_windows") reply.resolve(true);
-    else return answer_pending(command, invocation);
+    else if (command == "register_listener") register_listener(app, invocation);
+    else if (command == "remove_listener") remove_listener(app, invocation);
+    else return false;
     return true;
   }
+
+ private:
+  // Application events (none are raised on this platform yet) reach the page like any runtime event; the page
+  // names its listener by event and callback id. Main thread only, as every plugin call.
+  void register_listener(AppHandle& app, Invocation& invocation) {
+    const std::string cmd = "register_listener";
+    auto event = event_name_arg(invocation.args, cmd);
+    auto handler = Args(invocation.args, cmd).uint("handler");
+    if (!event) return invocation.responder.reject(event.error());
+    if (!handler) return invocation.responder.reject(handler.error());
+    if (handler.value() > UINT32_MAX) return invocation.responder.reject(invalid_args("handler", cmd, "out of range"));
+    const auto key = std::make_pair(event.value(), static_cast<std::uint32_t>(handler.value()));
+    if (auto it = listeners_.find(key); it != listeners_.end()) app.unlisten(key.first, it->second);
+    listeners_[key] = app.listen(EventListener{key.first, EventTarget{}, invocation.webview_label, key.second});
+    invocation.responder.resolve(nullptr);
+  }
+
+  void remove_listener(AppHandle& app, Invocation& invocation) {
+    const std::string cmd = "remove_listener";
+    auto event = event_name_arg(invocation.args, cmd);
+    auto channel = Args(invocation.args, cmd).uint("channelId");
+    if (!event) return invocation.responder.reject(event.error());
+    if (!channel) return invocation.responder.reject(channel.error());
+    auto it = channel.value() <= UINT32_MAX
+                  ? listeners_.find(std::make_pair(event.value(), static_cast<std::uint32_t>(channel.value())))
+                  : listeners_.end();
+    if (it == listeners_.end())
+      return invocation.responder.reject("no listener for event " + event.value() + " with channel " +
+                                         std::to_string(channel.value()));
+    app.unlisten(it->first.first, it->second);
+    listeners_.erase(it);
+    invocation.responder.resolve(nullptr);
+  }
+
+  std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> listeners_;
 };
 
 }  // namespace
