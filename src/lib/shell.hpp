@@ -1,6 +1,7 @@
 // The native shell's own start-up and its handlers for the window, the tray and the global shortcut.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,9 @@ struct ShellOptions {
 [[noreturn]] void start_shell();
 [[noreturn]] void start_shell_with(const ShellOptions& options);
 
-// Runs `build_app_context` on a thread of its own with an 8 MiB stack and waits for it.
+// Runs `job` on a new thread named `name` with an 8 MiB stack and waits for it; aborts when the thread cannot start.
+void run_on_big_stack(const char* name, std::function<void()> job);
+// Runs `build_app_context` that way.
 rt::Config build_manifest_on_own_thread(rt::EmbeddedAssets assets);
 
 // The setup hook: makes sure the window exists and brings it forward, starts the deferred re-show, registers the

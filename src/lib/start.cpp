@@ -17,14 +17,15 @@ namespace shell {
 namespace {
 constexpr std::size_t kManifestStack = 8u * 1024u * 1024u;  // 8 MiB
 
-struct ManifestJob {
-  rt::EmbeddedAssets assets;
-  std::optional<rt::Config> config;
+struct NamedJob {
+  const char* name;
+  std::function<void()> job;
 };
 
-void* run_manifest_job(void* data) {
-  auto* job = static_cast<ManifestJob*>(data);
-  job->config = build_app_context(std::move(job->assets));
+void* run_job(void* data) {
+  auto* job = static_cast<NamedJob*>(data);
+  pthread_setname_np(pthread_self(), job->name);
+  job->job();
   return nullptr;
 }
 }  // namespace
@@ -35,18 +36,22 @@ std::string thread_failure_message(int error_number) {
 
 std::string build_failure_message(const std::string& error) { return "error while running varnu-desktop: " + error; }
 
-rt::Config build_manifest_on_own_thread(rt::EmbeddedAssets assets) {
-  ManifestJob job{std::move(assets), std::nullopt};
+void run_on_big_stack(const char* name, std::function<void()> job) {
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   int err = pthread_attr_setstacksize(&attr, kManifestStack);
+  NamedJob named{name, std::move(job)};
   pthread_t thread{};
-  if (err == 0) err = pthread_create(&thread, &attr, run_manifest_job, &job);
+  if (err == 0) err = pthread_create(&thread, &attr, run_job, &named);
   pthread_attr_destroy(&attr);
   if (err != 0) rt::fatal(thread_failure_message(err));
-  pthread_setname_np(thread, "app-context");
   pthread_join(thread, nullptr);
-  return std::move(*job.config);
+}
+
+rt::Config build_manifest_on_own_thread(rt::EmbeddedAssets assets) {
+  std::optional<rt::Config> config;
+  run_on_big_stack("app-context", [&] { config = build_app_context(std::move(assets)); });
+  return std::move(*config);
 }
 
 rt::WindowConfig fallback_main_window_config() {
