@@ -122,7 +122,11 @@ void on_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSele
   if (state.dropping) {
     state.x = x;
     state.y = y;
-    emit(state, "rt://drag-drop", {{"paths", paths}, {"position", position(state)}});
+    // Nothing local was dropped (only web links, say): the drag just ends, as if it had left.
+    if (paths.empty())
+      emit(state, "rt://drag-leave", nullptr);
+    else
+      emit(state, "rt://drag-drop", {{"paths", paths}, {"position", position(state)}});
     gtk_drag_finish(context, !paths.empty(), FALSE, time);
     state.entered = state.enter_requested = state.dropping = false;
     return;
