@@ -192,6 +192,10 @@ test('asset:// serves a file below the download folder and refuses one elsewhere
     assert.equal(bad.ok, true, bad.error);
     assert.deepEqual([bad.value.status, bad.value.text], [403, ''], file);
   }
+  const status = (url) => inPage('return (await fetch(a[0])).status;', [url]);
+  assert.deepEqual(await status(`asset://localhost/${encodeURIComponent(path.join(downloads, 'missing.txt'))}`), { ok: true, value: 404 });
+  assert.deepEqual(await status(`asset://localhost/${encodeURIComponent(path.join(session.dirs.home, 'missing.txt'))}`), { ok: true, value: 403 });
+  assert.deepEqual(await status(`asset://elsewhere/${encodeURIComponent(inside)}`), { ok: true, value: 400 });
 });
 
 test('after navigating to a foreign page the bridge is gone and direct calls are refused', { skip }, async () => {
