@@ -23,6 +23,9 @@ test('a thread that gains events between two polls shows them, oldest first', as
     const before = await page.locator(messageSelector).count();
     assert.ok(before > 5, `seeded thread shows its messages (${before})`);
 
+    await page.evaluate(() => {
+      document.querySelector('[data-testid="native-chat-body"]').scrollTop = 0;
+    });
     const added = await fetch(`${stack.service.url}/__dev/events`, {
       method: 'POST',
       headers: { 'content-type': 'application/json' },
@@ -46,6 +49,15 @@ test('a thread that gains events between two polls shows them, oldest first', as
     await fresh.waitFor({ timeout: 12_000 });
     assert.equal(await page.locator(messageSelector).count(), before + 1);
     assert.equal(await fresh.getAttribute('data-message-role'), 'assistant');
+    // The log follows the new message to its bottom, even from a reader scrolled up.
+    await page.waitForFunction(
+      () => {
+        const log = document.querySelector('[data-testid="native-chat-body"]');
+        return log && log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
+      },
+      null,
+      { timeout: 5_000 },
+    );
     // Newest last.
     assert.match(await page.locator(messageSelector).last().innerText(), /Stock levels confirmed/);
 

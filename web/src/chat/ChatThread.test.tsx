@@ -25,7 +25,17 @@ async function poll() {
 }
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout', 'Date'] });
+  vi.useFakeTimers({
+    toFake: [
+      'setInterval',
+      'clearInterval',
+      'setTimeout',
+      'clearTimeout',
+      'Date',
+      'requestAnimationFrame',
+      'cancelAnimationFrame',
+    ],
+  });
   resetStore({ backendUrl: base, currentSessionId: 's1', currentProjectId: 'p1' });
   api.sessionDetail.mockReset();
   api.listTasks.mockReset().mockResolvedValue([]);
@@ -36,13 +46,16 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-/** Lets answers and the cache's batched notifications (zero-delay timers) run. */
+/** Lets answers, the cache's batched notifications (zero-delay timers) and the next frame run. */
 async function settle() {
   for (let i = 0; i < 5; i += 1) {
     await act(async () => {
       await vi.advanceTimersByTimeAsync(1);
     });
   }
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(20);
+  });
 }
 
 describe('ChatThread polling', () => {

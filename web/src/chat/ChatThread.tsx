@@ -137,12 +137,42 @@ export function ChatThread() {
   const count = sessionId === null ? 0 : messages.length;
 
   const body = useRef<HTMLDivElement>(null);
+  // Whether the log follows its bottom: set by the scroll below, cleared when the reader scrolls up.
+  const pinned = useRef(false);
+  useEffect(() => {
+    if (count === 0) return;
+    pinned.current = true;
+    // After layout, so that the bottom is where the new rows end.
+    const frame = requestAnimationFrame(() => {
+      const el = body.current;
+      if (!el) return;
+      if (typeof el.scrollTo === 'function') el.scrollTo({ top: el.scrollHeight, behavior: 'smooth' });
+      else el.scrollTop = el.scrollHeight;
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [count]);
+
   useEffect(() => {
     const el = body.current;
-    if (!el || count === 0) return;
-    if (typeof el.scrollTo === 'function') el.scrollTo({ top: el.scrollHeight, behavior: 'smooth' });
-    else el.scrollTop = el.scrollHeight;
-  }, [count]);
+    if (!el || typeof ResizeObserver === 'undefined') return;
+    // Chrome that appears above the thread later (task strip, banners) shrinks the log; keep the
+    // newest message in view while the log follows its bottom.
+    let last = el.scrollTop;
+    const onScroll = () => {
+      if (el.scrollTop < last - 2) pinned.current = false;
+      else if (el.scrollTop + el.clientHeight >= el.scrollHeight - 4) pinned.current = true;
+      last = el.scrollTop;
+    };
+    const observer = new ResizeObserver(() => {
+      if (pinned.current) el.scrollTop = el.scrollHeight;
+    });
+    el.addEventListener('scroll', onScroll, { passive: true });
+    observer.observe(el);
+    return () => {
+      el.removeEventListener('scroll', onScroll);
+      observer.disconnect();
+    };
+  }, []);
 
   const onReply = useCallback((msg: ChatMessage) => setReplyingTo(replyTargetOf(msg)), [setReplyingTo]);
 
