@@ -10,7 +10,7 @@ export interface PagePlaceholderProps {
 export function PagePlaceholder({ testId, en, zh }: PagePlaceholderProps) {
   const t = useTextPicker();
   return (
-    <section className="p-6" data-testid={testId}>
+    <section className="native-mobile-tab-page p-6 md:ml-[68px]" data-testid={testId}>
       <h1 className="text-xl font-semibold text-ink">{t(en, zh)}</h1>
     </section>
   );

@@ -73,7 +73,6 @@ export function PrimaryNavigation() {
   const [unreadEnabled, setUnreadEnabled] = useState(false);
   const lastTouchUp = useRef(-Infinity);
   const scheduled = useRef(new Set<string>());
-  const hoverTimers = useRef(new Map<PrimaryTabId, number>());
 
   const current = routeTab(pathname);
   const active = pendingTab ?? current;
@@ -115,11 +114,6 @@ export function PrimaryNavigation() {
     const timers = mountPrefetchDelays.map(([tab, delay]) => window.setTimeout(() => schedule(tab, 0), delay));
     return () => timers.forEach((timer) => window.clearTimeout(timer));
   }, [base, projectId, sessionId, schedule]);
-
-  useEffect(() => {
-    const timers = hoverTimers.current;
-    return () => timers.forEach((timer) => window.clearTimeout(timer));
-  }, []);
 
   const switchTo = (tab: PrimaryTab) => {
     if (tab.id === current) return;

@@ -74,7 +74,7 @@ export function RootLayout() {
         id="native-main"
         tabIndex={-1}
         aria-label={t(T.mainLabel.en, T.mainLabel.zh)}
-        className="min-h-0 flex-1 overflow-hidden pb-20 md:pb-0"
+        className="min-h-0 flex-1 overflow-auto"
       >
         <Outlet />
       </main>
