@@ -121,6 +121,29 @@ test('application listeners register and remove; the developer tools stay off in
   assert.deepEqual(size, inner);
 });
 
+test('every granted key of these plugins reaches a command body', { skip }, async () => {
+  // Called without arguments: each answers a value or its own error, never the runtime's not-found or ACL text.
+  const mine = new Set(['window', 'event', 'app', 'path', 'os', 'webview', 'shell', 'fs', 'http']);
+  const keys = fs.readFileSync(path.join(repoRoot, 'tests/unit/acl/fixtures/allowed_keys.txt'), 'utf8')
+    .split('\n').filter((k) => k && mine.has(k.slice('plugin:'.length, k.indexOf('|'))));
+  assert.ok(keys.length > 70, `${keys.length} keys`);
+  // Names a table grants that are scope permissions of fs rather than commands.
+  const notCommands = new Set(['plugin:fs|scope-app-index', 'plugin:fs|scope-app-recursive']);
+  for (const key of keys) {
+    const answer = await invoke(key, {});
+    if (notCommands.has(key)) {
+      assert.deepEqual(answer, { ok: false, error: `Command ${key} not found`, type: 'string' });
+      continue;
+    }
+    if (!answer.ok) {
+      assert.equal(answer.type, 'string', key);
+      assert.doesNotMatch(answer.error, /not found$|not allowed by ACL$|is not available yet$/, `${key}: ${answer.error}`);
+    }
+  }
+  // internal_toggle_maximize toggled the window once; toggle it back.
+  await invoke('plugin:window|internal_toggle_maximize', {});
+});
+
 test('everything not granted is refused with a plain string naming it', { skip }, async () => {
   const refused = [
     ['plugin:window|hide', { label: 'main' }, 'Command plugin:window|hide not allowed by ACL'],
