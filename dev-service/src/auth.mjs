@@ -75,15 +75,17 @@ export class AuthStore {
 
     this.failures.delete(identity);
     const record = this.issue(user);
-    // The page lives on another site (varnu://localhost or a second loopback
-    // origin), so only a SameSite=None cookie rides along on its credentialed
-    // fetches; browsers accept Secure on http only for loopback hosts, which is
-    // the one place this service runs.
-    const cookie = `${SESSION_COOKIE}=${record.cookie}; Path=/; HttpOnly; SameSite=None; Secure`;
+    // The page lives on another site (varnu://localhost, or a second loopback
+    // origin), so only a SameSite=None cookie can ride on its credentialed fetches.
+    // Chromium drops SameSite=None without Secure but takes Secure over http on
+    // loopback; libsoup (WebKitGTK) drops Secure over any http. The same cookie is
+    // therefore sent twice and each engine keeps the one form it accepts.
+    const base = `${SESSION_COOKIE}=${record.cookie}; Path=/; HttpOnly; SameSite=None`;
+    const cookies = [`${base}; Secure`, base];
     return raw(200, {
       success: true,
       data: { token: record.token, csrfToken: record.csrfToken, user: publicUser(user) },
-    }, { 'Set-Cookie': cookie });
+    }, { 'Set-Cookie': cookies });
   }
 
   /** The token record of a request's bearer token; throws 401 without one. */

@@ -22,8 +22,11 @@ describe('sign-in', () => {
       assert.match(json.data.csrfToken, /^vc_/);
       assert.ok(!seen.has(json.data.token));
       seen.add(json.data.token);
-      const cookie = res.headers.get('set-cookie');
-      assert.match(cookie, /^varnu_dev_session=vs_[\w-]+; Path=\/; HttpOnly; SameSite=None; Secure$/);
+      const cookies = res.headers.getSetCookie();
+      assert.equal(cookies.length, 2);
+      assert.match(cookies[0], /^varnu_dev_session=vs_[\w-]+; Path=\/; HttpOnly; SameSite=None; Secure$/);
+      assert.equal(cookies[1], cookies[0].replace(/; Secure$/, ''), 'the same cookie without Secure, for libsoup');
+      assert.ok(!cookies[0].includes(json.data.token), 'the cookie is not the bearer token');
     }
   });
 
