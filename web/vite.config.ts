@@ -10,6 +10,13 @@ export default defineConfig(({ mode }) => ({
     emptyOutDir: true,
     sourcemap: false,
     minify: mode !== 'development',
+    rollupOptions: {
+      onwarn(warning, warn) {
+        // TanStack Query marks its modules "use client"; that directive means nothing in this app.
+        if (warning.code === 'MODULE_LEVEL_DIRECTIVE') return;
+        warn(warning);
+      },
+    },
   },
   test: {
     environment: 'jsdom',
