@@ -174,13 +174,18 @@ describe('OUTPUT card', () => {
     expect(screen.queryByTestId('native-output-quality')).toBeNull();
   });
 
-  it('a refused address is swallowed, not thrown', async () => {
-    native.openUrl.mockRejectedValue('refused');
+  it.each([
+    { failure: 'url not allowed by the open pattern', text: 'Open failed: url not allowed by the open pattern' },
+    { failure: new Error('blocked'), text: 'Open failed: blocked' },
+  ])('a refused address is reported, not shown as opened ($text)', async ({ failure, text }) => {
+    native.openUrl.mockRejectedValue(failure);
     show(output);
     await act(async () => {
       fireEvent.click(screen.getByRole('button', { name: 'Open' }));
     });
     expect(native.openUrl).toHaveBeenCalledTimes(1);
+    expect(toasts.error).toHaveBeenCalledWith(text);
+    expect(toasts.success).not.toHaveBeenCalled();
   });
 
   it.each([

@@ -144,6 +144,15 @@ export function InlineCard({ card, compact = false }: InlineCardProps) {
     toast.success(t(action === 'save' ? T.savedToMemory : T.sourceTaskQueued));
   };
 
+  const openOutput = async (url: string) => {
+    try {
+      await openUrl(url);
+    } catch (failure) {
+      // A refused address must not look like an opened one.
+      toast.error(t(T.openFailed) + (failure instanceof Error ? failure.message : String(failure)));
+    }
+  };
+
   const type = String((card as { type?: unknown }).type ?? '');
   switch (type) {
     case 'TASK': {
@@ -203,10 +212,7 @@ export function InlineCard({ card, compact = false }: InlineCardProps) {
           actions={
             <>
               {c.downloadUrl ? (
-                <InlineCardAction
-                  label={t(T.open)}
-                  onAction={() => void openUrl(c.downloadUrl).catch(() => undefined)}
-                />
+                <InlineCardAction label={t(T.open)} onAction={() => void openOutput(c.downloadUrl)} />
               ) : null}
               <InlineCardAction label={t(T.artifacts)} onAction={() => setOpenDrawer('artifacts')} />
             </>

@@ -81,6 +81,7 @@ export const cardTexts = {
   artifact: { en: 'Artifact', zh: '附件成果' },
   reviewRequired: { en: 'Human review required before delivery', zh: '交付前需要人工复核' },
   open: { en: 'Open', zh: '打开' },
+  openFailed: { en: 'Open failed: ', zh: '打开失败: ' },
   artifacts: { en: 'Artifacts', zh: '成果' },
   source: { en: 'Source', zh: '资料' },
   summarize: { en: 'Summarize', zh: '总结' },
