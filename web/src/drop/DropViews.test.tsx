@@ -148,6 +148,11 @@ describe('DropZone', () => {
       name: 'example.org',
     },
     { types: { 'text/plain': 'idea' }, kind: 'text', name: 'idea' },
+    {
+      types: { 'text/uri-list': '# from a browser\r\nhttps://first.example.org/a\r\nhttps://second.example.org/b' },
+      kind: 'url',
+      name: 'first.example.org',
+    },
   ])('a dropped text becomes a $kind item', ({ types, kind, name }) => {
     mount(<DropZone />);
     const zone = screen.getByRole('region', { name: 'Drop or attach files' });

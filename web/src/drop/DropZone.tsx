@@ -12,6 +12,19 @@ import { dropTexts as T } from './texts';
  */
 export const dragIdleMs = 350;
 
+/**
+ * A uri-list holds one address per line and "#" comment lines; read whole, the URL parser would
+ * drop the line breaks and run the addresses together into one bogus host.
+ */
+export function firstUri(list: string): string {
+  return (
+    list
+      .split(/\r?\n/)
+      .map((line) => line.trim())
+      .find((line) => line !== '' && !line.startsWith('#')) ?? ''
+  );
+}
+
 export function DropZone() {
   const locale = useAppStore((s) => s.locale);
   const client = useQueryClient();
@@ -69,7 +82,8 @@ export function DropZone() {
       void uploadChosenFiles(files, client);
       return;
     }
-    const text = event.dataTransfer?.getData('text/uri-list') || event.dataTransfer?.getData('text/plain') || '';
+    const text =
+      firstUri(event.dataTransfer?.getData('text/uri-list') ?? '') || event.dataTransfer?.getData('text/plain') || '';
     if (text !== '') addLinkOrText(text);
   };
 
