@@ -221,7 +221,8 @@ export function parseMultipart(stream, boundary, { keepBytes = 64 * 1024, textLi
 
 /** The loggable view of a parsed part (no raw bytes). */
 export function describePart(p) {
-  const out = { name: p.name, filename: p.filename, contentType: p.contentType, size: p.size, sha256: p.sha256 };
+  // `headers` keeps the part's header values as sent (e.g. a filename's escaping).
+  const out = { name: p.name, filename: p.filename, contentType: p.contentType, size: p.size, sha256: p.sha256, headers: { ...p.headers } };
   if (p.text !== undefined) out.text = p.text;
   return out;
 }

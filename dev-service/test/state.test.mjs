@@ -125,13 +125,14 @@ describe('writes change what later reads return', () => {
     assert.equal(listed.storageReady, true);
     const mine = listed.schedules.find((s) => s.id === id);
     assert.equal(mine.promptText, 'Morning brief');
-    assert.equal(mine.nextFiresAt.length, 3);
-    for (const t of mine.nextFiresAt) assert.match(t, /T08:15:00\.000Z$/);
+    assert.match(mine.nextFiresAt, /T08:15:00\.000Z$/);
+    const next = Date.parse(mine.nextFiresAt);
+    assert.ok(next > Date.now() && next <= Date.now() + 24 * 3600_000, 'the next 08:15 UTC is within a day');
 
     await api.patch(`/schedules/${id}`, { enabled: false });
     listed = (await api.get('/schedules')).data.schedules;
     assert.equal(listed.find((s) => s.id === id).enabled, false);
-    assert.deepEqual(listed.find((s) => s.id === id).nextFiresAt, []);
+    assert.ok(!('nextFiresAt' in listed.find((s) => s.id === id)), 'a paused schedule has no next fire');
 
     await api.patch(`/schedules/${id}`, { promptText: 'Evening brief', cronExpr: '0 18 * * 1-5' });
     const edited = (await api.get('/schedules')).data.schedules.find((s) => s.id === id);

@@ -67,6 +67,7 @@ describe('artifact upload', () => {
     const entry = service.log.find((e) => e.path === '/workspace/artifacts/upload');
     assert.deepEqual(entry.parts.map((p) => [p.name, p.filename]), [['file', 'stock "march".csv'], ['projectId', null], ['role', null], ['sessionId', null]]);
     assert.equal(entry.parts[0].contentType, 'text/csv');
+    assert.equal(entry.parts[0].headers['content-disposition'], 'form-data; name="file"; filename="stock \\"march\\".csv"');
     assert.equal(entry.parts[0].size, Buffer.byteLength(content));
     assert.equal(entry.parts[3].text, 'ses-group');
 

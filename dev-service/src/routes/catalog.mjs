@@ -18,13 +18,17 @@ function validCron(expr) {
   return expr.trim();
 }
 
+// `nextFiresAt` is the next fire time as one ISO text, absent when the schedule will not fire.
 function scheduleView(s) {
-  let next = [];
+  let next;
   if (s.enabled) {
-    if (s.triggerType === 'cron' && s.cronExpr) next = nextFires(s.cronExpr);
-    else if (s.fireAt && Date.parse(s.fireAt) > Date.now()) next = [new Date(Date.parse(s.fireAt)).toISOString()];
+    if (s.triggerType === 'cron' && s.cronExpr) next = nextFires(s.cronExpr, new Date(), 1)[0];
+    else if (s.fireAt && Date.parse(s.fireAt) > Date.now()) next = new Date(Date.parse(s.fireAt)).toISOString();
   }
-  return { ...clone(s), nextFiresAt: next };
+  const view = clone(s);
+  delete view.nextFiresAt;
+  if (next) view.nextFiresAt = next;
+  return view;
 }
 
 export function register(router, { state, service }) {
