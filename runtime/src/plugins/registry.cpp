@@ -3,12 +3,9 @@
 
 #include "internal.hpp"
 #include "pending.hpp"
+#include "rest.hpp"
 
 namespace rt::plugins {
-
-std::unique_ptr<Plugin> dialog() {
-  return std::make_unique<PendingPlugin>("dialog", std::initializer_list<std::string_view>{"message", "open", "save"});
-}
 
 std::unique_ptr<Plugin> notification() {
   return std::make_unique<PendingPlugin>(
@@ -31,8 +28,7 @@ std::vector<std::unique_ptr<Plugin>> core_plugins() {
   list.push_back(window());
   list.push_back(webview());
   list.push_back(path());
-  list.push_back(std::make_unique<PendingPlugin>(
-      "image", std::initializer_list<std::string_view>{"from_bytes", "from_path", "new", "rgba", "size"}));
+  list.push_back(image());
   list.push_back(std::make_unique<PendingPlugin>(
       "menu", std::initializer_list<std::string_view>{
                   "append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup",
@@ -44,7 +40,7 @@ std::vector<std::unique_ptr<Plugin>> core_plugins() {
                   "get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
                   "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",
                   "set_visible"}));
-  list.push_back(std::make_unique<PendingPlugin>("resources", std::initializer_list<std::string_view>{"close"}));
+  list.push_back(resources());
   return list;
 }
 
