@@ -17,7 +17,8 @@ namespace rt::detail {
 namespace {
 
 struct DragState {
-  AppHandle app;
+  // Weak: the view owns this state and the core owns the view, so a strong link would keep the core alive forever.
+  std::weak_ptr<Core> core;
   std::string label;
   bool entered = false;       // an external drag is over the view and "rt://drag-enter" was (or will be) sent
   bool enter_requested = false;
@@ -42,7 +43,7 @@ nlohmann::json position(const DragState& state) {
 }
 
 void emit(const DragState& state, const char* event, nlohmann::json payload) {
-  state.app.emit_to(state.label, event, payload);
+  if (auto core = state.core.lock()) AppHandle(core).emit_to(state.label, event, payload);
 }
 
 void cancel_leave(DragState& state) {
@@ -155,7 +156,7 @@ bool drops_enabled(const AppHandle& app, const std::string& label) {
 
 void attach_drag_drop(WebKitWebView* view, const AppHandle& app, const std::string& window_label) {
   if (!drops_enabled(app, window_label)) return;
-  auto owned = std::make_unique<DragState>(DragState{app, window_label});
+  auto owned = std::make_unique<DragState>(DragState{app.core(), window_label});
   DragState* state = owned.get();
   // The state lives as long as the view; its handlers run before WebKit's own (all four are run-last signals).
   g_object_set_data_full(G_OBJECT(view), "rt-drag-drop-state", owned.release(), destroy_state);
