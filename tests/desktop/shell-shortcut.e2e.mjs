@@ -40,10 +40,12 @@ test('the toggle does not unminimise: a minimised window is hidden, then shown',
     await sleep(1000);
     await xdotool(session, 'windowminimize', wid);
     await waitFor(async () => (await windowState(session, wid)).minimized, { what: 'the minimise' });
+    // A minimised window is still "visible" to the toolkit, so the first press hides it.
     await xdotool(session, 'key', 'super+shift+v');
-    await sleep(700);
-    const after = await windowState(session, wid);
-    assert.ok(!after.viewable, 'still off screen after the toggle');
+    await waitFor(async () => (await windowState(session, wid)).wmState !== 'Iconic', { what: 'the hide to withdraw it' });
+    assert.equal((await windowState(session, wid)).viewable, false);
+    await xdotool(session, 'key', 'super+shift+v');
+    await waitViewable(session, wid, true, 'the second press to show it');
   } finally {
     await app.kill();
   }

@@ -1,7 +1,7 @@
 // Starting programs inside a session and looking at their windows through xdotool, xwininfo and xprop.
 import { spawn } from 'node:child_process';
 import path from 'node:path';
-import { buildDir, run, runOk, terminate, waitFor } from './util.mjs';
+import { buildDir, run, runOk, sleep, waitFor } from './util.mjs';
 
 export { buildDir, toolPath, waitFor, sleep } from './util.mjs';
 
@@ -12,7 +12,8 @@ export function binaryPath(name = 'varnu-desktop') {
 // Starts `binary` (a path, or a program name under the build dir) in the session.
 export function launchApp(session, binary = 'varnu-desktop', { args = [], env = {} } = {}) {
   const file = binary.includes('/') ? binary : binaryPath(binary);
-  const proc = spawn(file, args, { env: { ...session.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
+  // Its own process group, so kill() also ends the helpers it starts (WebKit's web and network processes).
+  const proc = spawn(file, args, { env: { ...session.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
   let out = '';
   let err = '';
   const lineWaiters = [];
@@ -48,7 +49,7 @@ export function launchApp(session, binary = 'varnu-desktop', { args = [], env = 
     exited,
     stdout: () => out,
     stderr: () => err,
-    kill: () => terminate(proc),
+    kill: () => terminateGroup(proc),
     // Resolves with the match once stdout (or stderr) matches `pattern`.
     waitForOutput(pattern, { stream = 'stdout', timeoutMs = 10000 } = {}) {
       return new Promise((resolve, reject) => {
@@ -58,6 +59,30 @@ export function launchApp(session, binary = 'varnu-desktop', { args = [], env = 
       });
     },
   };
+}
+
+// SIGTERM to the process group, SIGKILL to what is left after `graceMs`; resolves once the leader has gone.
+async function terminateGroup(proc, graceMs = 2000) {
+  const signalGroup = (sig) => {
+    try {
+      process.kill(-proc.pid, sig);
+      return true;
+    } catch {
+      return false;  // the group is gone
+    }
+  };
+  if (proc.exitCode === null && proc.signalCode === null) {
+    const gone = new Promise((resolve) => proc.once('exit', resolve));
+    signalGroup('SIGTERM');
+    const timer = setTimeout(() => signalGroup('SIGKILL'), graceMs);
+    await gone;
+    clearTimeout(timer);
+  }
+  // Helpers left behind by a leader that already ended.
+  if (signalGroup('SIGTERM')) {
+    await sleep(200);
+    signalGroup('SIGKILL');
+  }
 }
 
 const escapeRegExp = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');

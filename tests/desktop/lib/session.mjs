@@ -40,7 +40,8 @@ export async function startSession({ width = 1600, height = 1200, windowManager 
       }
     }
     pids.length = 0;
-    fs.rmSync(root, { recursive: true, force: true });
+    // Helpers of ended programs may still be writing their caches for a moment.
+    fs.rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   };
   try {
     // -displayfd: Xvfb picks a free display number and writes it to fd 3.
