@@ -39,7 +39,8 @@ function parseBody(buffer, contentType) {
 }
 
 class DevService {
-  constructor({ seed, staticDir, allowedOrigins = [], requireCsrf = true, lockThreshold = 5 } = {}) {
+  constructor({ seed, staticDir, allowedOrigins = [], requireCsrf = true, lockThreshold = 5, logLimit = 10_000 } = {}) {
+    this.logLimit = logLimit;
     this.seed = seed;
     this.staticDir = staticDir ?? null;
     this.allowedOrigins = allowedOrigins;
@@ -81,6 +82,8 @@ class DevService {
         url: req.url, headers: { ...req.headers }, body: null, parts: null, status: null,
       };
       this.log.push(entry);
+      // A long-running service keeps only the newest entries.
+      if (this.log.length > this.logLimit) this.log.splice(0, this.log.length - this.logLimit);
       res.on('finish', () => { entry.status = res.statusCode; });
     }
 

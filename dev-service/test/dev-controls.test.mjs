@@ -66,6 +66,24 @@ describe('test controls', () => {
   });
 });
 
+test('an oversized JSON body is refused with 413 and the log keeps only the newest entries', async () => {
+  const service = await withService({ logLimit: 3 });
+  try {
+    const api = await client(service);
+    const huge = await fetch(`${service.url}/workspace/tasks`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${api.tokens.token}`, 'X-CSRF-Token': api.tokens.csrfToken, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ sessionId: 'ses-group', inputText: 'x'.repeat(11 * 1024 * 1024) }),
+    });
+    assert.equal(huge.status, 413);
+    assert.equal((await huge.json()).error.code, 'PAYLOAD_TOO_LARGE');
+    for (let i = 0; i < 5; i += 1) await api.get(`/workspace/tasks/task-pricing?n=${i}`);
+    assert.deepEqual(service.log.map((e) => e.query), ['n=2', 'n=3', 'n=4']);
+  } finally {
+    await service.close();
+  }
+});
+
 test('the default seed gives the chat events for every card kind and a realistic spread', () => {
   const f = defaultFixtures();
   const group = f.events['ses-group'];
