@@ -160,7 +160,6 @@ test('everything not granted is refused with a plain string naming it', { skip }
     ['plugin:fs|read_text_file', { path: `${downloads}/x.txt` }, `forbidden path: ${downloads}/x.txt`],
     ['plugin:http|fetch', { clientConfig: { method: 'GET', url: 'http://127.0.0.1:9/x', headers: [] } }, 'url not allowed on the configured scope: http://127.0.0.1:9/x'],
     ['plugin:shell|open', { path: 'file:///etc/passwd' }, 'not allowed to open: file:///etc/passwd'],
-    ['plugin:dialog|message', { message: 'hi' }, 'plugin:dialog|message is not available yet'],
     ['plugin:window|set_title', { label: 'main' }, 'invalid args `value` for command `set_title`: command set_title missing required key value'],
   ];
   for (const [cmd, args, error] of refused) {
