@@ -121,7 +121,7 @@ export function register(router, { state }) {
   });
 
   router.post('/workspace/artifacts/upload', ({ parts }) => {
-    if (!parts) throw new HttpError(415, 'MULTIPART_REQUIRED', 'The upload must be multipart/form-data');
+    if (!parts) throw new HttpError(415, 'MULTIPART_REQUIRED', 'The upload must be multipart/form-data with a boundary');
     const field = (name) => parts.find((p) => p.name === name && p.filename === null);
     const file = parts.find((p) => p.name === 'file');
     if (!file || file.filename === null) throw badRequest('a "file" part with a filename is required', { field: 'file' });
