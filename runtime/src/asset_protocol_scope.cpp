@@ -17,11 +17,26 @@ struct GFreeDeleter {
 
 std::optional<std::string> special_dir(GUserDirectory which) {
   const char* dir = g_get_user_special_dir(which);
-  if (!dir || !*dir) return std::nullopt;
+  if (!dir || !*dir || special_dir_disabled(dir, g_get_home_dir())) return std::nullopt;
   return std::string(dir);
 }
 
 }  // namespace
+
+bool special_dir_disabled(std::string_view dir, std::string_view home) {
+  auto folder = normalize_absolute(dir);
+  auto home_folder = normalize_absolute(home);
+  if (!folder) return true;
+  if (!home_folder) return *folder == "/";
+  // Compare the real folders too: a symlink to home is home.
+  for (const auto& a : {std::optional<std::string>(*folder), canonical_existing(*folder)}) {
+    for (const auto& h : {std::optional<std::string>(*home_folder), canonical_existing(*home_folder)}) {
+      if (!a || !h) continue;
+      if (*a == *h || *a == "/" || h->starts_with(*a + "/")) return true;
+    }
+  }
+  return false;
+}
 
 BaseFolderResolver xdg_base_folders(std::string identifier) {
   return [identifier = std::move(identifier)](std::string_view name) -> std::optional<std::string> {

@@ -16,6 +16,10 @@ using BaseFolderResolver = std::function<std::optional<std::string>(std::string_
 // The XDG folders of the current user; "APPDATA" is the data folder named by `identifier`.
 BaseFolderResolver xdg_base_folders(std::string identifier);
 
+// xdg-user-dirs marks a folder it does not use by setting it to the home folder itself; such a folder (or one that
+// contains home, such as "/") must never become a scope, or "$DOWNLOAD/**" would take in the whole home folder.
+bool special_dir_disabled(std::string_view dir, std::string_view home);
+
 // Lexical clean-up of an absolute path: collapses "//", ".", and ".." (never above "/"). nullopt if not absolute.
 std::optional<std::string> normalize_absolute(std::string_view path);
 

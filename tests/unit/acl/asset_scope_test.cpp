@@ -151,3 +151,30 @@ TEST(XdgBaseFolders, AppDataIsNamedByTheIdentifier) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AssetScopeTest, SpecialFoldersThatAreHomeOrAboveItAreDisabled) {
+  fs::create_symlink(home_, root_ + "/home-link");
+  struct Case {
+    std::string dir;
+    bool disabled;
+  } cases[] = {
+      {home_, true},
+      {home_ + "/", true},
+      {home_ + "/./", true},
+      {root_ + "/home-link", true},  // the same folder through a link
+      {root_, true},                 // contains home
+      {"/", true},
+      {"relative/dir", true},
+      {home_ + "/Downloads", false},
+      {home_ + "/Downloads-evil", false},
+      {home_ + "x", false},          // a sibling whose name starts like home
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir);
+    EXPECT_EQ(rt::special_dir_disabled(c.dir, home_), c.disabled);
+  }
+}
+
+}  // namespace
