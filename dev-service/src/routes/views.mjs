@@ -32,3 +32,12 @@ export function artifactView(a) {
   const { content, ...rest } = a;
   return clone(rest);
 }
+
+const TRACE_KEYS = ['id', 'traceType', 'status', 'sessionAgentId', 'title', 'toolName', 'outputSummary', 'inputSummary', 'errorMessage', 'metadata', 'createdAt', 'updatedAt'];
+
+export function traceView(t) {
+  const out = Object.fromEntries(TRACE_KEYS.map((k) => [k, t[k] ?? null]));
+  out.metadata = clone(t.metadata ?? {});
+  out.updatedAt = t.updatedAt ?? t.createdAt ?? null;
+  return out;
+}

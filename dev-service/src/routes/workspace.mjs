@@ -3,7 +3,7 @@ import {
   HttpError, badRequest, notFound, raw, clone, nowIso, isPlainObject, requireObject, requireText,
   optionalText, optionalBool, optionalTextList, oneOf, limitParam,
 } from '../http-util.mjs';
-import { list, projectView, sessionView, agentView, taskView, eventView } from './views.mjs';
+import { list, projectView, sessionView, agentView, taskView, eventView, traceView } from './views.mjs';
 
 const created = (data) => raw(201, { success: true, data });
 
@@ -413,7 +413,7 @@ export function register(router, { state }) {
   router.get('/workspace/tasks/:taskId', ({ params }) => taskView(mustTask(state, params.taskId)));
   router.get('/workspace/tasks/:taskId/traces', ({ params }) => {
     mustTask(state, params.taskId);
-    return list(clone(state.traces[params.taskId] ?? []));
+    return list((state.traces[params.taskId] ?? []).map(traceView));
   });
   router.get('/workspace/tasks/:taskId/handoffs', ({ params }) => {
     mustTask(state, params.taskId);
