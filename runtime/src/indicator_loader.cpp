@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 namespace rt::detail {
 namespace {
@@ -69,16 +68,19 @@ IndicatorLoad load_indicator_library(LibraryLoader& loader) {
   return IndicatorLoad{false, {}, indicator_load_failure_message(errors)};
 }
 
-const IndicatorApi& indicator_api() {
-  static IndicatorLoad load;
-  static std::once_flag once;
-  std::call_once(once, [] { load = load_indicator_library(system_library_loader()); });
+IndicatorApi require_indicator_library(LibraryLoader& loader) {
+  IndicatorLoad load = load_indicator_library(loader);
   if (!load.ok) {
     std::fprintf(stderr, "%s\n", load.error.c_str());
     std::fflush(stderr);
     std::abort();
   }
-  return load.api;
+  return std::move(load.api);
+}
+
+const IndicatorApi& indicator_api() {
+  static const IndicatorApi api = require_indicator_library(system_library_loader());
+  return api;
 }
 
 }  // namespace rt::detail

@@ -65,7 +65,10 @@ struct IndicatorLoad {
 // Tries the four names in order; the first that loads and offers the needed symbols wins.
 IndicatorLoad load_indicator_library(LibraryLoader& loader);
 
-// The process-wide API, loaded on first use. Aborts with the failure message when nothing loads.
+// The loaded API, or the failure message on standard error and abort: a tray cannot be built without it.
+IndicatorApi require_indicator_library(LibraryLoader& loader);
+
+// The process-wide API, loaded on first use (require_indicator_library with the system loader).
 const IndicatorApi& indicator_api();
 
 }  // namespace rt::detail

@@ -100,6 +100,26 @@ TEST(IndicatorLoader, TitleSymbolIsOptional) {
   EXPECT_EQ(load.api.set_title, nullptr);
 }
 
+TEST(IndicatorLoaderDeathTest, NoLibraryAbortsWithTheMessageAndEveryError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        FakeLoader loader;
+        rt::detail::require_indicator_library(loader);
+      },
+      "Failed to load ayatana-appindicator3 or appindicator3 dynamic library\n"
+      "libayatana-appindicator3.so.1: cannot open shared object file: No such file or directory\n"
+      "libappindicator3.so.1: .*\n"
+      "libayatana-appindicator3.so: .*\n"
+      "libappindicator3.so: cannot open shared object file");
+}
+
+TEST(IndicatorLoader, RequireReturnsTheLoadedApi) {
+  FakeLoader loader;
+  loader.loadable = {"libappindicator3.so"};
+  EXPECT_EQ(rt::detail::require_indicator_library(loader).library, "libappindicator3.so");
+}
+
 TEST(IndicatorLoader, TheRealLibraryOfThisSystemLoads) {
   auto load = rt::detail::load_indicator_library(rt::detail::system_library_loader());
   ASSERT_TRUE(load.ok) << load.error;
