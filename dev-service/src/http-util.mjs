@@ -13,9 +13,12 @@ export class HttpError extends Error {
 export const badRequest = (message, details) => new HttpError(400, 'VALIDATION_ERROR', message, details);
 export const notFound = (code, message) => new HttpError(404, code, message);
 
+// A symbol, so that no stored document can pass itself off as a raw answer.
+export const RAW = Symbol('raw answer');
+
 /** A handler may return `raw(...)` to bypass the {success, data} envelope. */
 export function raw(status, body, headers = {}) {
-  return { __raw: true, status, body, headers };
+  return { [RAW]: true, status, body, headers };
 }
 
 export function errorBody(code, message, details) {

@@ -5,7 +5,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { AuthStore, WRITE_METHODS } from './auth.mjs';
 import { applyCors, preflightHeaders } from './cors.mjs';
 import { FaultTable, faultAnswer } from './faults.mjs';
-import { HttpError, errorBody, readSmallBody, send } from './http-util.mjs';
+import { HttpError, RAW, errorBody, readSmallBody, send } from './http-util.mjs';
 import { boundaryOf, describePart, parseMultipart } from './multipart.mjs';
 import { Router } from './router.mjs';
 import { WorkspaceState } from './state.mjs';
@@ -157,7 +157,7 @@ class DevService {
       if (this.requireCsrf && WRITE_METHODS.has(method) && route.options.csrf !== false) this.auth.checkCsrf(req, token);
     }
     const result = await route.handler({ req, params, query, body, parts, token, state: this.state });
-    if (result && result.__raw) {
+    if (result && result[RAW] === true) {
       send(res, result.status, result.body, result.headers);
     } else {
       send(res, 200, { success: true, data: result ?? null });

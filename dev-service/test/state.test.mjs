@@ -88,6 +88,12 @@ describe('writes change what later reads return', () => {
     // A chat without memory reads the empty document, never null.
     const fresh = (await api.get('/workspace/sessions/ses-dm-iris/memory')).data;
     assert.deepEqual(fresh, { summaryText: '', confirmedFacts: [], openQuestions: [], preferredStyle: { agentTraining: {}, agentGrowthProfiles: {}, agentSkillContracts: {} } });
+    // A document shaped like an internal answer is still just stored and read back.
+    const lookalike = { __raw: true, status: 500, body: 'x', headers: {}, summaryText: 'odd', confirmedFacts: [], openQuestions: [], preferredStyle: {} };
+    const put = await api.patch('/workspace/sessions/ses-dm-iris/memory', lookalike);
+    assert.equal(put.status, 200);
+    assert.deepEqual(put.data, lookalike);
+    assert.deepEqual((await api.get('/workspace/sessions/ses-dm-iris/memory')).data, lookalike);
     const bad = await api.patch('/workspace/sessions/ses-group/memory', { confirmedFacts: 'not a list' });
     assert.equal(bad.status, 400);
     assert.deepEqual((await api.get('/workspace/sessions/ses-group/memory')).data, smaller);
