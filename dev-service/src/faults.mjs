@@ -28,44 +28,44 @@ export class FaultTable {
   }
 
   /** Validates and stores a fault; a later fault for the same method and path replaces the earlier. */
-  add(spec) {
-    if (!isPlainObject(spec)) throw new HttpError(400, 'VALIDATION_ERROR', 'fault must be a JSON object');
-    const method = String(spec.method ?? '*').toUpperCase();
+  add(input) {
+    if (!isPlainObject(input)) throw new HttpError(400, 'VALIDATION_ERROR', 'fault must be a JSON object');
+    const method = String(input.method ?? '*').toUpperCase();
     if (!METHODS.includes(method)) throw new HttpError(400, 'VALIDATION_ERROR', `unknown method ${method}`);
-    if (typeof spec.path !== 'string' || !spec.path.startsWith('/')) {
+    if (typeof input.path !== 'string' || !input.path.startsWith('/')) {
       throw new HttpError(400, 'VALIDATION_ERROR', 'path must be a text beginning with "/"');
     }
-    const has = (k) => spec[k] !== undefined && spec[k] !== null;
-    if (has('status') && !(Number.isInteger(spec.status) && spec.status >= 100 && spec.status <= 599)) {
+    const has = (k) => input[k] !== undefined && input[k] !== null;
+    if (has('status') && !(Number.isInteger(input.status) && input.status >= 100 && input.status <= 599)) {
       throw new HttpError(400, 'VALIDATION_ERROR', 'status must be a whole number from 100 to 599');
     }
-    if (has('delayMs') && !(Number.isFinite(spec.delayMs) && spec.delayMs >= 0 && spec.delayMs <= 120_000)) {
+    if (has('delayMs') && !(Number.isFinite(input.delayMs) && input.delayMs >= 0 && input.delayMs <= 120_000)) {
       throw new HttpError(400, 'VALIDATION_ERROR', 'delayMs must be from 0 to 120000');
     }
-    if (has('times') && !(Number.isInteger(spec.times) && spec.times >= 1)) {
+    if (has('times') && !(Number.isInteger(input.times) && input.times >= 1)) {
       throw new HttpError(400, 'VALIDATION_ERROR', 'times must be a whole number of at least 1');
     }
-    if (has('headers') && !isPlainObject(spec.headers)) {
+    if (has('headers') && !isPlainObject(input.headers)) {
       throw new HttpError(400, 'VALIDATION_ERROR', 'headers must be an object');
     }
-    if (!has('status') && !has('body') && !has('delayMs') && spec.once401 !== true) {
+    if (!has('status') && !has('body') && !has('delayMs') && input.once401 !== true) {
       throw new HttpError(400, 'VALIDATION_ERROR', 'a fault needs status, body, delayMs or once401');
     }
     const fault = {
       method,
-      path: spec.path,
-      pattern: globToRegExp(spec.path),
-      status: has('status') ? spec.status : undefined,
-      body: spec.body,
-      hasBody: Object.hasOwn(spec, 'body'),
-      contentType: typeof spec.contentType === 'string' ? spec.contentType : undefined,
-      headers: spec.headers ?? {},
-      delayMs: has('delayMs') ? spec.delayMs : 0,
-      times: spec.once401 === true ? 1 : (has('times') ? spec.times : Infinity),
-      once401: spec.once401 === true,
+      path: input.path,
+      pattern: globToRegExp(input.path),
+      status: has('status') ? input.status : undefined,
+      body: input.body,
+      hasBody: Object.hasOwn(input, 'body'),
+      contentType: typeof input.contentType === 'string' ? input.contentType : undefined,
+      headers: input.headers ?? {},
+      delayMs: has('delayMs') ? input.delayMs : 0,
+      times: input.once401 === true ? 1 : (has('times') ? input.times : Infinity),
+      once401: input.once401 === true,
       hits: 0,
     };
-    this.faults = this.faults.filter((f) => !(f.method === method && f.path === spec.path));
+    this.faults = this.faults.filter((f) => !(f.method === method && f.path === input.path));
     this.faults.push(fault);
     return this.describe(fault);
   }

@@ -241,6 +241,6 @@ export async function startDevService(options = {}) {
     faults: service.faults,
     auth: service.auth,
     reset: (opts) => service.reset(opts),
-    addFault: (spec) => service.faults.add(spec),
+    addFault: (wanted) => service.faults.add(wanted),
   };
 }

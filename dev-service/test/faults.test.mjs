@@ -14,8 +14,8 @@ describe('fault injection', () => {
     await fetch(`${service.url}/__dev/fault`, { method: 'DELETE' });
   });
 
-  const fault = async (spec) => {
-    const res = await devPost(service, '/__dev/fault', spec);
+  const fault = async (wanted) => {
+    const res = await devPost(service, '/__dev/fault', wanted);
     assert.equal(res.status, 200, JSON.stringify(res.json));
     return res.json.data.fault;
   };
@@ -109,9 +109,9 @@ describe('fault injection', () => {
   });
 
   test('bad fault specs are refused', async () => {
-    for (const spec of [{ path: 'no-slash', status: 500 }, { path: '/x', status: 99 }, { path: '/x' }, { path: '/x', method: 'BREW', status: 500 }, { path: '/x', delayMs: -1 }, { path: '/x', status: 500, times: 0 }, []]) {
-      const res = await devPost(service, '/__dev/fault', spec);
-      assert.equal(res.status, 400, JSON.stringify(spec));
+    for (const wanted of [{ path: 'no-slash', status: 500 }, { path: '/x', status: 99 }, { path: '/x' }, { path: '/x', method: 'BREW', status: 500 }, { path: '/x', delayMs: -1 }, { path: '/x', status: 500, times: 0 }, []]) {
+      const res = await devPost(service, '/__dev/fault', wanted);
+      assert.equal(res.status, 400, JSON.stringify(wanted));
     }
     const list = await (await fetch(`${service.url}/__dev/fault`)).json();
     assert.deepEqual(list.data.faults, []);

@@ -137,9 +137,9 @@ describe('artifact upload', () => {
     ['201 naming no id', { status: 201, body: {} }, 201, /json/, '{}'],
     ['200 with a numeric id', { status: 200, body: { id: 7 } }, 200, /json/, '{"id":7}'],
   ];
-  for (const [name, spec, status, type, text] of answers) {
+  for (const [name, wanted, status, type, text] of answers) {
     test(`fault answer: ${name}, with the parts still logged`, async () => {
-      const set = await devPost(service, '/__dev/fault', { method: 'POST', path: '/workspace/artifacts/upload', ...spec });
+      const set = await devPost(service, '/__dev/fault', { method: 'POST', path: '/workspace/artifacts/upload', ...wanted });
       assert.equal(set.status, 200);
       const res = await upload(service, api.tokens, [{ name: 'file', filename: 'f.txt', content: 'abc' }, { name: 'projectId', content: 'proj-ops' }, { name: 'role', content: 'INPUT' }]);
       assert.equal(res.status, status);
