@@ -31,9 +31,9 @@ export function register(router, { service }) {
   router.post('/__dev/fault', ({ body }) => ({ fault: faults.add(body) }));
   router.get('/__dev/fault', () => ({ faults: faults.list() }));
   router.delete('/__dev/fault', ({ body, query }) => {
-    const spec = isPlainObject(body) ? body : {};
-    const path = spec.path ?? query.get('path');
-    const method = spec.method ?? query.get('method');
+    const wanted = isPlainObject(body) ? body : {};
+    const path = wanted.path ?? query.get('path');
+    const method = wanted.method ?? query.get('method');
     return { removed: faults.remove(method, path) };
   });
   router.post('/__dev/events', ({ body }) => {
