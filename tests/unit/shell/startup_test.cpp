@@ -7,6 +7,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "runtime/app.hpp"
 
 #include "lib/shell.hpp"
 
@@ -40,6 +45,42 @@ TEST(Startup, ManifestBuiltOnItsThreadIsComplete) {
   auto config = shell::build_manifest_on_own_thread(rt::EmbeddedAssets{});
   EXPECT_EQ(config.product_name, "Varnu");
   ASSERT_EQ(config.windows.size(), 1u);
+}
+
+// In a child: fds 0-2 closed before prepare_process() are open on /dev/null afterwards, and a write to a pipe
+// without reader fails with EPIPE instead of killing the process. Exit code 0 means all held.
+int hygiene_child() {
+  close(0);
+  close(1);
+  close(2);
+  rt::prepare_process();
+  struct stat null_st {};
+  if (stat("/dev/null", &null_st) != 0) return 10;
+  for (int fd = 0; fd <= 2; ++fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return 11 + fd;
+    if (st.st_rdev != null_st.st_rdev || !S_ISCHR(st.st_mode)) return 14 + fd;
+  }
+  // The next file opened must not take a standard fd's number.
+  int next = open("/dev/null", O_RDONLY);
+  if (next <= 2) return 17;
+  int fds[2];
+  if (pipe(fds) != 0) return 18;
+  close(fds[0]);
+  errno = 0;
+  ssize_t n = write(fds[1], "x", 1);
+  if (n != -1 || errno != EPIPE) return 19;
+  return 0;
+}
+
+TEST(Startup, ProcessHygieneReopensClosedStdFdsAndIgnoresSigpipe) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) _exit(hygiene_child());
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Runs the program with `env`; returns its wait status and standard error.
