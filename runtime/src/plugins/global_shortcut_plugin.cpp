@@ -1,0 +1,112 @@
+// plugin:global-shortcut: system-wide shortcuts the page registers, in the same table as the program's own
+// (the application state's rt::GlobalShortcuts), so a combination already taken is refused whoever took it.
+// Presses and releases reach the registering window as "rt://global-shortcut" events. The page can unregister only
+// what it registered itself.
+#include <mutex>
+#include <set>
+
+#include "args.hpp"
+#include "runtime/app.hpp"
+#include "runtime/global_shortcut.hpp"
+#include "runtime/plugins.hpp"
+#include "runtime/tasks.hpp"
+#include "shortcut_request.hpp"
+
+namespace rt::plugins {
+
+namespace {
+
+constexpr const char* kShortcutEvent = "rt://global-shortcut";
+
+// Canonical ids of the page's shortcuts. Commands run on workers, so it has its own lock.
+struct PageShortcuts {
+  std::mutex mutex;
+  std::set<std::string> ids;
+};
+
+class GlobalShortcutPlugin final : public Plugin {
+ public:
+  std::string_view name() const override { return "global-shortcut"; }
+
+  void setup(AppHandle& app) override {
+    if (!app.try_state<GlobalShortcuts>()) app.manage(std::make_shared<GlobalShortcuts>());
+  }
+
+  bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
+    if (command != "register" && command != "unregister") return false;
+    const std::string cmd(command);
+    auto shortcuts = shortcuts_arg(invocation.args, cmd);
+    if (!shortcuts) {
+      invocation.responder.reject(shortcuts.error());
+      return true;
+    }
+    auto table = app.try_state<GlobalShortcuts>();
+    if (!table) {
+      invocation.responder.reject("the global shortcut table is not available");
+      return true;
+    }
+    // The table waits for the listener thread's answer: never on the main thread.
+    auto page = page_;
+    spawn([app, table, page, cmd, list = std::move(shortcuts.value()), label = invocation.window_label,
+           responder = std::make_shared<Responder>(std::move(invocation.responder))]() mutable {
+      if (cmd == "register")
+        register_all(app, *table, *page, list, label, *responder);
+      else
+        unregister_all(*table, *page, list, *responder);
+    });
+    return true;
+  }
+
+ private:
+  static void register_all(const AppHandle& app, GlobalShortcuts& table, PageShortcuts& page,
+                           const std::vector<std::pair<std::string, Shortcut>>& list, const std::string& label,
+                           Responder& responder) {
+    std::vector<Shortcut> added;
+    for (const auto& [text, shortcut] : list) {
+      AppHandle for_handler = app;
+      // Runs on the listener thread with the table locked: only post the event.
+      auto error = table.register_shortcut(shortcut, [for_handler, text = text, label](const Shortcut&,
+                                                                                      const ShortcutEvent& e) {
+        for_handler.emit_to(label, kShortcutEvent, shortcut_event_payload(text, e));
+      });
+      if (error) {
+        // All or nothing: a call that fails part-way leaves no shortcut of it behind.
+        for (const auto& s : added) {
+          (void)table.unregister_shortcut(s);
+          std::lock_guard lock(page.mutex);
+          page.ids.erase(s.to_string());
+        }
+        return responder.reject(*error);
+      }
+      added.push_back(shortcut);
+      std::lock_guard lock(page.mutex);
+      page.ids.insert(shortcut.to_string());
+    }
+    responder.resolve(nullptr);
+  }
+
+  static void unregister_all(GlobalShortcuts& table, PageShortcuts& page,
+                             const std::vector<std::pair<std::string, Shortcut>>& list, Responder& responder) {
+    {
+      std::lock_guard lock(page.mutex);
+      for (const auto& [text, shortcut] : list)
+        if (page.ids.count(shortcut.to_string()) == 0)
+          return responder.reject("shortcut \"" + shortcut.to_string() + "\" is not registered");
+    }
+    for (const auto& [text, shortcut] : list) {
+      auto error = table.unregister_shortcut(shortcut);
+      std::lock_guard lock(page.mutex);
+      page.ids.erase(shortcut.to_string());
+      if (error) return responder.reject(*error);
+    }
+    responder.resolve(nullptr);
+  }
+
+  std::shared_ptr<PageShortcuts> page_ = std::make_shared<PageShortcuts>();
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> global_shortcut() { return std::make_unique<GlobalShortcutPlugin>(); }
+
+}  // namespace rt::plugins
