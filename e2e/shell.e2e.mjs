@@ -143,10 +143,26 @@ test('web mode sends the page to the web workspace address after about 120 ms', 
   const stack = await startStack();
   try {
     const page = await stack.context.newPage();
-    await page.goto(`${stack.site.url}/?mode=web&webUrl=${encodeURIComponent(`${webIm.url}/`)}`);
-    assert.equal(await page.getByRole('link', { name: 'Open now' }).getAttribute('href'), `${webIm.url}/workspace`);
+    // The redirect page lives ~120 ms; report its link to the test as soon as it renders.
+    const links = [];
+    await page.exposeFunction('reportOpenNow', (href) => links.push(href));
+    await page.addInitScript(() => {
+      let reported = false;
+      new MutationObserver(() => {
+        const link = [...document.querySelectorAll('a')].find((a) => a.textContent === 'Open now');
+        if (link && !reported) {
+          reported = true;
+          window.reportOpenNow(link.getAttribute('href'));
+        }
+      }).observe(document, { childList: true, subtree: true });
+    });
+    await page.goto(`${stack.site.url}/?mode=web&webUrl=${encodeURIComponent(`${webIm.url}/`)}`, { waitUntil: 'commit' });
     await page.waitForURL(`${webIm.url}/workspace`);
     assert.equal(await page.title(), 'web im');
+    await page.goBack();
+    // The redirect replaced the page's history entry: back leads before it, not to it.
+    assert.notEqual(new URL(page.url()).origin, stack.site.url);
+    assert.deepEqual(links, [`${webIm.url}/workspace`]);
     // Nothing was asked of the service in web mode.
     const asked = (await serviceLog(stack.service)).filter((e) => !e.path.startsWith('/__dev'));
     assert.deepEqual(asked, []);
