@@ -34,11 +34,13 @@ const invoke = (cmd, args) => inPage('return rt.invoke(a[0], a[1]);', [cmd, args
 before(async () => {
   if (skip) return;
   session = await startSession();
-  // The user's download folder as xdg-user-dirs names it; GLib reads this file.
+  // The user's folders as xdg-user-dirs names them; GLib reads this file. A folder set to home itself is one that
+  // xdg-user-dirs leaves unused: it must not open the whole home folder to the page.
   downloads = path.join(session.dirs.home, 'Downloads');
   fs.mkdirSync(downloads);
   fs.mkdirSync(session.env.XDG_CONFIG_HOME, { recursive: true });
-  fs.writeFileSync(path.join(session.env.XDG_CONFIG_HOME, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
+  fs.writeFileSync(path.join(session.env.XDG_CONFIG_HOME, 'user-dirs.dirs'),
+    'XDG_DOWNLOAD_DIR="$HOME/Downloads"\nXDG_PICTURES_DIR="$HOME/"\nXDG_DESKTOP_DIR="$HOME"\n');
   // The desktop's default handler of http(s)/mailto/tel records what it is given instead of opening it.
   openLog = path.join(session.root, 'opened.log');
   session.env.VARNU_OPEN_LOG = openLog;
