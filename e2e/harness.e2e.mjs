@@ -42,7 +42,10 @@ test('an init script sees seeded storage before page scripts; mapped host names 
   await withFixturePage(async (root) => {
     const site = await startStaticServer({ root });
     const api = createServer((req, res) => {
-      res.writeHead(200, { 'access-control-allow-origin': req.headers.origin ?? '*', 'content-type': 'application/json' });
+      res.writeHead(200, {
+        'access-control-allow-origin': req.headers.origin ?? '*',
+        'content-type': 'application/json',
+      });
       res.end(JSON.stringify({ host: req.headers.host }));
     });
     await new Promise((resolve) => api.listen(0, '127.0.0.1', resolve));
@@ -53,7 +56,10 @@ test('an init script sees seeded storage before page scripts; mapped host names 
       const page = await browser.context.newPage();
       await page.goto(`${site.url}/`);
       assert.equal(await page.evaluate(() => window.__seenAtStart), 'seeded');
-      const answer = await page.evaluate(async (url) => (await fetch(url)).json(), `http://api.varnu-qa.test:${apiPort}/x`);
+      const answer = await page.evaluate(
+        async (url) => (await fetch(url)).json(),
+        `http://api.varnu-qa.test:${apiPort}/x`,
+      );
       assert.equal(answer.host, `api.varnu-qa.test:${apiPort}`);
       const unmapped = await page.evaluate(async (url) => {
         try {

@@ -62,7 +62,9 @@ test('the status pill shows the probe of the stored service: online, and offline
     await page.reload();
     await page.getByTestId('native-shell').waitFor();
     await page.waitForFunction(
-      () => document.querySelector('[data-testid="native-backend-status"]')?.getAttribute('aria-label') === 'Backend offline',
+      () =>
+        document.querySelector('[data-testid="native-backend-status"]')?.getAttribute('aria-label') ===
+        'Backend offline',
     );
     assert.equal(await page.getByTestId('native-backend-status').innerText(), 'Offline');
   } finally {
@@ -85,7 +87,10 @@ test('page-wide keys navigate, Escape closes the activity panel', async () => {
     await page.keyboard.press('Control+4');
     await titleIs(page, 'Varnu · Me');
     const searchRaised = page.evaluate(
-      () => new Promise((resolve) => window.addEventListener('varnu:native-focus-chat-search', () => resolve(true), { once: true })),
+      () =>
+        new Promise((resolve) =>
+          window.addEventListener('varnu:native-focus-chat-search', () => resolve(true), { once: true }),
+        ),
     );
     await page.keyboard.press('Control+Shift+K');
     await titleIs(page, 'Varnu · Chats');
@@ -156,7 +161,9 @@ test('web mode sends the page to the web workspace address after about 120 ms', 
         }
       }).observe(document, { childList: true, subtree: true });
     });
-    await page.goto(`${stack.site.url}/?mode=web&webUrl=${encodeURIComponent(`${webIm.url}/`)}`, { waitUntil: 'commit' });
+    await page.goto(`${stack.site.url}/?mode=web&webUrl=${encodeURIComponent(`${webIm.url}/`)}`, {
+      waitUntil: 'commit',
+    });
     await page.waitForURL(`${webIm.url}/workspace`);
     assert.equal(await page.title(), 'web im');
     await page.goBack();

@@ -72,8 +72,17 @@ test('form sign-in against a non-local host name: the five messages, then succes
     assert.equal(await attempt('inactive@varnu.test', 'varnu-qa-pass'), 'This account is not active.');
     for (let i = 0; i < 5; i += 1) await attempt('nobody@varnu.test', 'wrong');
     assert.equal(await attempt('nobody@varnu.test', 'wrong'), 'Too many failed attempts. Try again later.');
-    await serviceFault(stack.service, { method: 'POST', path: '/auth/login', status: 500, body: { success: false }, times: 1 });
-    assert.equal(await attempt('qa@varnu.test', 'varnu-qa-pass'), 'Sign-in failed. Check the email, password and API URL.');
+    await serviceFault(stack.service, {
+      method: 'POST',
+      path: '/auth/login',
+      status: 500,
+      body: { success: false },
+      times: 1,
+    });
+    assert.equal(
+      await attempt('qa@varnu.test', 'varnu-qa-pass'),
+      'Sign-in failed. Check the email, password and API URL.',
+    );
     // The fields keep what was typed.
     assert.equal(await page.getByTestId('native-login-email').inputValue(), 'qa@varnu.test');
 

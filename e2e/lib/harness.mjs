@@ -22,10 +22,19 @@ async function loadDevService() {
  * - `seed`: handed to dev-service.
  * - `viewport`.
  */
-export async function startStack({ storage = {}, backendUrl, hostMap = {}, seed, viewport, pageHost = '127.0.0.2' } = {}) {
+export async function startStack({
+  storage = {},
+  backendUrl,
+  hostMap = {},
+  seed,
+  viewport,
+  pageHost = '127.0.0.2',
+} = {}) {
   const dist = distDir();
   if (!existsSync(path.join(dist, 'index.html'))) {
-    throw new Error(`no built page at ${dist}: build it first (VARNU_DIST_DIR=... npm run build -w web -- --mode development)`);
+    throw new Error(
+      `no built page at ${dist}: build it first (VARNU_DIST_DIR=... npm run build -w web -- --mode development)`,
+    );
   }
   const cleanups = [];
   const stop = async () => {

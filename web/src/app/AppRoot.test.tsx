@@ -146,7 +146,10 @@ describe('the sign-in form', () => {
     [{ status: 403, json: { success: false, error: 'USER_NOT_ACTIVE' } }, 'This account is not active.'],
     [{ status: 423, json: { success: false, error: 'LOGIN_LOCKED' } }, 'Too many failed attempts. Try again later.'],
     [{ status: 429, text: '' }, 'Too many failed attempts. Try again later.'],
-    [{ status: 500, json: { success: false, error: 'BOOM' } }, 'Sign-in failed. Check the email, password and API URL.'],
+    [
+      { status: 500, json: { success: false, error: 'BOOM' } },
+      'Sign-in failed. Check the email, password and API URL.',
+    ],
     [new TypeError('Failed to fetch'), 'Sign-in failed. Check the email, password and API URL.'],
   ])('failure %j shows %j and keeps the fields', async (answer, message) => {
     await openForm();

@@ -135,7 +135,9 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
       <div className="mx-auto grid max-w-5xl gap-8 p-6 md:grid-cols-[1fr_360px] md:items-center md:py-16">
         <section>
           <div className="flex items-center gap-3">
-            <div className="flex h-10 w-10 items-center justify-center rounded-xl bg-brand text-lg font-bold text-white">V</div>
+            <div className="flex h-10 w-10 items-center justify-center rounded-xl bg-brand text-lg font-bold text-white">
+              V
+            </div>
             <div>
               <div className="font-semibold">Varnu</div>
               <div className="text-xs font-semibold uppercase tracking-wide text-brand">{t(loginTexts.kicker)}</div>
@@ -205,7 +207,10 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
               />
             </label>
             {error ? (
-              <div className="rounded-lg border border-danger/30 bg-danger/10 px-3 py-2 text-xs text-danger" role="alert">
+              <div
+                className="rounded-lg border border-danger/30 bg-danger/10 px-3 py-2 text-xs text-danger"
+                role="alert"
+              >
                 {error}
               </div>
             ) : null}

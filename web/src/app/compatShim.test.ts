@@ -68,7 +68,9 @@ describe('startsDark', () => {
     ['', true, true],
     [null, false, false],
   ])('stored %j with system dark %s gives %s', (stored, systemDark, dark) => {
-    vi.stubGlobal('matchMedia', (query: string) => ({ matches: systemDark && query === '(prefers-color-scheme: dark)' }));
+    vi.stubGlobal('matchMedia', (query: string) => ({
+      matches: systemDark && query === '(prefers-color-scheme: dark)',
+    }));
     expect(startsDark(stored)).toBe(dark);
   });
 });

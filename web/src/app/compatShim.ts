@@ -37,8 +37,7 @@ export class AbortControllerShim {
   abort(): void {
     if (this.signal.aborted) return;
     this.signal.aborted = true;
-    const event =
-      typeof Event === 'function' ? new Event('abort') : ({ type: 'abort' } as unknown as Event);
+    const event = typeof Event === 'function' ? new Event('abort') : ({ type: 'abort' } as unknown as Event);
     this.signal.dispatchEvent(event);
   }
 }

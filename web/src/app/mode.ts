@@ -46,5 +46,7 @@ export function normalizeWebImUrl(text: string): string {
 }
 
 export function resolveWebImUrl(): string {
-  return normalizeWebImUrl(firstNonEmpty(queryParam('webUrl'), queryParam('web'), stored(webImUrlKey), defaultWebWorkspaceUrl));
+  return normalizeWebImUrl(
+    firstNonEmpty(queryParam('webUrl'), queryParam('web'), stored(webImUrlKey), defaultWebWorkspaceUrl),
+  );
 }

@@ -63,8 +63,22 @@ describe('outside the desktop program', () => {
     vi.spyOn(Date, 'now').mockReturnValue(1700000000123);
     const items = await bridge.uploadDrop(['/tmp/a b.txt', 'plain'], 'http://127.0.0.1:8080', null, 'p1');
     expect(items).toEqual([
-      { kind: 'file', name: 'a b.txt', mime: 'application/octet-stream', size: 0, server_id: 'local_1700000000123', local_path: '/tmp/a b.txt' },
-      { kind: 'file', name: 'plain', mime: 'application/octet-stream', size: 0, server_id: 'local_1700000000123', local_path: 'plain' },
+      {
+        kind: 'file',
+        name: 'a b.txt',
+        mime: 'application/octet-stream',
+        size: 0,
+        server_id: 'local_1700000000123',
+        local_path: '/tmp/a b.txt',
+      },
+      {
+        kind: 'file',
+        name: 'plain',
+        mime: 'application/octet-stream',
+        size: 0,
+        server_id: 'local_1700000000123',
+        local_path: 'plain',
+      },
     ]);
     expect(fetchSpy).not.toHaveBeenCalled();
   });
@@ -172,12 +186,24 @@ describe('inside the desktop program', () => {
     runtime.handlers.set('upload_drop', () => {
       throw 'PROJECT_REQUIRED_FOR_UPLOAD';
     });
-    await expect(bridge.uploadDrop(['/a'], 'http://127.0.0.1:8080', null, null)).rejects.toBe('PROJECT_REQUIRED_FOR_UPLOAD');
+    await expect(bridge.uploadDrop(['/a'], 'http://127.0.0.1:8080', null, null)).rejects.toBe(
+      'PROJECT_REQUIRED_FOR_UPLOAD',
+    );
   });
 
   it.each([
-    ['service answers 503', () => ({ ok: false, latency_ms: 4, status: 503 }), { ok: false, latency_ms: 4, status: 503 }],
-    ['service down', () => { throw 'Could not connect to server'; }, { ok: false, latency_ms: 0, status: 0 }],
+    [
+      'service answers 503',
+      () => ({ ok: false, latency_ms: 4, status: 503 }),
+      { ok: false, latency_ms: 4, status: 503 },
+    ],
+    [
+      'service down',
+      () => {
+        throw 'Could not connect to server';
+      },
+      { ok: false, latency_ms: 0, status: 0 },
+    ],
     ['healthy', () => ({ ok: true, latency_ms: 12, status: 200 }), { ok: true, latency_ms: 12, status: 200 }],
   ])('pingBackend when %s', async (_name, handler, expected) => {
     runtime.handlers.set('ping_backend', handler);
@@ -203,7 +229,9 @@ describe('inside the desktop program', () => {
     runtime.handlers.set('plugin:window|set_title', () => {
       throw 'Command plugin:window|set_title not allowed by ACL';
     });
-    await expect(bridge.setWindowTitle('Varnu · Chats')).rejects.toBe('Command plugin:window|set_title not allowed by ACL');
+    await expect(bridge.setWindowTitle('Varnu · Chats')).rejects.toBe(
+      'Command plugin:window|set_title not allowed by ACL',
+    );
     expect(document.title).toBe('Varnu · Chats');
   });
 
@@ -211,8 +239,15 @@ describe('inside the desktop program', () => {
     const callback = vi.fn();
     const stop = await bridge.listenNativeFileDrop(callback);
     const listens = runtime.calls.filter((c) => c.cmd === 'plugin:event|listen');
-    expect(listens.map((c) => c.args.event)).toEqual(['rt://drag-enter', 'rt://drag-over', 'rt://drag-drop', 'rt://drag-leave']);
-    expect(listens.every((c) => JSON.stringify(c.args.target) === '{"kind":"WebviewWindow","label":"main"}')).toBe(true);
+    expect(listens.map((c) => c.args.event)).toEqual([
+      'rt://drag-enter',
+      'rt://drag-over',
+      'rt://drag-drop',
+      'rt://drag-leave',
+    ]);
+    expect(listens.every((c) => JSON.stringify(c.args.target) === '{"kind":"WebviewWindow","label":"main"}')).toBe(
+      true,
+    );
 
     runtime.emitEvent('rt://drag-enter', { paths: ['/a'], position: { x: 1, y: 2 } });
     runtime.emitEvent('rt://drag-over', { position: { x: 3, y: 4 } });
@@ -253,7 +288,14 @@ describe('makeId and toDropItem', () => {
     ['text/plain', null, 'file', 'file'],
   ])('mime %s, name %s -> kind %s, name %s', (mime, name, kind, shownName) => {
     const item = bridge.toDropItem({ ...upload, mime, name });
-    expect(item).toMatchObject({ kind, name: shownName, size: 7, serverId: 's1', localPath: '/t/a.png', status: 'uploaded' });
+    expect(item).toMatchObject({
+      kind,
+      name: shownName,
+      size: 7,
+      serverId: 's1',
+      localPath: '/t/a.png',
+      status: 'uploaded',
+    });
     expect(item.id.startsWith('it_')).toBe(true);
     expect(item.uploadedAt).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
     expect(item.sessionId).toBeUndefined();

@@ -43,13 +43,31 @@ function once<T>(load: () => Promise<T>, keep: (p: Promise<T> | null) => void): 
 }
 
 function loadCore(): Promise<CoreModule> {
-  return coreModule ?? once(() => import('./runtime/core'), (p) => (coreModule = p));
+  return (
+    coreModule ??
+    once(
+      () => import('./runtime/core'),
+      (p) => (coreModule = p),
+    )
+  );
 }
 function loadWindow(): Promise<WindowModule> {
-  return windowModule ?? once(() => import('./runtime/window'), (p) => (windowModule = p));
+  return (
+    windowModule ??
+    once(
+      () => import('./runtime/window'),
+      (p) => (windowModule = p),
+    )
+  );
 }
 function loadWebviewWindow(): Promise<WebviewWindowModule> {
-  return webviewWindowModule ?? once(() => import('./runtime/webviewWindow'), (p) => (webviewWindowModule = p));
+  return (
+    webviewWindowModule ??
+    once(
+      () => import('./runtime/webviewWindow'),
+      (p) => (webviewWindowModule = p),
+    )
+  );
 }
 
 export async function invokeNative<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T> {

@@ -31,7 +31,13 @@ export function ActivityPanel() {
         <span>
           {t(T.activity.en, T.activity.zh)} · {replies.length + outputs.length}
         </span>
-        <button type="button" aria-label={hide} title={hide} onClick={() => setOpen(false)} className="h-6 w-6 rounded-md">
+        <button
+          type="button"
+          aria-label={hide}
+          title={hide}
+          onClick={() => setOpen(false)}
+          className="h-6 w-6 rounded-md"
+        >
           ×
         </button>
       </div>

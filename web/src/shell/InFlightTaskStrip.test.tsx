@@ -12,7 +12,11 @@ describe('InFlightTaskStrip', () => {
   it('renders nothing for an empty list and at most 8 chips in list order', () => {
     const { container } = render(<InFlightTaskStrip />);
     expect(container.innerHTML).toBe('');
-    act(() => useAppStore.setState({ tasks: Array.from({ length: 12 }, (_, i) => task(`t${i}`, { status: i % 2 ? 'FAILED' : 'RUNNING' })) }));
+    act(() =>
+      useAppStore.setState({
+        tasks: Array.from({ length: 12 }, (_, i) => task(`t${i}`, { status: i % 2 ? 'FAILED' : 'RUNNING' })),
+      }),
+    );
     expect(chips().map((chip) => chip.getAttribute('aria-label'))).toEqual(
       Array.from({ length: 8 }, (_, i) => `Task t${i} · ${i % 2 ? 'FAILED' : 'RUNNING'}`),
     );
@@ -20,7 +24,10 @@ describe('InFlightTaskStrip', () => {
   });
 
   it('shows only the current chat\u2019s tasks; moving to a chat without tasks empties it', () => {
-    resetStore({ currentSessionId: 's1', tasks: [task('a'), task('b', { sessionId: 's2' }), task('c', { sessionId: null })] });
+    resetStore({
+      currentSessionId: 's1',
+      tasks: [task('a'), task('b', { sessionId: 's2' }), task('c', { sessionId: null })],
+    });
     const { container } = render(<InFlightTaskStrip />);
     expect(chips().map((chip) => chip.getAttribute('title'))).toEqual(['Task a', 'Task c']);
     act(() => useAppStore.setState({ currentSessionId: 's3', tasks: [task('a')] }));

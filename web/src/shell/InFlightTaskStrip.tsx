@@ -51,7 +51,9 @@ export function InFlightTaskStrip() {
       aria-label={t(T.inFlightTasks.en, T.inFlightTasks.zh)}
       className="relative flex items-center gap-2 overflow-x-auto border-b border-surface-soft bg-surface px-3 py-1.5 md:pl-[calc(68px+0.75rem)]"
     >
-      <span className="shrink-0 text-[10px] font-semibold uppercase text-ink-mute">{t(T.inFlight.en, T.inFlight.zh)}</span>
+      <span className="shrink-0 text-[10px] font-semibold uppercase text-ink-mute">
+        {t(T.inFlight.en, T.inFlight.zh)}
+      </span>
       {chips.map((task) => {
         const isSelected = task.id === selectedId;
         return (
@@ -96,7 +98,13 @@ export function InFlightTaskStrip() {
             </button>
           </div>
           {typeof selected.progress === 'number' ? (
-            <div role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={selected.progress} className="mt-2 h-1.5 rounded-full bg-surface-soft">
+            <div
+              role="progressbar"
+              aria-valuemin={0}
+              aria-valuemax={100}
+              aria-valuenow={selected.progress}
+              className="mt-2 h-1.5 rounded-full bg-surface-soft"
+            >
               <div className="h-full rounded-full bg-brand" style={{ width: `${selected.progress}%` }} />
             </div>
           ) : null}

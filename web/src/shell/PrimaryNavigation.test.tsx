@@ -84,7 +84,14 @@ describe('unread badge', () => {
   ])('%i unread items show %s, never before 8 s', (count, shown) => {
     vi.useFakeTimers();
     const client = quietClient();
-    const items = Array.from({ length: count }, (_, i) => ({ id: `n${i}`, title: 't', body: null, read: false, createdAt: null, kind: 'APPROVAL' }));
+    const items = Array.from({ length: count }, (_, i) => ({
+      id: `n${i}`,
+      title: 't',
+      body: null,
+      read: false,
+      createdAt: null,
+      kind: 'APPROVAL',
+    }));
     client.setQueryData(['notifications'], [...items, { id: 'seen', read: true }]);
     renderInShell(<PrimaryNavigation />, { client });
     expect(screen.queryByLabelText(`${count} unread`)).toBeNull();
@@ -143,7 +150,14 @@ describe('prefetch', () => {
     expect(prefetch.mock.calls.length).toBeGreaterThan(chatsWarm);
   });
 
-  const group = (id: string, projectId: string): Session => ({ id, projectId, type: 'GROUP', name: id, lastMessageAt: '', unreadCount: 0 });
+  const group = (id: string, projectId: string): Session => ({
+    id,
+    projectId,
+    type: 'GROUP',
+    name: id,
+    lastMessageAt: '',
+    unreadCount: 0,
+  });
   const direct = (id: string, projectId: string): Session => ({ ...group(id, projectId), type: 'DIRECT' });
   const home = { projects: [], sessions: [direct('d1', 'p1'), group('g1', 'p1'), group('g2', 'p2')] };
   it.each([
@@ -157,10 +171,21 @@ describe('prefetch', () => {
 });
 
 describe('reminders banner', () => {
-  const reminder = (kind: string, patch: Partial<ReminderView> = {}): ReminderView => ({ id: kind, kind, message: `${kind} msg`, count: 1, ...patch });
+  const reminder = (kind: string, patch: Partial<ReminderView> = {}): ReminderView => ({
+    id: kind,
+    kind,
+    message: `${kind} msg`,
+    count: 1,
+    ...patch,
+  });
 
   it('orders by kind priority, stable among equals', () => {
-    const list = [reminder('LIVE'), reminder('PENDING', { id: 'p1' }), reminder('BLOCKED'), reminder('PENDING', { id: 'p2' })];
+    const list = [
+      reminder('LIVE'),
+      reminder('PENDING', { id: 'p1' }),
+      reminder('BLOCKED'),
+      reminder('PENDING', { id: 'p2' }),
+    ];
     expect(sortReminders(list).map((r) => r.id)).toEqual(['BLOCKED', 'p1', 'p2', 'LIVE']);
   });
 
@@ -177,7 +202,10 @@ describe('reminders banner', () => {
 
   it('shows the most urgent reminder with the count of the others and navigates', () => {
     const client = quietClient();
-    client.setQueryData(['reminders'], [reminder('LIVE'), { id: 'pending-approvals', kind: 'PENDING', message: '3 approvals waiting', count: 3 }]);
+    client.setQueryData(
+      ['reminders'],
+      [reminder('LIVE'), { id: 'pending-approvals', kind: 'PENDING', message: '3 approvals waiting', count: 3 }],
+    );
     renderInShell(<RemindersBanner />, { client });
     const banner = screen.getByRole('button', { name: '3 approvals waiting · View' });
     expect(banner.textContent).toBe('⏸3 approvals waiting+1 moreView →');

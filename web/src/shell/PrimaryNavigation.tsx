@@ -18,11 +18,12 @@ export const mountPrefetchDelays: [PrimaryTabId, number][] = [
   ['me', 360],
 ];
 
-const placeholderRows: Partial<Record<PrimaryTabId, { page: string; line: string; text: { en: string; zh: string } }>> = {
-  team: { page: 'native-team-tab-root', line: 'native-team-summary', text: { en: 'AI Team', zh: 'AI 小队' } },
-  discover: { page: 'native-discover-tab-root', line: 'discover-open-memory', text: { en: 'Discover', zh: '发现' } },
-  me: { page: 'native-me-tab-root', line: 'native-me-profile-summary', text: { en: 'Me', zh: '我的' } },
-};
+const placeholderRows: Partial<Record<PrimaryTabId, { page: string; line: string; text: { en: string; zh: string } }>> =
+  {
+    team: { page: 'native-team-tab-root', line: 'native-team-summary', text: { en: 'AI Team', zh: 'AI 小队' } },
+    discover: { page: 'native-discover-tab-root', line: 'discover-open-memory', text: { en: 'Discover', zh: '发现' } },
+    me: { page: 'native-me-tab-root', line: 'native-me-profile-summary', text: { en: 'Me', zh: '我的' } },
+  };
 
 export function PendingTabPlaceholder({ tab, t }: { tab: PrimaryTab; t: TextPicker }) {
   const row = placeholderRows[tab.id];
@@ -145,9 +146,10 @@ export function PrimaryNavigation() {
   });
 
   const name = t(T.primaryNavigation.en, T.primaryNavigation.zh);
-  const pending = pendingTab !== null && pendingTab !== current && pendingTab !== 'chats'
-    ? primaryTabs.find((tab) => tab.id === pendingTab)
-    : undefined;
+  const pending =
+    pendingTab !== null && pendingTab !== current && pendingTab !== 'chats'
+      ? primaryTabs.find((tab) => tab.id === pendingTab)
+      : undefined;
 
   const button = (tab: PrimaryTab, index: number, form: 'bar' | 'rail') => {
     const isActive = tab.id === active;
@@ -182,11 +184,19 @@ export function PrimaryNavigation() {
   return (
     <>
       {pending ? <PendingTabPlaceholder tab={pending} t={t} /> : null}
-      <nav aria-label={name} className="native-bottom-tabbar fixed inset-x-0 bottom-0 z-50 grid grid-cols-4 border-t border-surface-soft bg-surface md:hidden">
+      <nav
+        aria-label={name}
+        className="native-bottom-tabbar fixed inset-x-0 bottom-0 z-50 grid grid-cols-4 border-t border-surface-soft bg-surface md:hidden"
+      >
         {primaryTabs.map((tab, index) => button(tab, index, 'bar'))}
       </nav>
-      <aside aria-label={name} className="native-desktop-rail fixed bottom-0 left-0 top-9 z-50 hidden w-[68px] flex-col gap-1 border-r border-surface-soft bg-surface py-2 md:flex">
-        <div className="mx-auto mb-2 flex h-8 w-8 items-center justify-center rounded-lg bg-brand text-sm font-bold text-white">V</div>
+      <aside
+        aria-label={name}
+        className="native-desktop-rail fixed bottom-0 left-0 top-9 z-50 hidden w-[68px] flex-col gap-1 border-r border-surface-soft bg-surface py-2 md:flex"
+      >
+        <div className="mx-auto mb-2 flex h-8 w-8 items-center justify-center rounded-lg bg-brand text-sm font-bold text-white">
+          V
+        </div>
         {primaryTabs.map((tab, index) => button(tab, index, 'rail'))}
       </aside>
     </>

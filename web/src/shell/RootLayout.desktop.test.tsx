@@ -79,7 +79,9 @@ describe('RootLayout in the desktop program', () => {
     runtime.answers.set('ping_backend', () => ({ ok: true, latency_ms: 31, status: 200 }));
     renderAt('/me');
     await waitFor(() =>
-      expect(screen.getByTestId('native-backend-status').getAttribute('aria-label')).toBe('Backend online, 31 milliseconds'),
+      expect(screen.getByTestId('native-backend-status').getAttribute('aria-label')).toBe(
+        'Backend online, 31 milliseconds',
+      ),
     );
     expect(callsOf('ping_backend')[0].args).toEqual({ url: 'http://127.0.0.1:7005' });
     expect(useAppStore.getState().backend.url).toBe('  http://127.0.0.1:7005/// ');
@@ -93,7 +95,9 @@ describe('RootLayout in the desktop program', () => {
     });
     renderAt('/me');
     await waitFor(() => expect(callsOf('ping_backend')).toHaveLength(1));
-    await waitFor(() => expect(screen.getByTestId('native-backend-status').getAttribute('aria-label')).toBe('Backend offline'));
+    await waitFor(() =>
+      expect(screen.getByTestId('native-backend-status').getAttribute('aria-label')).toBe('Backend offline'),
+    );
   });
 
   it('subscribes to the window\u2019s file drops', async () => {

@@ -57,11 +57,15 @@ export function RootLayout() {
 
   return (
     <div data-testid="native-shell" className="flex h-screen min-h-0 flex-col bg-surface-bg text-ink">
-      <a href="#native-main" className="varnu-skip-link" onClick={(e) => {
-        // In a hash-routed page the fragment is the route: move focus instead of navigating.
-        e.preventDefault();
-        document.getElementById('native-main')?.focus();
-      }}>
+      <a
+        href="#native-main"
+        className="varnu-skip-link"
+        onClick={(e) => {
+          // In a hash-routed page the fragment is the route: move focus instead of navigating.
+          e.preventDefault();
+          document.getElementById('native-main')?.focus();
+        }}
+      >
         {t(T.skipLink.en, T.skipLink.zh)}
       </a>
       <ScreenReaderAnnouncer />

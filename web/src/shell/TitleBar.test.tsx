@@ -35,10 +35,18 @@ describe('TitleBar', () => {
     expect(document.documentElement.classList.contains('dark')).toBe(true);
 
     const locale = screen.getByTestId('native-titlebar-locale');
-    expect([locale.textContent, locale.getAttribute('aria-label'), locale.getAttribute('title')]).toEqual(['EN', 'Switch to Chinese', '切换中文']);
+    expect([locale.textContent, locale.getAttribute('aria-label'), locale.getAttribute('title')]).toEqual([
+      'EN',
+      'Switch to Chinese',
+      '切换中文',
+    ]);
     fireEvent.click(locale);
     expect(useAppStore.getState().locale).toBe('zh');
-    expect([locale.textContent, locale.getAttribute('aria-label'), locale.getAttribute('title')]).toEqual(['中', '切换到英文', 'Switch to English']);
+    expect([locale.textContent, locale.getAttribute('aria-label'), locale.getAttribute('title')]).toEqual([
+      '中',
+      '切换到英文',
+      'Switch to English',
+    ]);
     fireEvent.click(theme);
     expect(document.documentElement.classList.contains('dark')).toBe(false);
   });

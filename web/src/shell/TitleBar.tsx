@@ -65,7 +65,9 @@ export function TitleBar() {
   return (
     <header className="drag-region native-titlebar flex items-center justify-between gap-2 border-b border-surface-soft bg-surface px-3">
       <div className="flex items-center gap-2 md:pl-16">
-        <span className="flex h-5 w-5 items-center justify-center rounded-md bg-brand text-[11px] font-bold text-white">V</span>
+        <span className="flex h-5 w-5 items-center justify-center rounded-md bg-brand text-[11px] font-bold text-white">
+          V
+        </span>
         <span className="text-sm font-semibold text-ink">Varnu</span>
         <span className="hidden text-xs text-ink-mute sm:inline">{productTagline}</span>
       </div>

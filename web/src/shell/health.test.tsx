@@ -20,14 +20,16 @@ beforeEach(() => {
   vi.useFakeTimers();
   resetStore({ backendUrl: 'http://127.0.0.1:7001' });
   pending = [];
-  vi.stubGlobal('fetch', (url: string) =>
-    new Promise<Response>((resolve, reject) =>
-      pending.push({
-        url,
-        answer: (status) => resolve(new Response(null, { status })),
-        fail: () => reject(new TypeError('Failed to fetch')),
-      }),
-    ),
+  vi.stubGlobal(
+    'fetch',
+    (url: string) =>
+      new Promise<Response>((resolve, reject) =>
+        pending.push({
+          url,
+          answer: (status) => resolve(new Response(null, { status })),
+          fail: () => reject(new TypeError('Failed to fetch')),
+        }),
+      ),
   );
 });
 afterEach(() => {
@@ -35,9 +37,10 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-const settle = () => act(async () => {
-  await vi.advanceTimersByTimeAsync(0);
-});
+const settle = () =>
+  act(async () => {
+    await vi.advanceTimersByTimeAsync(0);
+  });
 
 describe('backend health loop', () => {
   it('probes at once and every 15 s, storing online and offline results', async () => {

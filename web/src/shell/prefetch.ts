@@ -56,15 +56,13 @@ export async function warmTab(client: QueryClient, tab: PrimaryTabId, ctx: Prefe
       warm(accountQueries.bootstrap(base), 60);
       break;
     case 'team': {
-      const home = client
-        .fetchQuery({ ...workspaceQueries.home(base), staleTime: s(20) })
-        .then((data) => {
-          const group = pickGroupSession(data, sessionId, projectId);
-          if (group && group.id !== sessionId) {
-            warm(agentQueries.librarySummaryForGroup(base, group.id), 60);
-            warm(agentQueries.boardBySession(base, group.id), 20);
-          }
-        });
+      const home = client.fetchQuery({ ...workspaceQueries.home(base), staleTime: s(20) }).then((data) => {
+        const group = pickGroupSession(data, sessionId, projectId);
+        if (group && group.id !== sessionId) {
+          warm(agentQueries.librarySummaryForGroup(base, group.id), 60);
+          warm(agentQueries.boardBySession(base, group.id), 20);
+        }
+      });
       jobs.push(home);
       warm(agentQueries.catalog(base), 60);
       warm(workspaceQueries.members(base), 30);

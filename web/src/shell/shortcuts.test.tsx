@@ -56,7 +56,13 @@ describe('Escape', () => {
     const event = press('Escape');
     expect(event.defaultPrevented).toBe(true);
     const s = useAppStore.getState();
-    expect([s.openDrawer, s.taskAuditId, s.replyingTo, s.activityOpen, s.mobileSidebarOpen]).toEqual([null, null, null, false, false]);
+    expect([s.openDrawer, s.taskAuditId, s.replyingTo, s.activityOpen, s.mobileSidebarOpen]).toEqual([
+      null,
+      null,
+      null,
+      false,
+      false,
+    ]);
   });
 });
 

@@ -18,7 +18,10 @@ function LocationProbe() {
   return <div data-testid="location">{location.pathname}</div>;
 }
 
-export function renderInShell(ui: ReactElement, { path = '/chats', client }: { path?: string; client?: QueryClient } = {}) {
+export function renderInShell(
+  ui: ReactElement,
+  { path = '/chats', client }: { path?: string; client?: QueryClient } = {},
+) {
   const queryClient = client ?? new QueryClient({ defaultOptions: { queries: { retry: false } } });
   const result = render(
     <QueryClientProvider client={queryClient}>

@@ -1,9 +1,7 @@
 // Runtime events: listening registers a page callback with the runtime's event plugin.
 import { invoke, transformCallback, unregisterCallback } from './core';
 
-export type EventTarget =
-  | { kind: 'Any' }
-  | { kind: 'WebviewWindow' | 'Window' | 'Webview'; label: string };
+export type EventTarget = { kind: 'Any' } | { kind: 'WebviewWindow' | 'Window' | 'Webview'; label: string };
 
 export interface RuntimeEvent<T> {
   event: string;
