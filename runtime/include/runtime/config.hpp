@@ -96,7 +96,7 @@ struct PackageInfo {
   std::string version;
   std::string authors;
   std::string description;
-  std::string crate_name;  // the executable's package name
+  std::string package_name;  // the executable's package name
 };
 
 struct BuildConfig {

@@ -50,7 +50,7 @@ TEST(Manifest, PackageInfo) {
   EXPECT_EQ(p.version, "0.2.1");
   EXPECT_EQ(p.authors, "Varnu");
   EXPECT_EQ(p.description, "Varnu native shell");
-  EXPECT_EQ(p.crate_name, "varnu-desktop");
+  EXPECT_EQ(p.package_name, "varnu-desktop");
 }
 
 TEST(Manifest, ExactlyOneWindowWithItsValuesAndDefaults) {
