@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { QueryClient } from '@tanstack/react-query';
 import { createMemoryRouter, Link, useParams } from 'react-router-dom';
 import { FetchDouble } from '../api/test-support/fetchDouble';
@@ -85,7 +85,36 @@ describe('with a stored token', () => {
   });
 });
 
+describe('a change of the service base while signed in', () => {
+  it('re-runs the check against the new base; a failure signs the user out', async () => {
+    useBackend(remote);
+    window.localStorage.setItem('varnu_auth_token', 'tok');
+    // Only the first base knows the token.
+    api.on('GET', '/auth/me', (call) =>
+      call.url.startsWith(remote) ? ok({ id: 'u1' }) : new TypeError('Failed to fetch'),
+    );
+    renderRoot();
+    await screen.findByTestId('app');
+    act(() => useAppStore.getState().setBackendUrl('https://other.example.test'));
+    expect(screen.getByTestId('native-auth-checking')).toBeTruthy();
+    expect(await screen.findByTestId('native-auth-gate')).toBeTruthy();
+    expect(window.localStorage.getItem('varnu_auth_token')).toBeNull();
+    expect(api.calls.at(-1)?.url).toBe('https://other.example.test/auth/me');
+  });
+});
+
 describe('automatic local sign-in', () => {
+  it('switching the language on the sign-in page makes another attempt', async () => {
+    useBackend(local);
+    api.on('POST', '/auth/login', { status: 401, json: { success: false, error: 'INVALID_CREDENTIALS' } });
+    renderRoot();
+    await screen.findByRole('alert');
+    expect(api.callsTo('POST', '/auth/login')).toHaveLength(1);
+    fireEvent.click(screen.getByText('中'));
+    await waitFor(() => expect(api.callsTo('POST', '/auth/login')).toHaveLength(2));
+    expect((await screen.findByText('账号或密码不正确。')).getAttribute('role')).toBe('alert');
+  });
+
   it('signs in against a local service by itself, then confirms and shows a fresh routed tree', async () => {
     useBackend(local);
     api.on('POST', '/auth/login', ok({ token: 'tok', csrfToken: 'csrf' }));
