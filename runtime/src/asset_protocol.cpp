@@ -20,6 +20,7 @@ namespace {
 
 struct AssetProtocolState {
   AssetScope scope;
+  AssetScope engine_data;  // refused inside the scope
   std::string app_origin;
 };
 
@@ -46,7 +47,7 @@ void serve(WebKitURISchemeRequest* request, const AssetProtocolState& state) {
     finish_text(request, 400, "Bad Request", "asset address must name the host localhost", state.app_origin);
     return;
   }
-  const AssetDecision decision = decide_asset_request(state.scope, g_uri_get_path(parsed));
+  const AssetDecision decision = decide_asset_request(state.scope, g_uri_get_path(parsed), &state.engine_data);
   switch (decision.kind) {
     case AssetDecision::Kind::BadRequest:
       finish_text(request, 400, "Bad Request", "asset path must be an absolute, percent-encoded path",
@@ -99,7 +100,8 @@ void install_asset_protocol(WebKitWebContext* context, const AppHandle& app) {
     return xdg(name);
   };
   auto state = std::make_unique<AssetProtocolState>(
-      AssetProtocolState{AssetScope(config.security.asset_protocol.scope, resolve), config.origin()});
+      AssetProtocolState{AssetScope(config.security.asset_protocol.scope, resolve),
+                         AssetScope(web_engine_data_patterns(), resolve), config.origin()});
   for (const auto& pattern : state->scope.rejected())
     g_warning("asset protocol: scope %s names no usable folder; nothing is granted for it", pattern.c_str());
   webkit_web_context_register_uri_scheme(context, "asset", on_request, state.release(), destroy_state);

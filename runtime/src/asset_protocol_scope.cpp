@@ -152,7 +152,18 @@ bool AssetScope::allows(std::string_view path) const {
   return false;
 }
 
-AssetDecision decide_asset_request(const AssetScope& scope, std::string_view encoded_request_path) {
+const std::vector<std::string>& web_engine_data_patterns() {
+  static const std::vector<std::string> patterns = {
+      "$APPDATA/cookies.sqlite*", "$APPDATA/localstorage/**", "$APPDATA/databases/**", "$APPDATA/storage/**",
+      "$APPDATA/mediakeys/**",    "$APPDATA/serviceworkers/**", "$APPDATA/itp/**",   "$APPDATA/hsts/**",
+      "$APPDATA/deviceidhashsalts/**", "$APPDATA/resourceloadstatistics/**", "$APPDATA/webview/**",
+  };
+  return patterns;
+}
+
+AssetDecision decide_asset_request(const AssetScope& scope, std::string_view encoded_request_path,
+                                   const AssetScope* deny) {
+  auto allows = [&](std::string_view p) { return scope.allows(p) && !(deny && deny->allows(p)); };
   AssetDecision decision;
   std::string encoded(encoded_request_path);
   // NULL for invalid escapes and for an encoded NUL; an encoded "/" is expected (the whole path is one component).
@@ -167,10 +178,10 @@ AssetDecision decide_asset_request(const AssetScope& scope, std::string_view enc
   auto canonical = canonical_existing(path);
   if (!canonical) {
     // Missing: say "not found" only inside the scope, so the answer reveals nothing about other folders.
-    decision.kind = scope.allows(*normal) ? AssetDecision::Kind::NotFound : AssetDecision::Kind::Forbidden;
+    decision.kind = allows(*normal) ? AssetDecision::Kind::NotFound : AssetDecision::Kind::Forbidden;
     return decision;
   }
-  if (!scope.allows(*canonical)) {
+  if (!allows(*canonical)) {
     decision.kind = AssetDecision::Kind::Forbidden;
     return decision;
   }

@@ -54,6 +54,12 @@ struct AssetDecision {
   enum class Kind { Serve, Forbidden, NotFound, BadRequest } kind = Kind::BadRequest;
   std::string path;  // canonical path to serve (Serve), or the decoded request path otherwise
 };
-AssetDecision decide_asset_request(const AssetScope& scope, std::string_view encoded_request_path);
+// `deny` (optional) takes precedence over `scope`.
+AssetDecision decide_asset_request(const AssetScope& scope, std::string_view encoded_request_path,
+                                   const AssetScope* deny = nullptr);
+
+// What the web engine keeps in the app's data folder (cookies with their HttpOnly values, local storage, databases):
+// never served, whatever the scope, so a page script cannot read what the engine keeps from it.
+const std::vector<std::string>& web_engine_data_patterns();
 
 }  // namespace rt

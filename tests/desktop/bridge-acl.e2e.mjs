@@ -216,6 +216,17 @@ test('asset:// serves a file below the download folder and refuses one elsewhere
     assert.equal(bad.ok, true, bad.error);
     assert.deepEqual([bad.value.status, bad.value.text], [403, ''], file);
   }
+  // The app's data folder is a scope, but the web engine's own files in it (cookies, storage) are not served.
+  const appData = path.join(session.env.XDG_DATA_HOME, 'app.varnu.desktop');
+  fs.mkdirSync(path.join(appData, 'exports'), { recursive: true });
+  fs.writeFileSync(path.join(appData, 'exports', 'own.txt'), 'app file');
+  assert.deepEqual((await load(path.join(appData, 'exports', 'own.txt'))).value.text, 'app file');
+  assert.ok(fs.existsSync(path.join(appData, 'cookies.sqlite')), 'the engine keeps its cookies there');
+  const storage = path.join(appData, 'localstorage');
+  const stored = fs.existsSync(storage) ? fs.readdirSync(storage).map((name) => path.join(storage, name)) : [];
+  for (const file of [path.join(appData, 'cookies.sqlite'), ...stored]) {
+    assert.deepEqual((await load(file)).value.status, 403, file);
+  }
   const status = (url) => inPage('return (await fetch(a[0])).status;', [url]);
   assert.deepEqual(await status(`asset://localhost/${encodeURIComponent(path.join(downloads, 'missing.txt'))}`), { ok: true, value: 404 });
   assert.deepEqual(await status(`asset://localhost/${encodeURIComponent(path.join(session.dirs.home, 'missing.txt'))}`), { ok: true, value: 403 });

@@ -178,3 +178,44 @@ TEST_F(AssetScopeTest, SpecialFoldersThatAreHomeOrAboveItAreDisabled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AssetScopeTest, TheWebEnginesOwnDataIsNeverServed) {
+  const std::string data = home_ + "/.local/share/app.test";
+  fs::create_directories(data + "/localstorage");
+  fs::create_directories(data + "/storage/x");
+  fs::create_directories(data + "/exports");
+  write(data + "/cookies.sqlite");
+  write(data + "/cookies.sqlite-wal");
+  write(data + "/localstorage/varnu_localhost_0.localstorage");
+  write(data + "/storage/x/y");
+  write(data + "/exports/report.pdf");
+  write(data + "/cookies.sqlite.txt.bak");
+  auto allow = scope({"$APPDATA/**"});
+  auto deny = scope(rt::web_engine_data_patterns());
+  EXPECT_TRUE(deny.rejected().empty());
+  using K = rt::AssetDecision::Kind;
+  struct Case {
+    std::string path;
+    K kind;
+  } cases[] = {
+      {data + "/cookies.sqlite", K::Forbidden},
+      {data + "/cookies.sqlite-wal", K::Forbidden},
+      {data + "/cookies.sqlite.txt.bak", K::Forbidden},  // the glob takes in every name that starts so
+      {data + "/localstorage/varnu_localhost_0.localstorage", K::Forbidden},
+      {data + "/storage/x/y", K::Forbidden},
+      {data + "/localstorage/../cookies.sqlite", K::Forbidden},
+      {data + "/localstorage/missing", K::Forbidden},  // no hint either
+      {data + "/exports/report.pdf", K::Serve},
+      {data + "/store.json", K::Serve},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(rt::decide_asset_request(allow, encode(c.path), &deny).kind, c.kind);
+  }
+  // Without the denial the same cookie file would be inside the scope.
+  EXPECT_EQ(rt::decide_asset_request(allow, encode(data + "/cookies.sqlite")).kind, K::Serve);
+}
+
+}  // namespace
