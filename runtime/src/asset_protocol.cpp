@@ -47,6 +47,12 @@ void serve(WebKitURISchemeRequest* request, const AssetProtocolState& state) {
     finish_text(request, 400, "Bad Request", "asset address must name the host localhost", state.app_origin);
     return;
   }
+  // Read-only: nothing but reads is answered.
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method && g_strcmp0(method, "GET") != 0 && g_strcmp0(method, "HEAD") != 0) {
+    finish_text(request, 405, "Method Not Allowed", "the asset protocol is read-only", state.app_origin);
+    return;
+  }
   const AssetDecision decision = decide_asset_request(state.scope, g_uri_get_path(parsed), &state.engine_data);
   switch (decision.kind) {
     case AssetDecision::Kind::BadRequest:

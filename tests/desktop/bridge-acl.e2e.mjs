@@ -231,6 +231,10 @@ test('asset:// serves a file below the download folder and refuses one elsewhere
   assert.deepEqual(await status(`asset://localhost/${encodeURIComponent(path.join(downloads, 'missing.txt'))}`), { ok: true, value: 404 });
   assert.deepEqual(await status(`asset://localhost/${encodeURIComponent(path.join(session.dirs.home, 'missing.txt'))}`), { ok: true, value: 403 });
   assert.deepEqual(await status(`asset://elsewhere/${encodeURIComponent(inside)}`), { ok: true, value: 400 });
+  // Read-only: a write-like request changes nothing and is refused.
+  const put = await inPage('return (await fetch(a[0], { method: "PUT", body: "overwritten" })).status;', [`asset://localhost/${encodeURIComponent(inside)}`]);
+  assert.deepEqual(put, { ok: true, value: 405 });
+  assert.equal(fs.readFileSync(inside, 'utf8'), 'inside the scope');
 });
 
 test('after navigating to a foreign page the bridge is gone and direct calls are refused', { skip }, async () => {
