@@ -163,6 +163,9 @@ test('everything not granted is refused with a plain string naming it', { skip }
     ['plugin:http|fetch', { clientConfig: { method: 'GET', url: 'http://127.0.0.1:9/x', headers: [] } }, 'url not allowed on the configured scope: http://127.0.0.1:9/x'],
     ['plugin:shell|open', { path: 'file:///etc/passwd' }, 'not allowed to open: file:///etc/passwd'],
     ['plugin:window|set_title', { label: 'main' }, 'invalid args `value` for command `set_title`: command set_title missing required key value'],
+    ['plugin:window|set_title', { label: 'main', value: 7 }, 'invalid args `value` for command `set_title`: invalid type: number, expected a string'],
+    ['plugin:window|title', { label: 'nope' }, 'window not found: nope'],
+    ['plugin:event|listen', { event: 'bad name!', target: { kind: 'Any' }, handler: 1 }, 'invalid args `event` for command `listen`: Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.'],
   ];
   for (const [cmd, args, error] of refused) {
     assert.deepEqual(await invoke(cmd, args), { ok: false, error, type: 'string' }, cmd);
