@@ -182,7 +182,8 @@ Result<std::vector<std::shared_ptr<MenuNode>>> decode_menu_items(const nlohmann:
                                                                  std::string_view command, const char* key) {
   std::vector<std::shared_ptr<MenuNode>> out;
   // One reference is itself an array [rid, "Kind"]: tell it from a list of items by its second element.
-  const bool single_ref = value.is_array() && value.size() == 2 && value[0].is_number() && value[1].is_string();
+  const bool single_ref = value.is_array() && value.size() == 2 && !value[0].is_array() && !value[0].is_object() &&
+                          value[1].is_string() && parse_menu_kind(value[1].get<std::string>()).has_value();
   if (value.is_array() && !single_ref) {
     for (const auto& v : value) {
       auto node = decode_item(v, table, command, key);
