@@ -15,7 +15,8 @@ test('against the local dev-service the page signs in by itself and opens the ch
     assert.match(page.url(), /#\/chats$/);
     assert.ok(await page.evaluate(() => localStorage.getItem('varnu_auth_token')));
     const logins = (await serviceLog(stack.service)).filter((e) => e.method === 'POST' && e.path === '/auth/login');
-    assert.ok(logins.length >= 1);
+    // One attempt, even under React's development double effects.
+    assert.equal(logins.length, 1);
     assert.deepEqual(
       { phone: logins[0].body.phone, code: logins[0].body.code },
       { phone: '13800000000', code: '123456' },

@@ -52,6 +52,8 @@ describe('with a stored token', () => {
     expect(screen.getByTestId('native-auth-checking').textContent).toBe('Checking sign-in status…');
     expect(screen.getByTestId('native-auth-checking').getAttribute('role')).toBe('status');
     expect(screen.queryByTestId('app')).toBeNull();
+    await waitFor(() => expect(api.callsTo('GET', '/auth/me')).toHaveLength(1));
+    expect(screen.getByTestId('native-auth-checking')).toBeTruthy();
     await act(async () => confirm());
     expect(await screen.findByTestId('app')).toBeTruthy();
   });
@@ -203,6 +205,7 @@ describe('the sign-in form', () => {
     type('native-login-email', 'a@b.test');
     type('native-login-password', 'pw');
     submit();
+    await waitFor(() => expect(api.callsTo('POST', '/auth/login')).toHaveLength(1));
     const button = screen.getByTestId('native-login-submit') as HTMLButtonElement;
     expect(button.textContent).toBe('Signing in...');
     expect(button.disabled).toBe(true);

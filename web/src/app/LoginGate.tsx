@@ -39,17 +39,21 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
     }
     setConfirmed(false);
     setError('');
-    backendApi.authMe(backendUrl).then(
-      () => {
-        if (run === checkRun.current) setConfirmed(true);
-      },
-      () => {
-        if (run !== checkRun.current) return;
-        clearAuthTokens();
-        setConfirmed(true);
-      },
-    );
+    // Started a tick later, so a run that is replaced at once (a remount) sends nothing.
+    const timer = window.setTimeout(() => {
+      backendApi.authMe(backendUrl).then(
+        () => {
+          if (run === checkRun.current) setConfirmed(true);
+        },
+        () => {
+          if (run !== checkRun.current) return;
+          clearAuthTokens();
+          setConfirmed(true);
+        },
+      );
+    }, 0);
     return () => {
+      window.clearTimeout(timer);
       checkRun.current++;
     };
   }, [authenticated, backendUrl]);
@@ -59,19 +63,26 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
     const run = ++autoRun.current;
     setBusy(true);
     setError('');
-    backendApi
-      .loginWithLocalQa(backendUrl)
-      .then(
-        () => {
-          if (run === autoRun.current) onAuthenticated();
-        },
-        (failure: unknown) => {
-          if (run === autoRun.current) setError(loginErrorText(failure, locale));
-        },
-      )
-      // A superseded attempt still ends busy: the buttons must not stay disabled.
-      .finally(() => setBusy(false));
+    let started = false;
+    const timer = window.setTimeout(() => {
+      started = true;
+      backendApi
+        .loginWithLocalQa(backendUrl)
+        .then(
+          () => {
+            if (run === autoRun.current) onAuthenticated();
+          },
+          (failure: unknown) => {
+            if (run === autoRun.current) setError(loginErrorText(failure, locale));
+          },
+        )
+        // A superseded attempt still ends busy: the buttons must not stay disabled.
+        .finally(() => setBusy(false));
+    }, 0);
     return () => {
+      window.clearTimeout(timer);
+      // An attempt that never started must not leave the buttons disabled.
+      if (!started) setBusy(false);
       autoRun.current++;
     };
   }, [authenticated, backendUrl, locale, onAuthenticated]);
