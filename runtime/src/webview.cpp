@@ -196,6 +196,17 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   }
 }
 
+// A crashed web process leaves a blank window: load the page again, though not in a tight loop.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  static gint64 last_reload = 0;
+  gint64 now = g_get_monotonic_time();
+  if (last_reload != 0 && now - last_reload < 5 * G_USEC_PER_SEC) return;
+  last_reload = now;
+  std::fprintf(stderr, "web process ended (%d); reloading the page\n", static_cast<int>(reason));
+  webkit_web_view_reload(view);
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
   auto* link = static_cast<ViewLink*>(data);
   auto core = link->core.lock();
@@ -369,6 +380,7 @@ Result<Window> create_window(Core& core, const WindowConfig& config) {
                         std::make_unique<ViewLink>(*link).release(), free_link, G_CONNECT_DEFAULT);
   g_signal_connect_data(entry->view, "load-changed", G_CALLBACK(on_load_changed),
                         std::make_unique<ViewLink>(*link).release(), free_link, G_CONNECT_DEFAULT);
+  g_signal_connect(entry->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   g_signal_connect_data(window, "destroy", G_CALLBACK(on_destroy), link.release(), free_link, G_CONNECT_DEFAULT);
 
   AppHandle app(core.shared_from_this());

@@ -6,7 +6,8 @@ import http from 'node:http';
 import fs from 'node:fs';
 import { startSession } from '../../desktop/lib/session.mjs';
 import { WebDriverSession } from '../../desktop/lib/webdriver.mjs';
-import { binaryPath } from '../../desktop/lib/app.mjs';
+import { binaryPath, launchApp, sleep, waitFor } from '../../desktop/lib/app.mjs';
+import { run as runProgram } from '../../desktop/lib/util.mjs';
 
 const binary = binaryPath('varnu-desktop-automation');
 const skip = !fs.existsSync(binary) && `not built: ${binary}`;
@@ -175,4 +176,29 @@ test('after navigating to another origin the page has no bridge and its calls ar
       assert.deepEqual(JSON.parse(result.direct), { ok: false, error: 'Command read_dropped_file not allowed by ACL' });
     }
   });
+});
+
+test('a crashed web process is replaced and the page loaded again', { skip }, async () => {
+  const app = launchApp(session, 'varnu-desktop');
+  const webProcesses = async () => {
+    const r = await runProgram('pgrep', ['-P', String(app.pid), '-f', 'WebKitWebProcess']);
+    return r.stdout.split('\n').filter(Boolean).map(Number);
+  };
+  try {
+    let first = [];
+    await waitFor(async () => (first = await webProcesses()).length > 0, { timeoutMs: 20000, what: 'a web process' });
+    await sleep(3000);  // the page is up in it
+    first = await webProcesses();
+    for (const pid of first) process.kill(pid, 'SIGKILL');
+    let next = [];
+    await waitFor(async () => (next = (await webProcesses()).filter((p) => !first.includes(p))).length > 0, {
+      timeoutMs: 20000,
+      what: 'a new web process',
+    });
+    await waitFor(async () => app.stderr().includes('reloading the page'), { timeoutMs: 5000, what: 'the reload notice' });
+    assert.ok(next.length > 0);
+  } finally {
+    app.kill();
+    await app.exited;
+  }
 });
