@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { AbortControllerShim, platformClasses, syncViewportSize } from './compatShim';
+import { AbortControllerShim, installScrollPolyfills, platformClasses, syncViewportSize } from './compatShim';
 import { startsDark } from './theme';
 
 describe('platformClasses', () => {
@@ -72,5 +72,34 @@ describe('startsDark', () => {
       matches: systemDark && query === '(prefers-color-scheme: dark)',
     }));
     expect(startsDark(stored)).toBe(dark);
+  });
+});
+
+describe('scroll polyfills', () => {
+  const proto = Element.prototype as unknown as Record<string, unknown>;
+  const saved = { scrollTo: proto.scrollTo, scrollBy: proto.scrollBy };
+  afterEach(() => {
+    proto.scrollTo = saved.scrollTo;
+    proto.scrollBy = saved.scrollBy;
+  });
+
+  it('adds scrollTo and scrollBy taking an object or two numbers, only where missing', () => {
+    delete proto.scrollTo;
+    delete proto.scrollBy;
+    installScrollPolyfills();
+    const el = document.createElement('div') as HTMLDivElement;
+    el.scrollTo({ left: 5, top: 7 });
+    expect([el.scrollLeft, el.scrollTop]).toEqual([5, 7]);
+    el.scrollBy({ top: 3 });
+    expect([el.scrollLeft, el.scrollTop]).toEqual([5, 10]);
+    el.scrollBy(2, 1);
+    expect([el.scrollLeft, el.scrollTop]).toEqual([7, 11]);
+    el.scrollTo(1, 2);
+    expect([el.scrollLeft, el.scrollTop]).toEqual([1, 2]);
+
+    const own = () => undefined;
+    proto.scrollTo = own;
+    installScrollPolyfills();
+    expect(proto.scrollTo).toBe(own);
   });
 });

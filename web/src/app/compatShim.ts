@@ -97,7 +97,7 @@ function installViewportSync(): void {
 
 type ScrollArgs = [ScrollToOptions?] | [number, number];
 
-function installScrollPolyfills(): void {
+export function installScrollPolyfills(): void {
   if (typeof Element === 'undefined') return;
   const proto = Element.prototype as unknown as Record<string, unknown>;
   const apply = (el: Element, args: ScrollArgs, relative: boolean) => {
