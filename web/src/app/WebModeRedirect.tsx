@@ -10,11 +10,18 @@ export const webRedirectTexts = {
   openNow: 'Open now',
 } as const;
 
+/** How the page leaves; tests swap it, since the engine's location cannot be replaced. */
+export const pageExit = {
+  replace(url: string): void {
+    window.location.replace(url);
+  },
+};
+
 export function WebModeRedirect() {
   const target = resolveWebImUrl();
 
   useEffect(() => {
-    const timer = window.setTimeout(() => window.location.replace(target), webRedirectDelayMs);
+    const timer = window.setTimeout(() => pageExit.replace(target), webRedirectDelayMs);
     return () => window.clearTimeout(timer);
   }, [target]);
 
