@@ -9,7 +9,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
-import { searchWindows, xdotool, waitFor, sleep, toolPath } from './lib/app.mjs';
+import { findWindow, searchWindows, windowGeometry, xdotool, waitFor, sleep, toolPath } from './lib/app.mjs';
 import { listIndicators, getMenuLayout, clickMenuItem } from './lib/dbus.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { repoRoot, terminate } from './lib/util.mjs';
@@ -369,6 +369,45 @@ test('menus: default menu, item state and refusals', { skip }, async () => {
     assert.match(r.error, pattern, cmd);
   }
   assert.equal(subId.startsWith('menu-item-'), true);
+});
+
+test('a pop-up menu and a window menu bar deliver their items to the page', { skip }, async () => {
+  assert.equal((await collect('rt://menu-event')).ok, true);
+  const title = await value('plugin:window|title', { label: 'main' });
+  const wid = await findWindow(session, title);
+  const geo = await windowGeometry(session, wid);
+
+  // A pop-up at a point of the page: its first item lies just below and right of that point.
+  const [popRid] = await value('plugin:menu|new', { kind: 'Menu', options: { items: [{ id: 'pop-one', text: 'Pop one' }] } });
+  assert.deepEqual(await invoke('plugin:menu|popup', { rid: popRid, kind: 'Menu', at: { x: 40, y: 40 } }), { ok: true, value: null });
+  await sleep(500);
+  await xdotool(session, 'mousemove', geo.x + 60, geo.y + 52);
+  await xdotool(session, 'click', 1);
+  await waitFor(async () => (await received('rt://menu-event')).some((e) => e.id === 'pop-one'), { what: 'the pop-up item event' });
+
+  // A menu bar above the page: the page keeps working below it, and its item is clicked at the window's top.
+  const before = await value('plugin:webview|webview_size', {});
+  const [barRid] = await value('plugin:menu|new', {
+    kind: 'Menu', options: { items: [{ text: 'Bar', items: [{ id: 'bar-one', text: 'Bar one' }] }] },
+  });
+  assert.deepEqual(await invoke('plugin:menu|set_as_window_menu', { rid: barRid, kind: 'Menu' }), { ok: true, value: null });
+  const after = await waitFor(async () => {
+    const size = await value('plugin:webview|webview_size', {});
+    return size.height < before.height ? size : null;
+  }, { what: 'the web view to make room for the menu bar' });
+  assert.equal(after.width, before.width);
+  // The bar's submenu opens on a click; its item lies below the bar.
+  await xdotool(session, 'mousemove', geo.x + 15, geo.y + 10);
+  await xdotool(session, 'click', 1);
+  await sleep(700);
+  await xdotool(session, 'mousemove', geo.x + 40, geo.y + 40);
+  await xdotool(session, 'click', 1);
+  await waitFor(async () => (await received('rt://menu-event')).some((e) => e.id === 'bar-one'), { what: 'the menu bar item event' });
+  // Setting another menu answers the one it replaces.
+  const [otherRid] = await value('plugin:menu|new', { kind: 'Menu', options: { items: [{ id: 'bar-two', text: 'Bar two' }] } });
+  const previous = await value('plugin:menu|set_as_window_menu', { rid: otherRid, kind: 'Menu' });
+  assert.equal(previous[0], barRid);
+  assert.equal(await value('plugin:os|os_type', {}), 'linux');
 });
 
 test('every granted command runs: none answers "not available" or "not found"', { skip }, async () => {
