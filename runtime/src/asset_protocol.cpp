@@ -6,10 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
 
+#include "asset_protocol_range.hpp"
 #include "asset_protocol_scope.hpp"
 #include "hooks.hpp"
 #include "runtime/assets.hpp"
@@ -24,8 +26,11 @@ struct AssetProtocolState {
   std::string app_origin;
 };
 
+// A closed range in the middle of a file is read into memory up to this size; a larger one gets the whole file.
+constexpr std::uint64_t kMaxBufferedRange = 8u << 20;
+
 void finish_text(WebKitURISchemeRequest* request, int status, const char* reason, const std::string& text,
-                 const std::string& origin) {
+                 const std::string& origin, const std::string& content_range = {}) {
   g_autoptr(GBytes) bytes = g_bytes_new(text.data(), text.size());
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
   g_autoptr(WebKitURISchemeResponse) response =
@@ -34,6 +39,10 @@ void finish_text(WebKitURISchemeRequest* request, int status, const char* reason
   webkit_uri_scheme_response_set_content_type(response, "text/plain; charset=utf-8");
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", origin.c_str());
+  if (!content_range.empty()) {
+    soup_message_headers_append(headers, "Content-Range", content_range.c_str());
+    soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Content-Range");
+  }
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
 }
@@ -76,14 +85,54 @@ void serve(WebKitURISchemeRequest* request, const AssetProtocolState& state) {
     finish_text(request, 404, "Not Found", "asset not found", state.app_origin);
     return;
   }
-  // WebKit reads the stream asynchronously; for a regular file GIO does those reads on its own threads.
-  g_autoptr(GInputStream) stream = g_unix_input_stream_new(fd, TRUE);
+  const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+  const char* range_header = nullptr;
+  if (SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request))
+    range_header = soup_message_headers_get_one(asked, "Range");
+  ByteRange range = range_header ? pick_byte_range(range_header, size) : ByteRange{};
+  if (range.kind == ByteRange::Kind::Unsatisfiable) {
+    close(fd);
+    finish_text(request, 416, "Range Not Satisfiable", "requested range not satisfiable", state.app_origin,
+                "bytes */" + std::to_string(size));
+    return;
+  }
+
+  g_autoptr(GInputStream) stream = nullptr;
+  if (range.kind == ByteRange::Kind::Partial && range.start + range.length == size &&
+      lseek(fd, static_cast<off_t>(range.start), SEEK_SET) == static_cast<off_t>(range.start)) {
+    // Up to the end of the file (what media elements ask for): stream from the offset.
+    stream = g_unix_input_stream_new(fd, TRUE);
+  } else if (range.kind == ByteRange::Kind::Partial && range.length <= kMaxBufferedRange) {
+    std::vector<char> bytes(range.length);
+    ssize_t got = pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(range.start));
+    close(fd);
+    if (got != static_cast<ssize_t>(bytes.size())) {
+      finish_text(request, 500, "Internal Server Error", "asset read failed", state.app_origin);
+      return;
+    }
+    g_autoptr(GBytes) data = g_bytes_new(bytes.data(), bytes.size());
+    stream = g_memory_input_stream_new_from_bytes(data);
+  } else {
+    // The whole file: WebKit reads the stream asynchronously; for a regular file GIO does those reads on its own
+    // threads.
+    range = ByteRange{};
+    lseek(fd, 0, SEEK_SET);
+    stream = g_unix_input_stream_new(fd, TRUE);
+  }
+  const bool partial = range.kind == ByteRange::Kind::Partial;
   g_autoptr(WebKitURISchemeResponse) response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(info.st_size));
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(partial ? range.length : size));
+  webkit_uri_scheme_response_set_status(response, partial ? 206 : 200, partial ? "Partial Content" : "OK");
   webkit_uri_scheme_response_set_content_type(response, std::string(mime_for_path(decision.path)).c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", state.app_origin.c_str());
+  soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Content-Range, Accept-Ranges");
+  soup_message_headers_append(headers, "Accept-Ranges", "bytes");
+  if (partial) {
+    const std::string content_range = "bytes " + std::to_string(range.start) + "-" +
+                                      std::to_string(range.start + range.length - 1) + "/" + std::to_string(size);
+    soup_message_headers_append(headers, "Content-Range", content_range.c_str());
+  }
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
 }

@@ -234,6 +234,15 @@ test('asset:// serves a file below the download folder and refuses one elsewhere
   assert.deepEqual(await status(`asset://localhost/${encodeURIComponent(path.join(downloads, 'missing.txt'))}`), { ok: true, value: 404 });
   assert.deepEqual(await status(`asset://localhost/${encodeURIComponent(path.join(session.dirs.home, 'missing.txt'))}`), { ok: true, value: 403 });
   assert.deepEqual(await status(`asset://elsewhere/${encodeURIComponent(inside)}`), { ok: true, value: 400 });
+  // Media elements seek with byte ranges.
+  const ranged = (range) => inPage(`
+    const r = await fetch(a[0], { headers: { Range: a[1] } });
+    return { status: r.status, range: r.headers.get('content-range'), text: await r.text() };`, [`asset://localhost/${encodeURIComponent(inside)}`, range]);
+  assert.deepEqual((await ranged('bytes=7-9')).value, { status: 206, range: 'bytes 7-9/16', text: 'the' });
+  assert.deepEqual((await ranged('bytes=11-')).value, { status: 206, range: 'bytes 11-15/16', text: 'scope' });
+  assert.deepEqual((await ranged('bytes=-5')).value, { status: 206, range: 'bytes 11-15/16', text: 'scope' });
+  assert.deepEqual((await ranged('bytes=16-')).value, { status: 416, range: 'bytes */16', text: 'requested range not satisfiable' });
+  assert.deepEqual((await ranged('bytes=0-1,4-5')).value, { status: 200, range: null, text: 'inside the scope' });
   // Read-only: a write-like request changes nothing and is refused.
   const put = await inPage('return (await fetch(a[0], { method: "PUT", body: "overwritten" })).status;', [`asset://localhost/${encodeURIComponent(inside)}`]);
   assert.deepEqual(put, { ok: true, value: 405 });
