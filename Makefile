@@ -39,7 +39,7 @@ test-e2e: build
 	npm test -w e2e
 
 test-desktop: build
-	node --test --test-concurrency=1 tests/desktop/
+	node --test --test-concurrency=1 tests/desktop/*.e2e.mjs
 
 bench: deps build
 	bash scripts/bench-all
