@@ -2,7 +2,9 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <limits>
 
 #include "args.hpp"
@@ -11,8 +13,29 @@ namespace rt::plugins {
 
 namespace {
 
-// Decoded images are kept in memory and copied to the page on request: refuse sizes that cannot be sane.
+// Decoded images are kept in memory and copied to the page on request: a small encoded file can claim a huge
+// picture, so sizes are checked before any pixel memory is taken.
 constexpr std::uint64_t kMaxSide = 16384;
+constexpr std::uint64_t kMaxPixels = 4096ull * 4096ull;
+
+std::optional<std::string> size_refusal(std::uint64_t width, std::uint64_t height) {
+  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels)
+    return "invalid image size " + std::to_string(width) + "x" + std::to_string(height) + " (at most " +
+           std::to_string(kMaxSide) + " a side and " + std::to_string(kMaxPixels) + " pixels)";
+  return std::nullopt;
+}
+
+struct Prepared {
+  std::optional<std::string> refusal;
+};
+
+void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+  auto* prepared = static_cast<Prepared*>(data);
+  prepared->refusal = size_refusal(static_cast<std::uint64_t>(std::max(width, 0)),
+                                   static_cast<std::uint64_t>(std::max(height, 0)));
+  // Decode a refused picture at one pixel: nothing large is allocated, and the answer is the refusal.
+  if (prepared->refusal) gdk_pixbuf_loader_set_size(loader, 1, 1);
+}
 
 Result<Image> from_pixbuf(GdkPixbuf* source) {
   if (source == nullptr) return Error{"the image could not be decoded"};
@@ -36,8 +59,7 @@ Result<Image> from_pixbuf(GdkPixbuf* source) {
 }  // namespace
 
 Result<Image> image_from_rgba(std::vector<std::uint8_t> rgba, std::uint64_t width, std::uint64_t height) {
-  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
-    return Error{"invalid image size " + std::to_string(width) + "x" + std::to_string(height)};
+  if (auto refusal = size_refusal(width, height)) return Error{*refusal};
   if (rgba.size() != width * height * 4)
     return Error{"image data of " + std::to_string(rgba.size()) + " bytes does not match " + std::to_string(width) +
                  "x" + std::to_string(height) + " RGBA (" + std::to_string(width * height * 4) + " bytes)"};
@@ -47,17 +69,28 @@ Result<Image> image_from_rgba(std::vector<std::uint8_t> rgba, std::uint64_t widt
 Result<Image> image_from_bytes(const std::vector<std::uint8_t>& bytes) {
   if (bytes.empty()) return Error{"the image could not be decoded: no bytes"};
   g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new();
+  Prepared prepared;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(on_size_prepared), &prepared);
   g_autoptr(GError) error = nullptr;
   if (!gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) ||
       !gdk_pixbuf_loader_close(loader, &error)) {
     // A loader that failed mid-way still needs closing; its second error is of no interest.
     gdk_pixbuf_loader_close(loader, nullptr);
+    if (prepared.refusal) return Error{*prepared.refusal};
     return Error{std::string("the image could not be decoded: ") + (error ? error->message : "unknown format")};
   }
+  if (prepared.refusal) return Error{*prepared.refusal};
   return from_pixbuf(gdk_pixbuf_loader_get_pixbuf(loader));
 }
 
 Result<Image> image_from_path(const std::string& path) {
+  int width = 0;
+  int height = 0;
+  if (gdk_pixbuf_get_file_info(path.c_str(), &width, &height) != nullptr) {
+    if (auto refusal = size_refusal(static_cast<std::uint64_t>(std::max(width, 0)),
+                                    static_cast<std::uint64_t>(std::max(height, 0))))
+      return Error{*refusal};
+  }
   g_autoptr(GError) error = nullptr;
   g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
   if (pixbuf == nullptr)

@@ -1,5 +1,6 @@
 // Images the page hands to menus and tray icons: RGBA pixels decoded from encoded bytes (PNG, JPEG, ICO, ...),
-// from a file, or taken as they are. Uses GDK-Pixbuf only, so it runs without a display.
+// from a file, or taken as they are. Uses GDK-Pixbuf only, so it runs without a display. Pictures above 16384 pixels a
+// side or 4096 * 4096 pixels in all are refused before their pixels are decoded, whatever their source.
 #pragma once
 
 #include <cstdint>

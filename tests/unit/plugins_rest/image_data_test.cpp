@@ -55,11 +55,48 @@ TEST(ImageData, RawPixelsMustMatchTheirSize) {
     bool ok;
   };
   const Case cases[] = {{8, 2, 1, true}, {7, 2, 1, false}, {9, 2, 1, false}, {0, 0, 0, false},
-                        {4, 1, 0, false}, {4, 100000, 1, false}};
+                        {4, 1, 0, false}, {4, 100000, 1, false}, {4, 8192, 4096, false}, {4, 16385, 1, false}};
   for (const auto& c : cases) {
     auto image = image_from_rgba(std::vector<std::uint8_t>(c.bytes, 7), c.width, c.height);
     EXPECT_EQ(static_cast<bool>(image), c.ok) << c.bytes << " " << c.width << "x" << c.height;
   }
+}
+
+// A BMP header that claims width x height, with no pixels after it.
+std::vector<std::uint8_t> bmp_header(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> b(54, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, 54);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, width);
+  put32(22, height);
+  b[26] = 1;   // planes
+  b[28] = 24;  // bits per pixel
+  return b;
+}
+
+TEST(ImageData, APictureClaimingAHugeSizeIsRefusedBeforeDecoding) {
+  for (auto [w, h] : {std::pair<std::uint32_t, std::uint32_t>{20000, 20000}, {5000, 4000}}) {
+    auto image = image_from_bytes(bmp_header(w, h));
+    ASSERT_FALSE(image) << w << "x" << h;
+    EXPECT_EQ(image.error(), "invalid image size " + std::to_string(w) + "x" + std::to_string(h) +
+                                 " (at most 16384 a side and 16777216 pixels)");
+  }
+  g_autofree char* dir = g_dir_make_tmp("plugins-rest-XXXXXX", nullptr);
+  g_autofree char* path = g_build_filename(dir, "huge.bmp", nullptr);
+  auto bytes = bmp_header(20000, 20000);
+  ASSERT_TRUE(g_file_set_contents(path, reinterpret_cast<const char*>(bytes.data()),
+                                  static_cast<gssize>(bytes.size()), nullptr));
+  auto from_file = image_from_path(path);
+  ASSERT_FALSE(from_file);
+  EXPECT_EQ(from_file.error().rfind("invalid image size 20000x20000", 0), 0u) << from_file.error();
+  g_unlink(path);
+  g_rmdir(dir);
 }
 
 TEST(ImageData, ReadsAFileAndNamesAMissingOne) {
