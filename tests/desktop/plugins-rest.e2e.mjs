@@ -407,6 +407,11 @@ test('a pop-up menu and a window menu bar deliver their items to the page', { sk
   const [otherRid] = await value('plugin:menu|new', { kind: 'Menu', options: { items: [{ id: 'bar-two', text: 'Bar two' }] } });
   const previous = await value('plugin:menu|set_as_window_menu', { rid: otherRid, kind: 'Menu' });
   assert.equal(previous[0], barRid);
+  // The application menu is every window's menu bar here.
+  const [appRid] = await value('plugin:menu|new', { kind: 'Menu', options: { items: [{ text: 'App', items: [] }] } });
+  assert.equal((await value('plugin:menu|set_as_app_menu', { rid: appRid, kind: 'Menu' }))[0], otherRid);
+  const refused = await invoke('plugin:menu|set_as_window_menu', { rid: (await value('plugin:menu|new', { kind: 'Submenu', options: {} }))[0], kind: 'Submenu' });
+  assert.equal(refused.error, 'only a Menu can be a window\'s menu bar');
   assert.equal(await value('plugin:os|os_type', {}), 'linux');
 });
 

@@ -1,5 +1,6 @@
 // plugin:menu: menus and items the page builds as resources, shown in tray icons, as a window's menu bar or as a
-// pop-up. Activations reach the page as "rt://menu-event" {id}. The macOS application-menu roles
+// pop-up. Activations reach the page as "rt://menu-event" {id}. A menu bar's top-level plain items (not submenus)
+// follow GTK: a quick click first selects the bar, the next one activates. The macOS application-menu roles
 // (set_as_help_menu_for_nsapp, set_as_windows_menu_for_nsapp) succeed without effect, as on a platform without them.
 #include <algorithm>
 #include <map>
@@ -201,15 +202,23 @@ class MenuPlugin final : public Plugin {
       if (node->menu_kind() != MenuKind::Menu) return reject(invocation, "only a Menu can be a window's menu bar");
       auto window = a.optional_string("window");
       if (!window) return reject(invocation, window.error());
-      // The application menu of this platform is each window's menu bar; here: the calling window's.
-      const std::string label = window.value().value_or(invocation.window_label);
+      // This platform has no application-wide menu: the application menu is the menu bar of every window.
+      std::vector<std::string> labels;
+      if (cmd == "set_as_window_menu") {
+        labels.push_back(window.value().value_or(invocation.window_label));
+      } else {
+        for (const auto& w : app.windows()) labels.push_back(w.label());
+      }
+      const std::string& caller = labels.size() == 1 ? labels.front() : invocation.window_label;
       ordered_json previous = nullptr;
-      if (auto it = bars_.find(label); it != bars_.end()) previous = describe_node(it->second->menu(), table);
-      auto host = std::make_shared<MenuBarHost>(app, label, node);
-      auto attached = host->attach();
-      if (!attached) return reject(invocation, attached.error());
-      add_menu_host(host);
-      bars_[label] = host;
+      if (auto it = bars_.find(caller); it != bars_.end()) previous = describe_node(it->second->menu(), table);
+      for (const auto& label : labels) {
+        auto host = std::make_shared<MenuBarHost>(app, label, node);
+        auto attached = host->attach();
+        if (!attached) return reject(invocation, attached.error());
+        add_menu_host(host);
+        bars_[label] = host;
+      }
       invocation.responder.resolve(previous);
       return true;
     }
