@@ -207,6 +207,15 @@ std::optional<std::string> GlobalShortcuts::unregister_shortcut(const Shortcut& 
                      [this, shortcut] { return remove_entry(shortcut, false); });
 }
 
+void GlobalShortcuts::sync() {
+  on_listener(
+      [this]() -> std::optional<std::string> {
+        listener_->sync();
+        return std::nullopt;
+      },
+      []() -> std::optional<std::string> { return std::nullopt; });
+}
+
 bool GlobalShortcuts::is_registered(const Shortcut& shortcut) const {
   const std::string id = shortcut.to_string();
   std::lock_guard ids(ids_mutex_);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <deque>
@@ -88,38 +89,95 @@ class X11Listener final : public ShortcutListener {
 
   std::optional<std::string> grab(const Shortcut& shortcut) override {
     if (display_ == nullptr) return std::nullopt;
-    KeySym sym = XStringToKeysym(shortcut.keysym.c_str());
-    KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
+    const KeyCode code = keycode_for(shortcut);
     if (code == 0)
       return "failed to register shortcut \"" + shortcut.to_string() + "\": key " + shortcut.code +
              " has no key code on this X server";
     const unsigned int mods = x_modifiers(shortcut.modifiers);
-    Window root = DefaultRootWindow(display_);
-    for (unsigned int lock : kLockVariants) XGrabKey(display_, code, mods | lock, root, False, GrabModeAsync, GrabModeAsync);
-    XFlush(display_);  // sent, not awaited: a refusal arrives later as an error we only count
-    grabs_[key_of(code, mods)] = Grab{shortcut.to_string(), false};
+    send_grabs(code, mods, true);
+    grabs_[key_of(code, mods)] = Grab{shortcut, false};
     return std::nullopt;
   }
 
   void ungrab(const Shortcut& shortcut) override {
     if (display_ == nullptr) return;
-    KeySym sym = XStringToKeysym(shortcut.keysym.c_str());
-    KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
-    if (code == 0) return;
-    const unsigned int mods = x_modifiers(shortcut.modifiers);
-    Window root = DefaultRootWindow(display_);
-    for (unsigned int lock : kLockVariants) XUngrabKey(display_, code, mods | lock, root);
-    XFlush(display_);
-    grabs_.erase(key_of(code, mods));
+    lost_.erase(std::remove(lost_.begin(), lost_.end(), shortcut), lost_.end());
+    for (auto it = grabs_.begin(); it != grabs_.end(); ++it) {
+      if (it->second.shortcut == shortcut) {
+        send_grabs(static_cast<unsigned int>(it->first >> 16), static_cast<unsigned int>(it->first & 0xffff), false);
+        grabs_.erase(it);
+        return;
+      }
+    }
+  }
+
+  void sync() override {
+    if (display_ != nullptr) XSync(display_, False);
   }
 
   bool on_listener_thread() const override { return std::this_thread::get_id() == thread_.get_id(); }
 
  private:
   struct Grab {
-    std::string id;
+    Shortcut shortcut;
     bool down = false;
   };
+
+  // Asks the server for the current mapping rather than Xlib's cached one, which lags behind mapping changes
+  // when notices arrive in quick succession. Same rule as XKeysymToKeycode: first column first, lowest code.
+  KeyCode keycode_for(const Shortcut& shortcut) const {
+    const KeySym sym = XStringToKeysym(shortcut.keysym.c_str());
+    if (sym == NoSymbol) return 0;
+    int min = 0, max = 0, per = 0;
+    XDisplayKeycodes(display_, &min, &max);
+    KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(min), max - min + 1, &per);
+    if (map == nullptr) return XKeysymToKeycode(display_, sym);
+    KeyCode found = 0;
+    for (int col = 0; col < per && found == 0; ++col)
+      for (int code = min; code <= max && found == 0; ++code)
+        if (map[(code - min) * per + col] == sym) found = static_cast<KeyCode>(code);
+    XFree(map);
+    return found;
+  }
+
+  // The four grabs (or ungrabs) of one key, sent without waiting: a refusal arrives later as an error we only count.
+  void send_grabs(unsigned int code, unsigned int mods, bool grab) {
+    Window root = DefaultRootWindow(display_);
+    for (unsigned int lock : kLockVariants) {
+      if (grab) XGrabKey(display_, static_cast<int>(code), mods | lock, root, False, GrabModeAsync, GrabModeAsync);
+      else XUngrabKey(display_, static_cast<int>(code), mods | lock, root);
+    }
+    XFlush(display_);
+  }
+
+  // A new keyboard mapping (another layout) can move a key to another key code: grab each shortcut where its
+  // key is now. Grabs whose key stayed put are left alone (XKB also reports mere device switches, and an
+  // ungrab-regrab there would drop presses in between). A key without a code stays recorded for later.
+  void regrab_all() {
+    std::vector<Shortcut> pending = std::move(lost_);
+    lost_.clear();
+    for (auto it = grabs_.begin(); it != grabs_.end();) {
+      const unsigned int old_code = static_cast<unsigned int>(it->first >> 16);
+      if (keycode_for(it->second.shortcut) == old_code) {
+        ++it;
+        continue;
+      }
+      send_grabs(old_code, static_cast<unsigned int>(it->first & 0xffff), false);
+      pending.push_back(it->second.shortcut);
+      it = grabs_.erase(it);
+    }
+    for (auto& shortcut : pending) {
+      const KeyCode code = keycode_for(shortcut);
+      if (code == 0) {
+        lost_.push_back(shortcut);
+        continue;
+      }
+      const unsigned int mods = x_modifiers(shortcut.modifiers);
+      send_grabs(code, mods, true);
+      grabs_[key_of(code, mods)] = Grab{shortcut, false};
+    }
+  }
+
   static unsigned long key_of(unsigned int code, unsigned int mods) { return (static_cast<unsigned long>(code) << 16) | mods; }
 
   void wake() {
@@ -143,6 +201,18 @@ class X11Listener final : public ShortcutListener {
   }
 
   void handle(XEvent& ev) {
+    if (xkb_event_base_ >= 0 && ev.type == xkb_event_base_) {
+      const int kind = reinterpret_cast<XkbAnyEvent*>(&ev)->xkb_type;
+      if (kind == XkbMapNotify || kind == XkbNewKeyboardNotify) regrab_all();
+      return;
+    }
+    if (ev.type == MappingNotify) {
+      if (ev.xmapping.request == MappingKeyboard || ev.xmapping.request == MappingModifier) {
+        XRefreshKeyboardMapping(&ev.xmapping);
+        regrab_all();
+      }
+      return;
+    }
     if (ev.type != KeyPress && ev.type != KeyRelease) return;
     const unsigned int code = ev.xkey.keycode;
     if (ev.type == KeyPress) {
@@ -150,14 +220,14 @@ class X11Listener final : public ShortcutListener {
       if (it == grabs_.end()) return;
       if (it->second.down) return;  // auto-repeat: detectable repeats are presses without releases
       it->second.down = true;
-      sink_(it->second.id, ShortcutState::Pressed);
+      sink_(it->second.shortcut.to_string(), ShortcutState::Pressed);
       return;
     }
     // The modifiers may already be up when the key is released: match a pressed grab by key code alone.
     for (auto& [key, grab] : grabs_) {
       if ((key >> 16) == code && grab.down) {
         grab.down = false;
-        sink_(grab.id, ShortcutState::Released);
+        sink_(grab.shortcut.to_string(), ShortcutState::Released);
       }
     }
   }
@@ -171,6 +241,14 @@ class X11Listener final : public ShortcutListener {
       g_listener_display.store(display_);
       Bool supported = False;
       XkbSetDetectableAutoRepeat(display_, True, &supported);
+      // Mapping changes reach an XKB client reliably only as XKB events: ask for them.
+      int opcode = 0, error_base = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+      if (XkbQueryExtension(display_, &opcode, &xkb_event_base_, &error_base, &major, &minor)) {
+        const unsigned int mask = XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
+        XkbSelectEvents(display_, XkbUseCoreKbd, mask, mask);
+      } else {
+        xkb_event_base_ = -1;
+      }
       loop();
       g_listener_display.store(nullptr);
     }
@@ -214,7 +292,9 @@ class X11Listener final : public ShortcutListener {
   bool running_ = false;
   bool stopping_ = false;
   Display* display_ = nullptr;             // listener thread only
+  int xkb_event_base_ = -1;                // listener thread only
   std::map<unsigned long, Grab> grabs_;    // listener thread only
+  std::vector<Shortcut> lost_;             // registered, but their key has no code in the current mapping
 };
 
 }  // namespace

@@ -62,6 +62,8 @@ class ShortcutListener {
   virtual std::optional<std::string> grab(const Shortcut& shortcut) = 0;
   virtual void ungrab(const Shortcut& shortcut) = 0;
   virtual bool on_listener_thread() const = 0;
+  // Listener thread only: returns once the platform has acted on every request sent so far.
+  virtual void sync() {}
 };
 
 // The X11 listener. Without a display (or when the connection cannot be opened) it ends at once.
@@ -80,6 +82,8 @@ class GlobalShortcuts {
   std::optional<std::string> register_shortcut(const Shortcut& shortcut, ShortcutHandler handler);
   std::optional<std::string> unregister_shortcut(const Shortcut& shortcut);
   bool is_registered(const Shortcut& shortcut) const;
+  // Waits until the grabs sent so far have reached the X server (registration itself does not wait for that).
+  void sync();
 
  private:
   struct Entry {
