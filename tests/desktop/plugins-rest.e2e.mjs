@@ -10,7 +10,7 @@ import zlib from 'node:zlib';
 import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
 import { findWindow, searchWindows, windowGeometry, xdotool, waitFor, sleep, toolPath } from './lib/app.mjs';
-import { listIndicators, getMenuLayout, clickMenuItem } from './lib/dbus.mjs';
+import { listIndicators, getMenuLayout, clickMenuItem, getProperty } from './lib/dbus.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { repoRoot, terminate } from './lib/util.mjs';
 
@@ -219,18 +219,40 @@ test('a page tray icon is on the bus with its menu, and its item reaches the pag
   assert.deepEqual((await received('rt://menu-event'))[1], { id: 'mute' });
   assert.equal(await value('plugin:menu|is_checked', { rid: checkRid, kind: 'Check' }), true);
 
+  // The image is handed to the indicator as a PNG file of the icon's size.
+  const pngSize = (file) => {
+    const bytes = fs.readFileSync(file);
+    assert.deepEqual([...bytes.subarray(0, 4)], [0x89, 0x50, 0x4e, 0x47], `${file} is a PNG`);
+    return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+  };
+  assert.deepEqual(pngSize(indicator.iconName), [2, 1]);
+
   // The page finds its own icon by id, and can change it.
   assert.equal(typeof (await value('plugin:tray|get_by_id', { id: 'plugins_check' })), 'number');
+  const bigger = await value('plugin:image|new', { rgba: new Array(4 * 4 * 4).fill(200), width: 4, height: 4 });
   for (const [cmd, args] of [['set_title', { title: 'Checks' }], ['set_tooltip', { tooltip: 'Still checking' }],
-    ['set_icon', { icon }], ['set_visible', { visible: true }], ['set_icon_as_template', { asTemplate: true }]]) {
+    ['set_icon', { icon: bigger }], ['set_visible', { visible: false }], ['set_icon_as_template', { asTemplate: true }]]) {
     assert.deepEqual(await invoke(`plugin:tray|${cmd}`, { rid: trayRid, ...args }), { ok: true, value: null }, cmd);
   }
+  const item = 'org.kde.StatusNotifierItem';
+  const prop = (name) => getProperty(session, indicator.busName, indicator.path, item, name);
+  await waitFor(async () => (await prop('Status')).includes("'Passive'"), { what: 'the hidden icon to be passive' });
+  assert.match(await prop('Title'), /'Still checking'/);
+  const newIcon = await waitFor(async () => {
+    const name = (await prop('IconName')).match(/'([^']*)'/)?.[1];
+    return name && name !== indicator.iconName ? name : null;
+  }, { what: 'the new icon file' });
+  assert.deepEqual(pngSize(newIcon), [4, 4]);
+  assert.equal(fs.existsSync(indicator.iconName), false, 'the old image file is gone');
+  assert.equal((await invoke('plugin:tray|set_visible', { rid: trayRid, visible: true })).ok, true);
+  await waitFor(async () => (await prop('Status')).includes("'Active'"), { what: 'the shown icon to be active' });
   const dup = await invoke('plugin:tray|new', { options: { id: 'plugins_check' } });
   assert.equal(dup.error, 'a tray icon with the id "plugins_check" already exists');
 
   assert.deepEqual(await invoke('plugin:tray|remove_by_id', { id: 'plugins_check' }), { ok: true, value: null });
   await waitFor(async () => !(await listIndicators(session)).some((i) => i.id === 'tray_icon_plugins_check'),
     { what: 'the removed icon to leave the bus' });
+  assert.equal(fs.existsSync(path.dirname(newIcon)), false, "the icon's image folder is removed with it");
   assert.deepEqual(await invoke('plugin:tray|set_title', { rid: trayRid, title: 'gone' }),
     { ok: false, error: `resource id ${trayRid} is invalid`, type: 'string' });
 });
@@ -357,7 +379,7 @@ test('menus: default menu, item state and refusals', { skip }, async () => {
   const refusals = [
     ['new', { kind: 'Gadget', options: {} }, /^invalid args `kind` for command `new`: unknown menu kind `Gadget`/],
     ['new', { kind: 'MenuItem', options: { accelerator: 'Ctrl+Nope+P' } }, /^invalid args `accelerator`/],
-    ['is_checked', { rid, kind: 'MenuItem' }, /^`is_checked` is not available on a MenuItem$/],
+    ['is_checked', { rid, kind: 'MenuItem' }, /^`is_checked` does not apply to a MenuItem$/],
     ['text', { rid, kind: 'Check' }, new RegExp(`^invalid args \`rid\` for command \`text\`: resource ${rid} is a MenuItem, not a Check$`)],
     ['append', { rid: subRid, kind: 'Submenu', items: [[subRid, 'Submenu']] }, /^a submenu cannot contain itself$/],
     ['insert', { rid: subRid, kind: 'Submenu', items: [[rid, 'MenuItem']], position: 5 }, /^position 5 is past the end/],

@@ -242,7 +242,7 @@ class MenuPlugin final : public Plugin {
     const MenuKind k = node.menu_kind();
     const bool has_text = k != MenuKind::Menu && !(k == MenuKind::Predefined && node.predefined == Predefined::Separator);
     const bool has_state = k != MenuKind::Menu && k != MenuKind::Predefined;
-    auto unsupported = [&] { return reject(invocation, "`" + cmd + "` is not available on a " + kind); };
+    auto unsupported = [&] { return reject(invocation, "`" + cmd + "` does not apply to a " + kind); };
     if (cmd == "text") {
       if (!has_text) return unsupported();
       invocation.responder.resolve(node.text);
