@@ -11,8 +11,11 @@
   var handlers = window.webkit && window.webkit.messageHandlers;
   var channel = handlers && handlers.rt;
   if (!channel || typeof channel.postMessage !== 'function') return;
-  // Taken now, before any page script can replace it.
+  // Taken now, before any page script can replace them.
   var post = channel.postMessage.bind(channel);
+  var toJson = JSON.stringify;
+  var fromJson = JSON.parse;
+  var NativePromise = Promise;
 
   function asText(reason) {
     if (typeof reason === 'string') return reason;
@@ -27,10 +30,10 @@
   // The native side always answers with a JSON envelope {"ok":true,"value":...} or {"ok":false,"error":"..."}:
   // its own error replies would reach the page as Error objects, and the page expects plain strings.
   function invoke(cmd, args) {
-    return new Promise(function (resolve, reject) {
+    return new NativePromise(function (resolve, reject) {
       var message;
       try {
-        message = JSON.parse(JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args }));
+        message = fromJson(toJson({ cmd: String(cmd), args: args === undefined ? {} : args }));
       } catch (e) {
         reject('invalid args for command `' + String(cmd) + '`: ' + asText(e));
         return;
@@ -43,11 +46,11 @@
         reject(asText(e));
         return;
       }
-      Promise.resolve(sent).then(
+      NativePromise.resolve(sent).then(
         function (reply) {
           var envelope;
           try {
-            envelope = typeof reply === 'string' ? JSON.parse(reply) : reply;
+            envelope = typeof reply === 'string' ? fromJson(reply) : reply;
           } catch (e) {
             reject('invalid reply for command `' + String(cmd) + '`: ' + asText(e));
             return;

@@ -127,6 +127,17 @@ test('a page replacing postMessage later does not see the secret', async () => {
   assert.equal(posted.length, 1);
 });
 
+test('a page replacing JSON.parse later does not see the secret', async () => {
+  const { win, posted } = makeWindow();
+  const rt = inject(win);
+  const stolen = [];
+  const realParse = win.JSON.parse;
+  win.JSON = { ...win.JSON, parse: (t) => { stolen.push(t); return realParse(t); }, stringify: win.JSON.stringify };
+  await rt.invoke('x', { a: 1 });
+  assert.equal(stolen.length, 0);
+  assert.equal(posted[0].secret, 'sekrit');
+});
+
 test('callbacks: delivered by id, once-callbacks only once, unregistered ones never', () => {
   const rt = inject(makeWindow().win);
   const seen = [];
