@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <deque>
@@ -21,12 +22,33 @@ namespace {
 // Xlib's error handler is process-wide and GDK has installed its own. Ours only counts errors of the
 // listener's connection (a grab refused because another client holds the key is expected, never fatal)
 // and hands every other connection's errors to the handler that was there before.
-std::atomic<Display*> g_listener_display{nullptr};
+// Slots rather than one pointer, so that a second listener in the process does not orphan the first's errors.
+std::array<std::atomic<Display*>, 8> g_listener_displays{};
 std::atomic<unsigned long> g_listener_errors{0};
 XErrorHandler g_previous_handler = nullptr;
 
+bool is_listener_display(Display* display) {
+  for (auto& slot : g_listener_displays)
+    if (slot.load() == display) return true;
+  return false;
+}
+
+void add_listener_display(Display* display) {
+  for (auto& slot : g_listener_displays) {
+    Display* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, display)) return;
+  }
+}
+
+void remove_listener_display(Display* display) {
+  for (auto& slot : g_listener_displays) {
+    Display* expected = display;
+    if (slot.compare_exchange_strong(expected, nullptr)) return;
+  }
+}
+
 int on_x_error(Display* display, XErrorEvent* event) {
-  if (display == g_listener_display.load()) {
+  if (display != nullptr && is_listener_display(display)) {
     g_listener_errors.fetch_add(1);
     return 0;
   }
@@ -238,7 +260,7 @@ class X11Listener final : public ShortcutListener {
       std::lock_guard lock(jobs_mutex_);
       running_ = false;  // the caller's fallback records shortcuts without grabs
     } else {
-      g_listener_display.store(display_);
+      add_listener_display(display_);
       Bool supported = False;
       XkbSetDetectableAutoRepeat(display_, True, &supported);
       // Mapping changes reach an XKB client reliably only as XKB events: ask for them.
@@ -250,7 +272,6 @@ class X11Listener final : public ShortcutListener {
         xkb_event_base_ = -1;
       }
       loop();
-      g_listener_display.store(nullptr);
     }
     // Answer whatever was queued so no caller waits on a promise that is never kept.
     {
@@ -259,8 +280,10 @@ class X11Listener final : public ShortcutListener {
     }
     run_jobs();
     if (display_ != nullptr) {
-      XCloseDisplay(display_);
+      Display* closing = display_;
       display_ = nullptr;
+      XCloseDisplay(closing);  // errors still pending for it arrive here and must stay ours
+      remove_listener_display(closing);
     }
   }
 
