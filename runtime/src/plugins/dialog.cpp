@@ -44,10 +44,14 @@ GtkWindow* parent_of(AppHandle& app, const Invocation& invocation) {
 
 int response_of(ButtonRole role) {
   switch (role) {
-    case ButtonRole::Ok: return GTK_RESPONSE_OK;
-    case ButtonRole::Cancel: return GTK_RESPONSE_CANCEL;
-    case ButtonRole::Yes: return GTK_RESPONSE_YES;
-    case ButtonRole::No: return GTK_RESPONSE_NO;
+    case ButtonRole::Ok:
+      return GTK_RESPONSE_OK;
+    case ButtonRole::Cancel:
+      return GTK_RESPONSE_CANCEL;
+    case ButtonRole::Yes:
+      return GTK_RESPONSE_YES;
+    case ButtonRole::No:
+      return GTK_RESPONSE_NO;
   }
   return GTK_RESPONSE_OK;
 }
@@ -56,8 +60,8 @@ void show_message(AppHandle& app, Invocation& invocation, MessageOptions options
   GtkMessageType type = options.kind == MessageKind::Warning ? GTK_MESSAGE_WARNING
                         : options.kind == MessageKind::Error ? GTK_MESSAGE_ERROR
                                                              : GTK_MESSAGE_INFO;
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
-                                             options.message.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", options.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), options.title ? options.title->c_str() : app.config().product_name.c_str());
   for (const auto& b : options.buttons) gtk_dialog_add_button(GTK_DIALOG(dialog), b.label.c_str(), response_of(b.role));
   // Enter takes the affirmative button.
@@ -87,8 +91,10 @@ void apply_file_options(GtkFileChooser* chooser, const FileDialogOptions& option
       g_autofree char* dir = g_path_get_dirname(p.c_str());
       g_autofree char* base = g_path_get_basename(p.c_str());
       if (g_file_test(dir, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, dir);
-      if (save) gtk_file_chooser_set_current_name(chooser, base);
-      else if (g_file_test(p.c_str(), G_FILE_TEST_EXISTS)) gtk_file_chooser_set_filename(chooser, p.c_str());
+      if (save)
+        gtk_file_chooser_set_current_name(chooser, base);
+      else if (g_file_test(p.c_str(), G_FILE_TEST_EXISTS))
+        gtk_file_chooser_set_filename(chooser, p.c_str());
     }
   }
   gtk_file_chooser_set_create_folders(chooser, options.can_create_directories ? TRUE : FALSE);
@@ -99,9 +105,9 @@ void show_file_chooser(AppHandle& app, Invocation& invocation, FileDialogOptions
                                       : options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                           : GTK_FILE_CHOOSER_ACTION_OPEN;
   const char* default_title = save ? "Save File" : options.directory ? "Select Folder" : "Open File";
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(options.title ? options.title->c_str() : default_title, nullptr,
-                                                  action, "_Cancel", GTK_RESPONSE_CANCEL,
-                                                  save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* dialog =
+      gtk_file_chooser_dialog_new(options.title ? options.title->c_str() : default_title, nullptr, action, "_Cancel",
+                                  GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -114,7 +120,8 @@ void show_file_chooser(AppHandle& app, Invocation& invocation, FileDialogOptions
               if (response != GTK_RESPONSE_ACCEPT) return responder.resolve(nullptr);
               GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d));
               ordered_json paths = ordered_json::array();
-              for (GSList* it = files; it != nullptr; it = it->next) paths.push_back(static_cast<const char*>(it->data));
+              for (GSList* it = files; it != nullptr; it = it->next)
+                paths.push_back(static_cast<const char*>(it->data));
               g_slist_free_full(files, g_free);
               if (paths.empty()) return responder.resolve(nullptr);
               responder.resolve(multiple ? paths : paths.front());
@@ -128,14 +135,18 @@ class DialogPlugin final : public Plugin {
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
     if (command == "message") {
       auto options = decode_message_options(invocation.args, command);
-      if (!options) invocation.responder.reject(options.error());
-      else show_message(app, invocation, std::move(options.value()));
+      if (!options)
+        invocation.responder.reject(options.error());
+      else
+        show_message(app, invocation, std::move(options.value()));
       return true;
     }
     if (command == "open" || command == "save") {
       auto options = decode_file_options(invocation.args, command);
-      if (!options) invocation.responder.reject(options.error());
-      else show_file_chooser(app, invocation, std::move(options.value()), command == "save");
+      if (!options)
+        invocation.responder.reject(options.error());
+      else
+        show_file_chooser(app, invocation, std::move(options.value()), command == "save");
       return true;
     }
     return false;

@@ -11,17 +11,21 @@ namespace {
 Result<std::optional<bool>> optional_bool(const nlohmann::json& obj, const char* key, std::string_view command) {
   if (!obj.contains(key) || obj.at(key).is_null()) return std::optional<bool>();
   if (!obj.at(key).is_boolean())
-    return Error{invalid_args(key, command,
-                              std::string("invalid type: ") + obj.at(key).type_name() + ", expected a boolean")};
+    return Error{
+        invalid_args(key, command, std::string("invalid type: ") + obj.at(key).type_name() + ", expected a boolean")};
   return std::optional<bool>(obj.at(key).get<bool>());
 }
 
 const char* default_label(ButtonRole role) {
   switch (role) {
-    case ButtonRole::Ok: return "Ok";
-    case ButtonRole::Cancel: return "Cancel";
-    case ButtonRole::Yes: return "Yes";
-    case ButtonRole::No: return "No";
+    case ButtonRole::Ok:
+      return "Ok";
+    case ButtonRole::Cancel:
+      return "Cancel";
+    case ButtonRole::Yes:
+      return "Yes";
+    case ButtonRole::No:
+      return "No";
   }
   return "Ok";
 }
@@ -33,14 +37,19 @@ Result<std::vector<DialogButton>> decode_buttons(const nlohmann::json& args, std
     const auto& b = args.at("buttons");
     if (b.is_string()) {
       const auto preset = b.get<std::string>();
-      if (preset == "Ok") roles = {ButtonRole::Ok};
-      else if (preset == "OkCancel") roles = {ButtonRole::Cancel, ButtonRole::Ok};
-      else if (preset == "YesNo") roles = {ButtonRole::No, ButtonRole::Yes};
-      else if (preset == "YesNoCancel") roles = {ButtonRole::Cancel, ButtonRole::No, ButtonRole::Yes};
+      if (preset == "Ok")
+        roles = {ButtonRole::Ok};
+      else if (preset == "OkCancel")
+        roles = {ButtonRole::Cancel, ButtonRole::Ok};
+      else if (preset == "YesNo")
+        roles = {ButtonRole::No, ButtonRole::Yes};
+      else if (preset == "YesNoCancel")
+        roles = {ButtonRole::Cancel, ButtonRole::No, ButtonRole::Yes};
       else
         return Error{invalid_args("buttons", command,
-                                  "unknown variant `" + preset + "`, expected one of `Ok`, `OkCancel`, `YesNo`, "
-                                  "`YesNoCancel`")};
+                                  "unknown variant `" + preset +
+                                      "`, expected one of `Ok`, `OkCancel`, `YesNo`, "
+                                      "`YesNoCancel`")};
     } else if (b.is_object()) {
       roles.clear();
       // Shown cautious first, as GTK dialogs order them.
@@ -92,11 +101,15 @@ Result<MessageOptions> decode_message_options(const nlohmann::json& args, std::s
   if (!kind) return Error{kind.error()};
   if (kind.value()) {
     const std::string& k = *kind.value();
-    if (k == "info") options.kind = MessageKind::Info;
-    else if (k == "warning") options.kind = MessageKind::Warning;
-    else if (k == "error") options.kind = MessageKind::Error;
+    if (k == "info")
+      options.kind = MessageKind::Info;
+    else if (k == "warning")
+      options.kind = MessageKind::Warning;
+    else if (k == "error")
+      options.kind = MessageKind::Error;
     else
-      return Error{invalid_args("kind", command, "unknown variant `" + k + "`, expected one of `info`, `warning`, `error`")};
+      return Error{
+          invalid_args("kind", command, "unknown variant `" + k + "`, expected one of `info`, `warning`, `error`")};
   }
   auto buttons = decode_buttons(args, command);
   if (!buttons) return Error{buttons.error()};

@@ -1,11 +1,10 @@
 // What the page asks of a dialog, decoded and checked before any window is made.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "runtime/result.hpp"
 

@@ -65,10 +65,10 @@ class GlobalShortcutPlugin final : public Plugin {
     for (const auto& [text, shortcut] : list) {
       AppHandle for_handler = app;
       // Runs on the listener thread with the table locked: only post the event.
-      auto error = table.register_shortcut(shortcut, [for_handler, text = text, label](const Shortcut&,
-                                                                                      const ShortcutEvent& e) {
-        for_handler.emit_to(label, kShortcutEvent, shortcut_event_payload(text, e));
-      });
+      auto error =
+          table.register_shortcut(shortcut, [for_handler, text = text, label](const Shortcut&, const ShortcutEvent& e) {
+            for_handler.emit_to(label, kShortcutEvent, shortcut_event_payload(text, e));
+          });
       if (error) {
         // All or nothing: a call that fails part-way leaves no shortcut of it behind.
         for (const auto& s : added) {

@@ -1,8 +1,8 @@
 // plugin:image: images made from pixels, encoded bytes or a file, kept as resources of the calling window.
 #include "args.hpp"
 #include "image_data.hpp"
-#include "rest.hpp"
 #include "resources.hpp"
+#include "rest.hpp"
 
 namespace rt::plugins {
 
@@ -23,10 +23,14 @@ class ImagePlugin final : public Plugin {
         auto rgba = bytes_arg(args, "rgba", cmd);
         auto width = Args(args, cmd).uint("width");
         auto height = Args(args, cmd).uint("height");
-        if (!rgba) image = Error{rgba.error()};
-        else if (!width) image = Error{width.error()};
-        else if (!height) image = Error{height.error()};
-        else image = image_from_rgba(std::move(rgba.value()), width.value(), height.value());
+        if (!rgba)
+          image = Error{rgba.error()};
+        else if (!width)
+          image = Error{width.error()};
+        else if (!height)
+          image = Error{height.error()};
+        else
+          image = image_from_rgba(std::move(rgba.value()), width.value(), height.value());
       } else if (cmd == "from_bytes") {
         auto bytes = bytes_arg(args, "bytes", cmd);
         image = bytes ? image_from_bytes(bytes.value()) : Result<Image>(Error{bytes.error()});

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <limits>
+#include <optional>
 
 #include "args.hpp"
 
@@ -31,8 +31,8 @@ struct Prepared {
 
 void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
   auto* prepared = static_cast<Prepared*>(data);
-  prepared->refusal = size_refusal(static_cast<std::uint64_t>(std::max(width, 0)),
-                                   static_cast<std::uint64_t>(std::max(height, 0)));
+  prepared->refusal =
+      size_refusal(static_cast<std::uint64_t>(std::max(width, 0)), static_cast<std::uint64_t>(std::max(height, 0)));
   // Decode a refused picture at one pixel: nothing large is allocated, and the answer is the refusal.
   if (prepared->refusal) gdk_pixbuf_loader_set_size(loader, 1, 1);
 }
@@ -139,8 +139,9 @@ Result<Image> image_arg(const nlohmann::json& value, const ResourceTable& table,
     if (!height) return Error{height.error()};
     return image_from_rgba(std::move(rgba.value()), width.value(), height.value());
   }
-  return Error{invalid_args(key, command, std::string("invalid type: ") + value.type_name() +
-                                              ", expected an image id, a path, bytes or {rgba, width, height}")};
+  return Error{invalid_args(key, command,
+                            std::string("invalid type: ") + value.type_name() +
+                                ", expected an image id, a path, bytes or {rgba, width, height}")};
 }
 
 }  // namespace rt::plugins

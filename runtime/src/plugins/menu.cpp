@@ -94,8 +94,8 @@ std::shared_ptr<MenuNode> default_menu() {
       submenu("Edit", {predefined(P::Undo), predefined(P::Redo), predefined(P::Separator), predefined(P::Cut),
                        predefined(P::Copy), predefined(P::Paste), predefined(P::SelectAll)}),
       submenu("View", {predefined(P::Fullscreen)}),
-      submenu("Window", {predefined(P::Minimize), predefined(P::Maximize), predefined(P::Separator),
-                         predefined(P::CloseWindow)}),
+      submenu("Window",
+              {predefined(P::Minimize), predefined(P::Maximize), predefined(P::Separator), predefined(P::CloseWindow)}),
       submenu("Help", {predefined(P::About)}),
   };
   return root;
@@ -129,10 +129,26 @@ class MenuPlugin final : public Plugin {
       return true;
     }
 
-    static const std::set<std::string, std::less<>> known = {
-        "append", "prepend", "insert", "remove", "remove_at", "items", "get", "popup", "set_as_app_menu",
-        "set_as_window_menu", "set_as_help_menu_for_nsapp", "set_as_windows_menu_for_nsapp", "text", "set_text",
-        "is_enabled", "set_enabled", "set_accelerator", "is_checked", "set_checked", "set_icon"};
+    static const std::set<std::string, std::less<>> known = {"append",
+                                                             "prepend",
+                                                             "insert",
+                                                             "remove",
+                                                             "remove_at",
+                                                             "items",
+                                                             "get",
+                                                             "popup",
+                                                             "set_as_app_menu",
+                                                             "set_as_window_menu",
+                                                             "set_as_help_menu_for_nsapp",
+                                                             "set_as_windows_menu_for_nsapp",
+                                                             "text",
+                                                             "set_text",
+                                                             "is_enabled",
+                                                             "set_enabled",
+                                                             "set_accelerator",
+                                                             "is_checked",
+                                                             "set_checked",
+                                                             "set_icon"};
     if (known.count(cmd) == 0) return false;
 
     // Every other command names its node as {rid, kind}.
@@ -240,7 +256,8 @@ class MenuPlugin final : public Plugin {
                     const ResourceTable& table) {
     Args a(invocation.args, cmd);
     const MenuKind k = node.menu_kind();
-    const bool has_text = k != MenuKind::Menu && !(k == MenuKind::Predefined && node.predefined == Predefined::Separator);
+    const bool has_text =
+        k != MenuKind::Menu && !(k == MenuKind::Predefined && node.predefined == Predefined::Separator);
     const bool has_state = k != MenuKind::Menu && k != MenuKind::Predefined;
     auto unsupported = [&] { return reject(invocation, "`" + cmd + "` does not apply to a " + kind); };
     if (cmd == "text") {
@@ -311,14 +328,16 @@ class MenuPlugin final : public Plugin {
     const std::string label = window.value().value_or(invocation.window_label);
     detail::WindowEntry* entry = app.core()->find_window(label);
     if (entry == nullptr || entry->window == nullptr) return reject(invocation, "window not found: " + label);
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(entry->view != nullptr ? GTK_WIDGET(entry->view)
-                                                                             : GTK_WIDGET(entry->window)));
+    GdkWindow* gdk =
+        gtk_widget_get_window(GTK_WIDGET(entry->view != nullptr ? GTK_WIDGET(entry->view) : GTK_WIDGET(entry->window)));
     if (gdk == nullptr) return reject(invocation, "the window is not shown");
     GdkRectangle at{0, 0, 1, 1};
     if (invocation.args.contains("at") && invocation.args.at("at").is_object()) {
       const auto& p = invocation.args.at("at");
       // {x, y} in logical pixels, or {Logical|Physical: {x, y}}.
-      const nlohmann::json& xy = p.contains("Logical") ? p.at("Logical") : p.contains("Physical") ? p.at("Physical") : p;
+      const nlohmann::json& xy = p.contains("Logical")    ? p.at("Logical")
+                                 : p.contains("Physical") ? p.at("Physical")
+                                                          : p;
       if (!xy.contains("x") || !xy.contains("y") || !xy.at("x").is_number() || !xy.at("y").is_number())
         return reject(invocation, invalid_args("at", "popup", "expected a position {x, y}"));
       double scale = p.contains("Physical") ? gdk_window_get_scale_factor(gdk) : 1.0;
@@ -334,11 +353,15 @@ class MenuPlugin final : public Plugin {
     gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(entry->window), nullptr);
     // The menu goes when it closes; its items' activations run before "deactivate" ends it.
     g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkWidget* m, gpointer) {
-                       g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer w) -> gboolean {
-                         gtk_widget_destroy(GTK_WIDGET(w));
-                         return G_SOURCE_REMOVE;
-                       }, m, nullptr);
-                     }), nullptr);
+                       g_idle_add_full(
+                           G_PRIORITY_DEFAULT_IDLE,
+                           +[](gpointer w) -> gboolean {
+                             gtk_widget_destroy(GTK_WIDGET(w));
+                             return G_SOURCE_REMOVE;
+                           },
+                           m, nullptr);
+                     }),
+                     nullptr);
     gtk_widget_show_all(menu);
     gtk_menu_popup_at_rect(GTK_MENU(menu), gdk, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
     invocation.responder.resolve(nullptr);

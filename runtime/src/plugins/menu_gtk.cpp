@@ -24,19 +24,29 @@ void run_predefined(const ItemData& data, Predefined item) {
     if (entry != nullptr && entry->view != nullptr) webkit_web_view_execute_editing_command(entry->view, command);
   };
   switch (item) {
-    case Predefined::Copy: return edit(WEBKIT_EDITING_COMMAND_COPY);
-    case Predefined::Cut: return edit(WEBKIT_EDITING_COMMAND_CUT);
-    case Predefined::Paste: return edit(WEBKIT_EDITING_COMMAND_PASTE);
-    case Predefined::SelectAll: return edit(WEBKIT_EDITING_COMMAND_SELECT_ALL);
-    case Predefined::Undo: return edit(WEBKIT_EDITING_COMMAND_UNDO);
-    case Predefined::Redo: return edit(WEBKIT_EDITING_COMMAND_REDO);
-    case Predefined::Quit: return data.app.exit(0);
-    default: break;
+    case Predefined::Copy:
+      return edit(WEBKIT_EDITING_COMMAND_COPY);
+    case Predefined::Cut:
+      return edit(WEBKIT_EDITING_COMMAND_CUT);
+    case Predefined::Paste:
+      return edit(WEBKIT_EDITING_COMMAND_PASTE);
+    case Predefined::SelectAll:
+      return edit(WEBKIT_EDITING_COMMAND_SELECT_ALL);
+    case Predefined::Undo:
+      return edit(WEBKIT_EDITING_COMMAND_UNDO);
+    case Predefined::Redo:
+      return edit(WEBKIT_EDITING_COMMAND_REDO);
+    case Predefined::Quit:
+      return data.app.exit(0);
+    default:
+      break;
   }
   if (!window) return;
   // Results are ignored: a window manager that refuses a state change is not the menu's affair.
   switch (item) {
-    case Predefined::Minimize: (void)window->minimize(); break;
+    case Predefined::Minimize:
+      (void)window->minimize();
+      break;
     case Predefined::Maximize: {
       auto maximized = window->is_maximized();
       (void)(maximized && maximized.value() ? window->unmaximize() : window->maximize());
@@ -46,12 +56,18 @@ void run_predefined(const ItemData& data, Predefined item) {
       if (entry != nullptr && entry->window != nullptr) {
         GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(entry->window));
         const bool full = gdk != nullptr && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-        if (full) gtk_window_unfullscreen(entry->window);
-        else gtk_window_fullscreen(entry->window);
+        if (full)
+          gtk_window_unfullscreen(entry->window);
+        else
+          gtk_window_fullscreen(entry->window);
       }
       break;
-    case Predefined::Hide: (void)window->hide(); break;
-    case Predefined::CloseWindow: (void)window->close(); break;
+    case Predefined::Hide:
+      (void)window->hide();
+      break;
+    case Predefined::CloseWindow:
+      (void)window->close();
+      break;
     case Predefined::About: {
       GtkWidget* about = gtk_about_dialog_new();
       gtk_about_dialog_set_program_name(GTK_ABOUT_DIALOG(about), data.app.config().product_name.c_str());
@@ -61,7 +77,8 @@ void run_predefined(const ItemData& data, Predefined item) {
       gtk_widget_show(about);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -101,8 +118,8 @@ GtkWidget* make_item(const std::shared_ptr<MenuNode>& node, const AppHandle& app
       if (node->icon) {
         const Image& img = *node->icon;
         g_autoptr(GBytes) bytes = g_bytes_new(img.rgba.data(), img.rgba.size());
-        g_autoptr(GdkPixbuf) full = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, img.width,
-                                                              img.height, img.width * 4);
+        g_autoptr(GdkPixbuf) full =
+            gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, img.width, img.height, img.width * 4);
         g_autoptr(GdkPixbuf) small = gdk_pixbuf_scale_simple(full, 16, 16, GDK_INTERP_BILINEAR);
         gtk_box_pack_start(GTK_BOX(box), gtk_image_new_from_pixbuf(small), FALSE, FALSE, 0);
       }

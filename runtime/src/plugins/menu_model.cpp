@@ -45,8 +45,8 @@ constexpr PredefinedInfo kPredefined[] = {
 Result<std::optional<bool>> optional_bool(const nlohmann::json& o, const char* key, std::string_view command) {
   if (!o.contains(key) || o.at(key).is_null()) return std::optional<bool>();
   if (!o.at(key).is_boolean())
-    return Error{invalid_args(key, command, std::string("invalid type: ") + o.at(key).type_name() +
-                                                ", expected a boolean")};
+    return Error{
+        invalid_args(key, command, std::string("invalid type: ") + o.at(key).type_name() + ", expected a boolean")};
   return std::optional<bool>(o.at(key).get<bool>());
 }
 
@@ -68,8 +68,8 @@ Result<std::shared_ptr<MenuNode>> decode_item(const nlohmann::json& value, Resou
     table.add(node.value());
     return node;
   }
-  return Error{invalid_args(key, command, std::string("invalid type: ") + value.type_name() +
-                                              ", expected [rid, kind] or item options")};
+  return Error{invalid_args(
+      key, command, std::string("invalid type: ") + value.type_name() + ", expected [rid, kind] or item options")};
 }
 
 }  // namespace
@@ -120,8 +120,8 @@ Result<std::shared_ptr<MenuNode>> decode_menu_node(MenuKind kind, const nlohmann
                                                    std::string_view command) {
   static const nlohmann::json empty = nlohmann::json::object();
   if (!options.is_null() && !options.is_object())
-    return Error{invalid_args("options", command,
-                              std::string("invalid type: ") + options.type_name() + ", expected an object")};
+    return Error{
+        invalid_args("options", command, std::string("invalid type: ") + options.type_name() + ", expected an object")};
   const nlohmann::json& o = options.is_object() ? options : empty;
   Args a(o, command);
   auto node = std::make_shared<MenuNode>(kind);
@@ -162,8 +162,10 @@ Result<std::shared_ptr<MenuNode>> decode_menu_node(MenuKind kind, const nlohmann
     const auto& item = o.at("item");
     // A plain name ("Separator") or an object naming one with its settings ({"About": {...}}).
     std::string name;
-    if (item.is_string()) name = item.get<std::string>();
-    else if (item.is_object() && item.size() == 1) name = item.begin().key();
+    if (item.is_string())
+      name = item.get<std::string>();
+    else if (item.is_object() && item.size() == 1)
+      name = item.begin().key();
     auto which = parse_predefined(name);
     if (!which) return Error{invalid_args("item", command, "unknown predefined menu item " + item.dump())};
     node->predefined = *which;
@@ -209,8 +211,9 @@ Result<std::shared_ptr<MenuNode>> menu_ref(const nlohmann::json& value, const Re
   if (!node) return Error{node.error()};
   const auto kind = value[1].get<std::string>();
   if (node.value()->kind() != kind)
-    return Error{invalid_args(key, command, "resource " + std::to_string(rid) + " is a " +
-                                                std::string(node.value()->kind()) + ", not a " + kind)};
+    return Error{invalid_args(
+        key, command,
+        "resource " + std::to_string(rid) + " is a " + std::string(node.value()->kind()) + ", not a " + kind)};
   return node.value();
 }
 

@@ -3,12 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "image_data.hpp"
 #include "resource_table.hpp"
@@ -24,8 +23,24 @@ std::string_view menu_kind_name(MenuKind kind);
 // Predefined items this platform offers; macOS-only ones (Services, BringAllToFront, HideOthers, ShowAll) are
 // accepted and not shown, as on any desktop without them.
 enum class Predefined {
-  Separator, Copy, Cut, Paste, SelectAll, Undo, Redo, Minimize, Maximize, Fullscreen, Hide, CloseWindow, Quit, About,
-  Services, BringAllToFront, HideOthers, ShowAll
+  Separator,
+  Copy,
+  Cut,
+  Paste,
+  SelectAll,
+  Undo,
+  Redo,
+  Minimize,
+  Maximize,
+  Fullscreen,
+  Hide,
+  CloseWindow,
+  Quit,
+  About,
+  Services,
+  BringAllToFront,
+  HideOthers,
+  ShowAll
 };
 std::optional<Predefined> parse_predefined(std::string_view text);
 std::string default_predefined_text(Predefined item);

@@ -141,9 +141,10 @@ class NotificationPlugin final : public Plugin {
     }
     if (cmd == "create_channel" || cmd == "delete_channel" || cmd == "register_action_types" ||
         cmd == "register_listener") {
-      static const std::map<std::string, const char*, std::less<>> required = {
-          {"create_channel", "id"}, {"delete_channel", "id"}, {"register_action_types", "types"},
-          {"register_listener", "event"}};
+      static const std::map<std::string, const char*, std::less<>> required = {{"create_channel", "id"},
+                                                                               {"delete_channel", "id"},
+                                                                               {"register_action_types", "types"},
+                                                                               {"register_listener", "event"}};
       const char* key = required.at(cmd);
       // create_channel carries its fields at the top level or under `channel`; the others at the top level.
       const bool present = (args.contains(key) && !args.at(key).is_null()) ||

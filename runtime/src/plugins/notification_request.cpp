@@ -6,8 +6,8 @@ namespace rt::plugins {
 
 Result<NotificationRequest> decode_notification(const nlohmann::json& options, std::string_view command) {
   if (!options.is_object())
-    return Error{invalid_args("options", command,
-                              std::string("invalid type: ") + options.type_name() + ", expected an object")};
+    return Error{
+        invalid_args("options", command, std::string("invalid type: ") + options.type_name() + ", expected an object")};
   Args a(options, command);
   NotificationRequest request;
   auto title = a.string("title");

@@ -5,11 +5,10 @@
 #include <gio/gio.h>
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "runtime/result.hpp"
 
@@ -27,7 +26,8 @@ struct NotificationRequest {
 // {title, body?, largeBody?, icon?, id?, sound?, silent?, ...}; other keys of other platforms are accepted and unused.
 Result<NotificationRequest> decode_notification(const nlohmann::json& options, std::string_view command);
 
-// The (susssasa{sv}i) tuple of Notify, floating. `replaces` is the service's id of the notification to replace (0: none).
+// The (susssasa{sv}i) tuple of Notify, floating. `replaces` is the service's id of the notification to replace (0:
+// none).
 GVariant* notify_parameters(const NotificationRequest& request, const std::string& app_name, std::uint32_t replaces);
 
 // The page ids in cancel {notifications: [id, ...]} or remove_active {notifications: [{id}, ...]}.

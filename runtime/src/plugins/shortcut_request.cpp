@@ -31,9 +31,8 @@ Result<std::vector<std::pair<std::string, Shortcut>>> shortcuts_arg(const nlohma
 }
 
 nlohmann::json shortcut_event_payload(const std::string& text, const ShortcutEvent& event) {
-  return nlohmann::json{{"shortcut", text},
-                        {"id", event.id},
-                        {"state", event.state == ShortcutState::Pressed ? "Pressed" : "Released"}};
+  return nlohmann::json{
+      {"shortcut", text}, {"id", event.id}, {"state", event.state == ShortcutState::Pressed ? "Pressed" : "Released"}};
 }
 
 }  // namespace rt::plugins

@@ -1,11 +1,10 @@
 // The shortcuts named by a register or unregister call: {shortcuts: [text, ...]} or {shortcut: text}.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "runtime/global_shortcut.hpp"
 #include "runtime/result.hpp"

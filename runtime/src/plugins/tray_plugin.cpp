@@ -47,7 +47,9 @@ using TrayRegistry = std::map<std::string, std::weak_ptr<PageTray>, std::less<>>
 class PageTray final : public Resource, public MenuHost {
  public:
   PageTray(AppHandle app, std::string id, std::string window_label, std::shared_ptr<TrayRegistry> registry)
-      : app_(std::move(app)), id_(std::move(id)), window_label_(std::move(window_label)),
+      : app_(std::move(app)),
+        id_(std::move(id)),
+        window_label_(std::move(window_label)),
         registry_(std::move(registry)) {}
   ~PageTray() override { remove(); }
 
@@ -61,8 +63,8 @@ class PageTray final : public Resource, public MenuHost {
     const detail::IndicatorApi& api = detail::indicator_api();
     auto written = write_icon(icon);
     if (!written) return written;
-    indicator_ = static_cast<GObject*>(api.make(indicator_id_for(id_).c_str(), icon_path_.c_str(),
-                                                detail::IndicatorApi::kCategoryApplicationStatus));
+    indicator_ = static_cast<GObject*>(
+        api.make(indicator_id_for(id_).c_str(), icon_path_.c_str(), detail::IndicatorApi::kCategoryApplicationStatus));
     if (indicator_ == nullptr) return Status::failure("failed to create the indicator for tray icon \"" + id_ + "\"");
     api.set_status(indicator_, detail::IndicatorApi::kStatusActive);
     rebuild_menu();
@@ -85,8 +87,8 @@ class PageTray final : public Resource, public MenuHost {
     g_autofree char* path = g_build_filename(folder_.c_str(), name.c_str(), nullptr);
     if (icon) {
       g_autoptr(GBytes) bytes = g_bytes_new(icon->rgba.data(), icon->rgba.size());
-      g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon->width,
-                                                              icon->height, icon->width * 4);
+      g_autoptr(GdkPixbuf) pixbuf =
+          gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon->width, icon->height, icon->width * 4);
       g_autoptr(GError) error = nullptr;
       if (pixbuf == nullptr || !gdk_pixbuf_save(pixbuf, path, "png", &error, nullptr))
         return Status::failure(std::string("failed to write the tray icon image ") + path + ": " +
@@ -154,7 +156,7 @@ class PageTray final : public Resource, public MenuHost {
   std::string id_;
   std::string window_label_;
   std::weak_ptr<TrayRegistry> registry_;
-  GObject* indicator_ = nullptr;  // owned
+  GObject* indicator_ = nullptr;   // owned
   GtkWidget* gtk_menu_ = nullptr;  // owned (ref-sunk)
   std::shared_ptr<MenuNode> menu_;
   std::optional<std::string> temp_dir_;
@@ -177,8 +179,8 @@ bool reserved_id(const AppHandle& app, const std::string& id) {
 Result<std::optional<bool>> optional_bool(const nlohmann::json& o, const char* key, std::string_view command) {
   if (!o.contains(key) || o.at(key).is_null()) return std::optional<bool>();
   if (!o.at(key).is_boolean())
-    return Error{invalid_args(key, command, std::string("invalid type: ") + o.at(key).type_name() +
-                                                ", expected a boolean")};
+    return Error{
+        invalid_args(key, command, std::string("invalid type: ") + o.at(key).type_name() + ", expected a boolean")};
   return std::optional<bool>(o.at(key).get<bool>());
 }
 
@@ -268,9 +270,15 @@ class TrayPlugin final : public Plugin {
       return true;
     }
 
-    static const std::set<std::string, std::less<>> setters = {
-        "set_icon", "set_icon_as_template", "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
-        "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"};
+    static const std::set<std::string, std::less<>> setters = {"set_icon",
+                                                               "set_icon_as_template",
+                                                               "set_icon_with_as_template",
+                                                               "set_menu",
+                                                               "set_show_menu_on_left_click",
+                                                               "set_temp_dir_path",
+                                                               "set_title",
+                                                               "set_tooltip",
+                                                               "set_visible"};
     if (setters.count(cmd) == 0) return false;
     auto rid = rid_arg(args, "rid", cmd);
     if (!rid) return reject(invocation, rid.error());
@@ -294,8 +302,10 @@ class TrayPlugin final : public Plugin {
     } else if (cmd == "set_title" || cmd == "set_tooltip") {
       auto text = a.optional_string(cmd == "set_title" ? "title" : "tooltip");
       if (!text) return reject(invocation, text.error());
-      if (cmd == "set_title") tray.set_title(text.value());
-      else tray.set_tooltip(text.value());
+      if (cmd == "set_title")
+        tray.set_title(text.value());
+      else
+        tray.set_tooltip(text.value());
     } else if (cmd == "set_visible") {
       auto visible = optional_bool(args, "visible", cmd);
       if (!visible) return reject(invocation, visible.error());

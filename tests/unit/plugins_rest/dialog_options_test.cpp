@@ -27,7 +27,8 @@ TEST(MessageOptions, ButtonsAndTheAnswerOfADismissal) {
       {R"({"message": "m", "buttons": {"ok": "Go", "cancel": "Stop"}})", {"Stop", "Go"}, "Stop"},
       {R"({"message": "m", "buttons": {"yes": "Ship", "no": "Wait"}})", {"Wait", "Ship"}, "Wait"},
       {R"({"message": "m", "buttons": "OkCancel", "okButtonLabel": "Save", "cancelButtonLabel": "Keep"})",
-       {"Keep", "Save"}, "Keep"},
+       {"Keep", "Save"},
+       "Keep"},
       {R"({"message": "m", "okButtonLabel": "Got it"})", {"Got it"}, "Got it"},
   };
   for (const auto& c : cases) {
@@ -39,7 +40,8 @@ TEST(MessageOptions, ButtonsAndTheAnswerOfADismissal) {
 }
 
 TEST(MessageOptions, KindTitleAndRefusals) {
-  auto o = decode_message_options(json::parse(R"({"message": "Disk full", "title": "Oops", "kind": "error"})"), "message");
+  auto o =
+      decode_message_options(json::parse(R"({"message": "Disk full", "title": "Oops", "kind": "error"})"), "message");
   ASSERT_TRUE(o);
   EXPECT_EQ(o->message, "Disk full");
   EXPECT_EQ(o->title, "Oops");
@@ -68,7 +70,8 @@ TEST(MessageOptions, KindTitleAndRefusals) {
 
 TEST(FileDialogOptions, ReadsNestedOrFlatOptions) {
   auto nested = decode_file_options(json::parse(R"({"options": {"title": "Pick", "multiple": true,
-      "filters": [{"name": "Images", "extensions": ["png", ".JPG"]}], "defaultPath": "/tmp/x.png"}})"), "open");
+      "filters": [{"name": "Images", "extensions": ["png", ".JPG"]}], "defaultPath": "/tmp/x.png"}})"),
+                                    "open");
   ASSERT_TRUE(nested) << nested.error();
   EXPECT_EQ(nested->title, "Pick");
   EXPECT_TRUE(nested->multiple);

@@ -54,7 +54,7 @@ TEST(ImageData, RawPixelsMustMatchTheirSize) {
     std::uint64_t width, height;
     bool ok;
   };
-  const Case cases[] = {{8, 2, 1, true}, {7, 2, 1, false}, {9, 2, 1, false}, {0, 0, 0, false},
+  const Case cases[] = {{8, 2, 1, true},  {7, 2, 1, false},      {9, 2, 1, false},       {0, 0, 0, false},
                         {4, 1, 0, false}, {4, 100000, 1, false}, {4, 8192, 4096, false}, {4, 16385, 1, false}};
   for (const auto& c : cases) {
     auto image = image_from_rgba(std::vector<std::uint8_t>(c.bytes, 7), c.width, c.height);
@@ -90,8 +90,8 @@ TEST(ImageData, APictureClaimingAHugeSizeIsRefusedBeforeDecoding) {
   g_autofree char* dir = g_dir_make_tmp("plugins-rest-XXXXXX", nullptr);
   g_autofree char* path = g_build_filename(dir, "huge.bmp", nullptr);
   auto bytes = bmp_header(20000, 20000);
-  ASSERT_TRUE(g_file_set_contents(path, reinterpret_cast<const char*>(bytes.data()),
-                                  static_cast<gssize>(bytes.size()), nullptr));
+  ASSERT_TRUE(g_file_set_contents(path, reinterpret_cast<const char*>(bytes.data()), static_cast<gssize>(bytes.size()),
+                                  nullptr));
   auto from_file = image_from_path(path);
   ASSERT_FALSE(from_file);
   EXPECT_EQ(from_file.error().rfind("invalid image size 20000x20000", 0), 0u) << from_file.error();
@@ -104,8 +104,8 @@ TEST(ImageData, ReadsAFileAndNamesAMissingOne) {
   ASSERT_NE(dir, nullptr);
   g_autofree char* path = g_build_filename(dir, "pic.png", nullptr);
   auto bytes = encoded("png");
-  ASSERT_TRUE(g_file_set_contents(path, reinterpret_cast<const char*>(bytes.data()),
-                                  static_cast<gssize>(bytes.size()), nullptr));
+  ASSERT_TRUE(g_file_set_contents(path, reinterpret_cast<const char*>(bytes.data()), static_cast<gssize>(bytes.size()),
+                                  nullptr));
   auto image = image_from_path(path);
   ASSERT_TRUE(image) << image.error();
   EXPECT_EQ(image->rgba, kExpectedRgba);
@@ -125,10 +125,14 @@ TEST(ImageData, ByteArraysAreCheckedByValue) {
       {R"({"bytes": [0, 255, 7]})", nullptr},
       {R"({"bytes": []})", nullptr},
       {R"({})", "invalid args `bytes` for command `from_bytes`: command from_bytes missing required key bytes"},
-      {R"({"bytes": "abc"})", "invalid args `bytes` for command `from_bytes`: invalid type: string, expected a byte array"},
-      {R"({"bytes": [1, 256]})", "invalid args `bytes` for command `from_bytes`: invalid value: 256, expected a byte (0 to 255)"},
-      {R"({"bytes": [-1]})", "invalid args `bytes` for command `from_bytes`: invalid value: -1, expected a byte (0 to 255)"},
-      {R"({"bytes": [1.5]})", "invalid args `bytes` for command `from_bytes`: invalid value: 1.5, expected a byte (0 to 255)"},
+      {R"({"bytes": "abc"})",
+       "invalid args `bytes` for command `from_bytes`: invalid type: string, expected a byte array"},
+      {R"({"bytes": [1, 256]})",
+       "invalid args `bytes` for command `from_bytes`: invalid value: 256, expected a byte (0 to 255)"},
+      {R"({"bytes": [-1]})",
+       "invalid args `bytes` for command `from_bytes`: invalid value: -1, expected a byte (0 to 255)"},
+      {R"({"bytes": [1.5]})",
+       "invalid args `bytes` for command `from_bytes`: invalid value: 1.5, expected a byte (0 to 255)"},
   };
   for (const auto& c : cases) {
     auto bytes = bytes_arg(nlohmann::json::parse(c.json), "bytes", "from_bytes");
@@ -157,8 +161,8 @@ TEST(ImageData, AnImageArgumentIsAnIdBytesPixelsOrAPath) {
   ASSERT_TRUE(decoded) << decoded.error();
   EXPECT_EQ(decoded->width, 3);
 
-  auto pixels = image_arg(nlohmann::json{{"rgba", {1, 2, 3, 4, 5, 6, 7, 8}}, {"width", 1}, {"height", 2}}, table,
-                          "icon", "new");
+  auto pixels =
+      image_arg(nlohmann::json{{"rgba", {1, 2, 3, 4, 5, 6, 7, 8}}, {"width", 1}, {"height", 2}}, table, "icon", "new");
   ASSERT_TRUE(pixels) << pixels.error();
   EXPECT_EQ(pixels->height, 2);
 

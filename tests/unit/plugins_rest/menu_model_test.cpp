@@ -14,8 +14,8 @@ std::shared_ptr<MenuNode> make(MenuKind kind, const char* options, ResourceTable
 }
 
 TEST(MenuModel, KindsRoundTripAndUnknownOnesAreRefused) {
-  for (auto kind : {MenuKind::Menu, MenuKind::Submenu, MenuKind::MenuItem, MenuKind::Check, MenuKind::Icon,
-                    MenuKind::Predefined})
+  for (auto kind :
+       {MenuKind::Menu, MenuKind::Submenu, MenuKind::MenuItem, MenuKind::Check, MenuKind::Icon, MenuKind::Predefined})
     EXPECT_EQ(parse_menu_kind(menu_kind_name(kind)), kind);
   EXPECT_FALSE(parse_menu_kind("menuitem"));
   EXPECT_FALSE(parse_menu_kind(""));
@@ -23,7 +23,8 @@ TEST(MenuModel, KindsRoundTripAndUnknownOnesAreRefused) {
 
 TEST(MenuModel, ItemOptionsAreReadWithDefaults) {
   ResourceTable table;
-  auto item = make(MenuKind::MenuItem, R"({"id": "open", "text": "Open", "enabled": false, "accelerator": "CmdOrCtrl+O"})", table);
+  auto item = make(MenuKind::MenuItem,
+                   R"({"id": "open", "text": "Open", "enabled": false, "accelerator": "CmdOrCtrl+O"})", table);
   EXPECT_EQ(item->id, "open");
   EXPECT_EQ(item->text, "Open");
   EXPECT_FALSE(item->enabled);
@@ -47,7 +48,8 @@ TEST(MenuModel, ItemOptionsAreReadWithDefaults) {
   EXPECT_FALSE(predefined_shown(Predefined::Services));
   EXPECT_TRUE(predefined_shown(Predefined::Copy));
 
-  auto icon = make(MenuKind::Icon, R"({"text": "Pic", "icon": {"rgba": [1, 2, 3, 4], "width": 1, "height": 1}})", table);
+  auto icon =
+      make(MenuKind::Icon, R"({"text": "Pic", "icon": {"rgba": [1, 2, 3, 4], "width": 1, "height": 1}})", table);
   ASSERT_TRUE(icon->icon);
   EXPECT_EQ(icon->icon->width, 1);
 }
@@ -56,8 +58,10 @@ TEST(MenuModel, BadOptionsAreRefusedWithTheKeyNamed) {
   ResourceTable table;
   const std::tuple<MenuKind, const char*, const char*> cases[] = {
       {MenuKind::MenuItem, R"({"id": ""})", "invalid args `id` for command `new`: a menu id cannot be empty"},
-      {MenuKind::MenuItem, R"({"text": 5})", "invalid args `text` for command `new`: invalid type: number, expected a string"},
-      {MenuKind::MenuItem, R"({"enabled": "no"})", "invalid args `enabled` for command `new`: invalid type: string, expected a boolean"},
+      {MenuKind::MenuItem, R"({"text": 5})",
+       "invalid args `text` for command `new`: invalid type: number, expected a string"},
+      {MenuKind::MenuItem, R"({"enabled": "no"})",
+       "invalid args `enabled` for command `new`: invalid type: string, expected a boolean"},
       {MenuKind::Predefined, R"({})", "invalid args `item` for command `new`: command new missing required key item"},
       {MenuKind::Predefined, R"({"item": "Teleport"})",
        "invalid args `item` for command `new`: unknown predefined menu item \"Teleport\""},
@@ -79,8 +83,9 @@ TEST(MenuModel, ItemsAreReferencesOrInlineOptions) {
   const Rid rid = table.add(first);
   auto menu = decode_menu_node(
       MenuKind::Menu,
-      json::parse(R"({"items": [[)" + std::to_string(rid) +
-                  R"(, "MenuItem"], {"id": "s", "text": "More", "items": [{"id": "b", "text": "B"}]}, {"item": "Separator"}, {"id": "c", "checked": true}]})"),
+      json::parse(
+          R"({"items": [[)" + std::to_string(rid) +
+          R"(, "MenuItem"], {"id": "s", "text": "More", "items": [{"id": "b", "text": "B"}]}, {"item": "Separator"}, {"id": "c", "checked": true}]})"),
       table, "new");
   ASSERT_TRUE(menu) << menu.error();
   const auto& items = menu.value()->items;
@@ -94,7 +99,8 @@ TEST(MenuModel, ItemsAreReferencesOrInlineOptions) {
   EXPECT_NE(table.find(items[1].get()), 0u);
   EXPECT_NE(table.find(items[1]->items.at(0).get()), 0u);
 
-  auto single = decode_menu_items(json::parse("[" + std::to_string(rid) + R"(, "MenuItem"])"), table, "append", "items");
+  auto single =
+      decode_menu_items(json::parse("[" + std::to_string(rid) + R"(, "MenuItem"])"), table, "append", "items");
   ASSERT_TRUE(single) << single.error();
   ASSERT_EQ(single->size(), 1u);
   EXPECT_EQ(single->front(), first);
@@ -105,10 +111,13 @@ TEST(MenuModel, ReferencesMustNameALiveNodeOfThatKind) {
   auto item = make(MenuKind::MenuItem, R"({"id": "a"})", table);
   const Rid rid = table.add(item);
   const std::pair<std::string, std::string> cases[] = {
-      {"[" + std::to_string(rid) + R"(, "Check"])", "invalid args `items` for command `append`: resource 1 is a MenuItem, not a Check"},
+      {"[" + std::to_string(rid) + R"(, "Check"])",
+       "invalid args `items` for command `append`: resource 1 is a MenuItem, not a Check"},
       {R"([77, "MenuItem"])", "resource id 77 is invalid"},
-      {R"(["1", "MenuItem"])", R"(invalid args `items` for command `append`: expected a menu reference [rid, kind], got ["1","MenuItem"])"},
-      {R"(true)", "invalid args `items` for command `append`: invalid type: boolean, expected [rid, kind] or item options"},
+      {R"(["1", "MenuItem"])",
+       R"(invalid args `items` for command `append`: expected a menu reference [rid, kind], got ["1","MenuItem"])"},
+      {R"(true)",
+       "invalid args `items` for command `append`: invalid type: boolean, expected [rid, kind] or item options"},
   };
   for (const auto& [value, error] : cases) {
     auto r = decode_menu_items(json::parse(value), table, "append", "items");

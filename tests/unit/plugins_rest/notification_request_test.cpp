@@ -9,7 +9,8 @@ using json = nlohmann::json;
 
 TEST(NotificationRequest, OptionsMapToTheServiceCall) {
   auto r = decode_notification(json::parse(R"({"id": 7, "title": "Done", "body": "short", "largeBody": "long",
-                                              "icon": "dialog-information", "sound": "bell", "group": "x"})"), "notify");
+                                              "icon": "dialog-information", "sound": "bell", "group": "x"})"),
+                               "notify");
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->id, 7);
   g_autoptr(GVariant) params = g_variant_ref_sink(notify_parameters(r.value(), "Varnu", 12));
@@ -30,7 +31,8 @@ TEST(NotificationRequest, RefusalsNameTheKey) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({})", "invalid args `title` for command `notify`: command notify missing required key title"},
       {R"({"title": 1})", "invalid args `title` for command `notify`: invalid type: number, expected a string"},
-      {R"({"title": "t", "body": []})", "invalid args `body` for command `notify`: invalid type: array, expected a string"},
+      {R"({"title": "t", "body": []})",
+       "invalid args `body` for command `notify`: invalid type: array, expected a string"},
       {R"({"title": "t", "id": "7"})", "invalid args `id` for command `notify`: expected an integer"},
       {R"({"title": "t", "silent": 1})", "invalid args `silent` for command `notify`: expected a boolean"},
       {R"("text")", "invalid args `options` for command `notify`: invalid type: string, expected an object"},
