@@ -61,8 +61,8 @@ struct AssetAnswer {
 };
 AssetAnswer resolve_asset(const Assets& assets, std::string_view path);
 
-// MIME type for a file name, by the extension after the last "." (case-insensitive); "application/octet-stream"
-// when unknown.
+// MIME type for a file name, by the extension after the last "." of its last component (case-insensitive; a name
+// whose only "." is its first character has none); "application/octet-stream" when unknown.
 std::string_view mime_for_path(std::string_view path);
 
 }  // namespace rt

@@ -25,7 +25,9 @@ TEST(MimeTable, ByLastExtensionCaseInsensitive) {
       {"trailing.", "application/octet-stream"},
       {"archive.unknownext", "application/octet-stream"},
       {"", "application/octet-stream"},
-      {".png", "image/png"},
+      {".png", "application/octet-stream"},
+      {"/a/.hidden.png", "image/png"},
+      {"feed.XML", "text/xml"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(rt::mime_for_path(path), type) << path;
 }
