@@ -139,13 +139,24 @@ test('a message dialog answers the button that closed it, by key', { skip }, asy
   assert.equal(missing.error, 'invalid args `message` for command `message`: command message missing required key message');
 });
 
-test('a cancelled file chooser answers null, for open and save', { skip }, async () => {
+test('the file chooser answers null when cancelled and the path when accepted, for open and save', { skip }, async () => {
   for (const [cmd, title] of [['plugin:dialog|open', 'Plugins pick a file'], ['plugin:dialog|save', 'Plugins save as']]) {
     await startCall(title, cmd, { options: { title, filters: [{ name: 'Text', extensions: ['txt'] }] } });
     const wid = await dialogWindow(title);
     await pressIn(wid, 'Escape');
     assert.deepEqual(await outcome(title, `the answer of ${cmd}`), { ok: true, value: null }, cmd);
   }
+  // Accepted with Enter, the chooser answers the file it was opened on, and save answers the name typed in.
+  const picked = path.join(session.dirs.home, 'pick-me.txt');
+  fs.writeFileSync(picked, 'x');
+  await startCall('accepted', 'plugin:dialog|open', { options: { title: 'Plugins accept a file', defaultPath: picked } });
+  await pressIn(await dialogWindow('Plugins accept a file'), 'Return');
+  assert.deepEqual(await outcome('accepted', 'the chosen file'), { ok: true, value: picked });
+  const target = path.join(session.dirs.home, 'saved-as.txt');
+  await startCall('saved', 'plugin:dialog|save', { options: { title: 'Plugins save here', defaultPath: target } });
+  await pressIn(await dialogWindow('Plugins save here'), 'Return');
+  assert.deepEqual(await outcome('saved', 'the save target'), { ok: true, value: target });
+  assert.equal(fs.existsSync(target), false, 'save only names the file; writing it is the caller\'s');
   // The page still works after the choosers went.
   assert.equal(await value('plugin:os|os_type', {}), 'linux');
 });
