@@ -1,13 +1,10 @@
-// The open pattern: which addresses may be handed to the desktop's default opener.
+// The open pattern lives in the runtime, so that the shell plugin and open_url share one check.
 #pragma once
 
-#include <string_view>
+#include "runtime/open_pattern.hpp"
 
 namespace varnu::commands {
 
-// True when `url` begins with "mailto:", "tel:", "http://" or "https://" (lower case), then a word character
-// (a letter, digit or mark of any script, or a connector such as "_"), then at least one further character
-// that is not a line feed. The same check guards every opener of the program.
-bool matches_open_pattern(std::string_view url);
+using rt::matches_open_pattern;
 
 }  // namespace varnu::commands

@@ -38,7 +38,8 @@ class ShellPlugin final : public Plugin {
     if (!with) return invocation.responder.reject(with.error()), true;
     if (with.value())
       return invocation.responder.reject("opening with a chosen program is not allowed"), true;
-    if (!matches_default_open_pattern(path.value()))
+    // A NUL would cut the address short on its way to the opener.
+    if (path.value().find('\0') != std::string::npos || !matches_default_open_pattern(path.value()))
       return invocation.responder.reject("not allowed to open: " + path.value()), true;
     auto pending = std::make_unique<PendingOpen>(PendingOpen{std::move(invocation.responder)});
     g_app_info_launch_default_for_uri_async(path.value().c_str(), nullptr, nullptr, on_launched, pending.release());

@@ -5,8 +5,7 @@
 
 namespace rt::plugins {
 
-// The scheme prefix, exact (lower case), followed by at least one letter, digit or "_" and then at least one more
-// character; no blank or control character anywhere.
+// The program's one open pattern (runtime/open_pattern.hpp); a NUL is refused by the caller.
 bool matches_default_open_pattern(std::string_view address);
 
 }  // namespace rt::plugins

@@ -1,10 +1,10 @@
-#include "commands/open_pattern.hpp"
+#include "runtime/open_pattern.hpp"
 
 #include <glib.h>
 
 #include <array>
 
-namespace varnu::commands {
+namespace rt {
 namespace {
 
 bool is_word_char(gunichar c) {
@@ -36,4 +36,4 @@ bool matches_open_pattern(std::string_view url) {
   return false;
 }
 
-}  // namespace varnu::commands
+}  // namespace rt

@@ -1,0 +1,13 @@
+// The open pattern: which addresses may be handed to the desktop's default opener.
+#pragma once
+
+#include <string_view>
+
+namespace rt {
+
+// True when `url` begins with "mailto:", "tel:", "http://" or "https://" (lower case), then a word character
+// (a letter, digit or mark of any script, or a connector such as "_"), then at least one further character
+// that is not a line feed. The same check guards every opener of the program (the shell plugin, open_url).
+bool matches_open_pattern(std::string_view url);
+
+}  // namespace rt
