@@ -88,6 +88,8 @@ describe('navigation keys', () => {
   });
 
   it('K opens and L closes the chat-list sidebar', () => {
+    // Fake timers keep the delayed focus events from firing after the test environment is gone.
+    vi.useFakeTimers();
     renderInShell(<Keys />);
     press('k', { ctrlKey: true });
     expect(useAppStore.getState().mobileSidebarOpen).toBe(true);
