@@ -1,0 +1,347 @@
+// The built page's main road inside the real desktop window (automation build through WebKitWebDriver, under
+// Xvfb with a private D-Bus session), against dev-service at the page's default address 127.0.0.1:8080:
+// automatic sign-in, window titles read from the X window, the status pill filled by the native probe, a link
+// handed to the desktop's handler, a real external file drop uploaded once, and storage kept over a restart.
+import test, { before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { startDevService } from '../../dev-service/src/server.mjs';
+import { findWindow, sleep, waitFor } from './lib/app.mjs';
+import { dropFiles } from './lib/drop.mjs';
+import { startSession } from './lib/session.mjs';
+import { skipUnlessBuilt } from './lib/shell.mjs';
+import { repoRoot, toolPath } from './lib/util.mjs';
+import { WebDriverSession } from './lib/webdriver.mjs';
+
+const DEFAULT_HOST = '127.0.0.1';
+const DEFAULT_PORT = 8080;
+const DEFAULT_URL = `http://${DEFAULT_HOST}:${DEFAULT_PORT}`;
+const ORIGIN = 'varnu://localhost';
+const QA_PHONE = '13800000000';
+
+const skipBuild =
+  skipUnlessBuilt('varnu-desktop-automation') || (fs.existsSync(toolPath('drag-source')) ? false : 'drag-source not built');
+
+// The service at the default address: ours in-process when the port is free, else one dev-service already there.
+// Anything else on the port makes the file skip with the reason.
+async function portAnswersDevService() {
+  try {
+    const health = await fetch(`${DEFAULT_URL}/health`, { signal: AbortSignal.timeout(2000) });
+    const body = await health.json();
+    if (health.status !== 200 || body?.success !== true || body?.data?.status !== 'ok') return false;
+    const log = await fetch(`${DEFAULT_URL}/__dev/log`, { signal: AbortSignal.timeout(2000) });
+    return log.ok && Array.isArray((await log.json())?.data?.entries);
+  } catch {
+    return false;
+  }
+}
+
+async function defaultService() {
+  // Another program may hold the port for a moment (a test of its own ending): wait a little before giving up.
+  const deadline = Date.now() + 15000;
+  for (;;) {
+    try {
+      const own = await startDevService({ host: DEFAULT_HOST, port: DEFAULT_PORT });
+      return { service: { close: () => own.close(), shared: false } };
+    } catch (err) {
+      if (err?.code !== 'EADDRINUSE') throw err;
+    }
+    if (await portAnswersDevService()) return { service: { close: async () => undefined, shared: true } };
+    if (Date.now() > deadline) return { skip: `${DEFAULT_URL} is taken by something that is not dev-service` };
+    await sleep(500);
+  }
+}
+
+// The service's request log since `since` (a seq), optionally one method and path.
+async function serviceLog({ since = 0, method, path: p } = {}) {
+  const q = new URLSearchParams({ since: String(since) });
+  if (method) q.set('method', method);
+  if (p) q.set('path', p);
+  const res = await fetch(`${DEFAULT_URL}/__dev/log?${q}`);
+  assert.equal(res.status, 200);
+  return (await res.json()).data.entries;
+}
+
+async function lastSeq() {
+  const entries = await serviceLog();
+  return entries.length ? entries[entries.length - 1].seq : 0;
+}
+
+// A loopback site that sets a cookie with an expiry on a credentialed cross-origin fetch and reports the
+// cookies it is sent back.
+function startCookieSite() {
+  const seen = [];
+  const server = http.createServer((req, res) => {
+    const origin = req.headers.origin;
+    const cors = origin ? { 'access-control-allow-origin': origin, 'access-control-allow-credentials': 'true', vary: 'Origin' } : {};
+    seen.push({ url: req.url, cookie: req.headers.cookie ?? null });
+    if (req.url.startsWith('/set?')) {
+      const value = new URL(req.url, 'http://x').searchParams.get('v');
+      res.writeHead(200, {
+        ...cors,
+        'content-type': 'application/json',
+        'set-cookie': `mainroad_keep=${value}; Max-Age=86400; Path=/; SameSite=None`,
+      });
+      res.end('{"set":true}');
+      return;
+    }
+    res.writeHead(200, { ...cors, 'content-type': 'application/json' });
+    res.end(JSON.stringify({ cookie: req.headers.cookie ?? null }));
+  });
+  return new Promise((resolve) =>
+    server.listen(0, '127.0.0.1', () => resolve({ server, seen, url: `http://127.0.0.1:${server.address().port}` })),
+  );
+}
+
+// A Cookie header as {name: value}; anything but a header (a failure text) fails the test.
+function cookies(header) {
+  assert.equal(typeof header, 'string', `a Cookie header, not ${JSON.stringify(header)}`);
+  assert.ok(!header.startsWith('failed: '), header);
+  return Object.fromEntries(header.split('; ').map((c) => [c.slice(0, c.indexOf('=')), c.slice(c.indexOf('=') + 1)]));
+}
+
+let skip = skipBuild;
+let session;
+let service;
+let wd;
+let openLog;
+let startSeq = 0;
+
+async function pageState() {
+  return wd.execute(`return {
+      origin: location.origin,
+      hash: location.hash,
+      title: document.title,
+      bridge: typeof window.__RT_INTERNALS__,
+      shell: !!document.querySelector('[data-testid="native-shell"]'),
+      pill: document.querySelector('[data-testid="native-backend-status"]')?.getAttribute('aria-label') ?? '',
+      tray: Array.from(document.querySelectorAll('[data-testid="native-drop-item"]'))
+        .map((el) => ({ name: el.getAttribute('data-name'), status: el.getAttribute('data-status') })),
+    }`);
+}
+
+async function until(accept, what, timeoutMs = 30000) {
+  let last;
+  try {
+    return await waitFor(async () => {
+      last = await pageState();
+      return accept(last) ? last : null;
+    }, { timeoutMs, intervalMs: 200, what });
+  } catch (err) {
+    throw new Error(`${err.message}; last page state ${JSON.stringify(last)}`);
+  }
+}
+
+const signedInOnChats = (s) => s.shell && s.title === 'Varnu · Chats' && s.pill.startsWith('Backend online');
+
+// Each test starts on the Chats page, whatever the one before left shown.
+async function onChats(extra = () => true, what = 'the chats page') {
+  if (!(await pageState()).hash.startsWith('#/chats')) await wd.execute('location.hash = "#/chats"; return null;');
+  return until((s) => signedInOnChats(s) && extra(s), what);
+}
+
+// The first shown element `css` selects (whose text is `text`, when given), as a WebDriver reference.
+async function element(css, text) {
+  const ref = await waitFor(async () => {
+    const found = await wd.execute(
+      `return Array.from(document.querySelectorAll(arguments[0]))
+        .find((el) => el.getClientRects().length > 0 && (arguments[1] === null || el.textContent.trim() === arguments[1])) ?? null;`,
+      [css, text ?? null],
+    );
+    return found;
+  }, { timeoutMs: 20000, what: `an element ${css}${text ? ` reading "${text}"` : ''}` });
+  return Object.values(ref)[0];
+}
+
+async function click(css, text) {
+  const id = await element(css, text);
+  await wd.command('POST', `/element/${id}/click`, {});
+}
+
+const openedAddresses = () => (fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean) : []);
+
+before(async () => {
+  if (skip) return;
+  const found = await defaultService();
+  if (found.skip) {
+    skip = found.skip;
+    return;
+  }
+  service = found.service;
+  startSeq = await lastSeq();
+  session = await startSession();
+  // The desktop's default handler of web addresses is the recorder, for the program started below.
+  execFileSync(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [session.env.XDG_DATA_HOME, session.env.XDG_CONFIG_HOME]);
+  openLog = path.join(session.root, 'opened.log');
+  session.env.VARNU_OPEN_LOG = openLog;
+  wd = await WebDriverSession.start(session);
+});
+
+after(async () => {
+  await wd?.quit().catch(() => undefined);
+  await session?.stop();
+  await service?.close();
+});
+
+test('signed in against the default address: "Varnu · Chats" on the X window, the pill filled by the native probe', { skip: skipBuild }, async (t) => {
+  if (skip) return t.skip(skip);
+  const shown = await until(signedInOnChats, 'the signed-in chats page');
+  assert.equal(shown.origin, ORIGIN);
+  assert.equal(shown.bridge, 'object');
+  assert.match(shown.pill, /^Backend online, \d+ milliseconds$/);
+  assert.ok(await findWindow(session, 'Varnu · Chats', 10000), 'the X window carries the page title');
+
+  // Nothing pointed the page at the service: it used its default address and signed itself in there.
+  assert.equal(await wd.execute('return localStorage.getItem("varnu.backendUrl");'), null);
+  const logins = await serviceLog({ since: startSeq, method: 'POST', path: '/auth/login' });
+  assert.equal(logins.length, 1, JSON.stringify(logins.map((e) => e.status)));
+  assert.equal(logins[0].status, 200);
+  assert.equal(logins[0].headers.origin, ORIGIN);
+  assert.equal(logins[0].body.phone, QA_PHONE);
+
+  // The page's own fetches carry its origin and the sign-in's bearer; the native probe carries neither,
+  // so a probe without them came through the native command.
+  const home = await serviceLog({ since: startSeq, method: 'GET', path: '/workspace/home' });
+  assert.ok(home.length >= 1, 'the page loaded its workspace');
+  assert.ok(home.every((e) => e.headers.origin === ORIGIN && /^Bearer \S+$/.test(e.headers.authorization ?? '')));
+  const probes = await serviceLog({ since: startSeq, method: 'GET', path: '/health' });
+  assert.ok(probes.length >= 1, 'the status pill was probed');
+  for (const probe of probes) {
+    assert.equal(probe.headers.origin, undefined);
+    assert.equal(probe.headers.authorization, undefined);
+    assert.equal(probe.headers.cookie, undefined);
+  }
+});
+
+test('a route change renames the X window', { skip: skipBuild }, async (t) => {
+  if (skip) return t.skip(skip);
+  await onChats();
+  const routes = [
+    ['[data-testid="native-nav-team"]', 'Varnu · Team', '#/team'],
+    ['[data-testid="native-nav-me"]', 'Varnu · Me', '#/me'],
+    ['[data-testid="native-nav-chats"]', 'Varnu · Chats', '#/chats'],
+  ];
+  for (const [nav, title, hash] of routes) {
+    await click(nav);
+    const s = await until((x) => x.title === title, `the page title ${title}`);
+    assert.ok(s.hash.startsWith(hash), s.hash);
+    assert.ok(await findWindow(session, title, 10000), `the X window is titled "${title}"`);
+  }
+  // Routes of their own patterns, reached by address (the chat's info counts as the Chats tab, so its
+  // button does not lead back from there).
+  for (const [hash, title] of [['#/sessions/ses-group/info', 'Varnu · Chat Info'], ['#/approvals', 'Varnu · Approvals'], ['#/chats', 'Varnu · Chats']]) {
+    await wd.execute('location.hash = arguments[0]; return null;', [hash]);
+    assert.ok(await findWindow(session, title, 10000), `the X window is titled "${title}"`);
+  }
+});
+
+test("an output's link opens through the desktop's handler, not in the window", { skip: skipBuild }, async (t) => {
+  if (skip) return t.skip(skip);
+  await onChats();
+  fs.rmSync(openLog, { force: true });
+  const before = await wd.url();
+  const sinceSeq = await lastSeq();
+  // The group chat's seeded upload is shown as an output card with an "Open" action.
+  await click('.native-inline-action', 'Open');
+  const opened = await waitFor(() => {
+    const list = openedAddresses();
+    return list.length ? list : null;
+  }, { timeoutMs: 10000, what: 'the recorder to log the address' });
+  await sleep(500); // a second hand-over would show up now
+  assert.deepEqual(openedAddresses(), [`${DEFAULT_URL}/workspace/artifacts/art-pricing/download`]);
+  assert.equal(opened.length, 1);
+  assert.equal(await wd.url(), before, 'the web view stayed on its page');
+  // The recorder only writes the address down: the window itself fetched nothing from it.
+  assert.deepEqual(await serviceLog({ since: sinceSeq, path: '/workspace/artifacts/*/download' }), []);
+});
+
+test('a file dropped from the desktop is uploaded once with the right parts and listed once in the tray', { skip: skipBuild }, async (t) => {
+  if (skip) return t.skip(skip);
+  await onChats((s) => s.tray.length === 0, 'the chats page with an empty tray');
+  // The drop goes to the chat shown, which the chat list picked.
+  await element('[data-testid="native-chat-column"]');
+  const folder = path.join(session.dirs.home, 'Desktop files');
+  fs.mkdirSync(folder, { recursive: true });
+  const file = path.join(folder, 'launch notes é.txt');
+  const content = 'Launch checklist: banners, pricing, FAQ.\n';
+  fs.writeFileSync(file, content);
+  const sinceSeq = await lastSeq();
+  const before = await wd.url();
+
+  const wid = await findWindow(session, 'Varnu · Chats', 10000);
+  await dropFiles(session, wid, [file]);
+  const shown = await until((s) => s.tray.length > 0 && s.tray.every((i) => i.status !== 'uploading'), 'the dropped file in the tray', 20000);
+  await sleep(1000); // a second upload or tray entry would show up now
+  const final = await pageState();
+  assert.deepEqual(final.tray, [{ name: path.basename(file), status: 'uploaded' }], JSON.stringify(shown.tray));
+
+  const uploads = await serviceLog({ since: sinceSeq, path: '/workspace/artifacts/upload' });
+  assert.equal(uploads.length, 1, JSON.stringify(uploads.map((u) => [u.method, u.status])));
+  const [upload] = uploads;
+  assert.equal(upload.method, 'POST');
+  assert.equal(upload.status, 201);
+  assert.match(upload.headers['content-type'], /^multipart\/form-data; boundary=/);
+  const parts = Object.fromEntries(upload.parts.map((p) => [p.name, p]));
+  assert.deepEqual(upload.parts.map((p) => p.name).sort(), ['file', 'projectId', 'role', 'sessionId']);
+  assert.equal(parts.file.filename, path.basename(file));
+  assert.equal(parts.file.contentType, 'text/plain');
+  assert.equal(parts.file.size, Buffer.byteLength(content));
+  assert.equal(parts.file.text, content);
+  assert.equal(parts.projectId.text, 'proj-ops');
+  assert.equal(parts.sessionId.text, 'ses-group');
+  // Sent with the page's own sign-in (the same bearer its fetches carry) and its CSRF token.
+  const home = (await serviceLog({ since: startSeq, method: 'GET', path: '/workspace/home' })).at(-1);
+  assert.equal(upload.headers.authorization, home.headers.authorization);
+  assert.ok((upload.headers['x-csrf-token'] ?? '').length > 0, 'the upload carries a CSRF token');
+  assert.equal(await wd.url(), before, 'the window did not navigate to the dropped file');
+  assert.equal(final.bridge, 'object');
+});
+
+test('local storage and cookies survive a restart of the program', { skip: skipBuild }, async (t) => {
+  if (skip) return t.skip(skip);
+  const site = await startCookieSite();
+  try {
+    await onChats();
+    const marker = `kept-${process.pid}-${Date.now()}`;
+    const stored = await wd.executeAsync(
+      `const done = arguments[arguments.length - 1];
+      localStorage.setItem('mainroad.marker', arguments[1]);
+      fetch(arguments[0] + '/set?v=' + encodeURIComponent(arguments[1]), { credentials: 'include' })
+        .then(() => fetch(arguments[0] + '/echo', { credentials: 'include' }))
+        .then((r) => r.json())
+        .then((body) => done(body.cookie), (e) => done('failed: ' + e));`,
+      [site.url, marker],
+    );
+    // Cookies go by host, not port: the service's sign-in cookie (no expiry) rides along on this run.
+    assert.equal(cookies(stored).mainroad_keep, marker, 'the cookie was kept in this run');
+    const signIn = await wd.execute('return Object.keys(localStorage).filter((k) => k.startsWith("varnu.")).sort();');
+    const loginsBefore = (await serviceLog({ since: startSeq, method: 'POST', path: '/auth/login' })).length;
+
+    await wd.quit();
+    wd = null;
+    site.seen.length = 0;
+    wd = await WebDriverSession.start(session);
+    await until(signedInOnChats, 'the chats page after the restart');
+    assert.equal(await wd.execute('return localStorage.getItem("mainroad.marker");'), marker);
+    assert.deepEqual(
+      await wd.execute('return Object.keys(localStorage).filter((k) => k.startsWith("varnu.")).sort();'),
+      signIn,
+      "the page's own keys are the same after the restart",
+    );
+    const echoed = await wd.executeAsync(
+      `const done = arguments[arguments.length - 1];
+      fetch(arguments[0] + '/echo', { credentials: 'include' }).then((r) => r.json()).then((b) => done(b.cookie), (e) => done('failed: ' + e));`,
+      [site.url],
+    );
+    // The cookie with an expiry came back; the service's cookie without one ended with the program, as it should.
+    assert.deepEqual(cookies(echoed), { mainroad_keep: marker }, 'the cookies sent after the restart');
+    assert.equal(site.seen.length, 1);
+    // The kept sign-in is used as it is: no second sign-in after the restart.
+    assert.equal((await serviceLog({ since: startSeq, method: 'POST', path: '/auth/login' })).length, loginsBefore);
+  } finally {
+    site.server.close();
+  }
+});
