@@ -103,6 +103,16 @@ function cookies(header) {
   return Object.fromEntries(header.split('; ').map((c) => [c.slice(0, c.indexOf('=')), c.slice(c.indexOf('=') + 1)]));
 }
 
+// The page's kept sign-in, for matching log entries; never printed.
+async function pageAuth() {
+  const [token, csrf] = await wd.execute(
+    'return [localStorage.getItem("varnu_auth_token"), localStorage.getItem("varnu_csrf_token")];',
+  );
+  return { bearer: token ? `Bearer ${token}` : null, csrf };
+}
+
+const ours = (entries, auth) => entries.filter((e) => e.headers.authorization === auth.bearer);
+
 let skip = skipBuild;
 let session;
 let service;
@@ -196,17 +206,20 @@ test('signed in against the default address: "Varnu · Chats" on the X window, t
 
   // Nothing pointed the page at the service: it used its default address and signed itself in there.
   assert.equal(await wd.execute('return localStorage.getItem("varnu.backendUrl");'), null);
+  // Other copies of the program on this machine (other test runs) use the same default address, so the
+  // log is matched to this page through the bearer it keeps, never by counting everything.
   const logins = await serviceLog({ since: startSeq, method: 'POST', path: '/auth/login' });
-  assert.equal(logins.length, 1, JSON.stringify(logins.map((e) => e.status)));
-  assert.equal(logins[0].status, 200);
-  assert.equal(logins[0].headers.origin, ORIGIN);
-  assert.equal(logins[0].body.phone, QA_PHONE);
+  const local = logins.filter((e) => e.headers.origin === ORIGIN && e.body?.phone === QA_PHONE && e.status === 200);
+  assert.ok(local.length >= 1, 'the page signed in with the local QA pair');
+  const auth = await pageAuth();
+  assert.ok(auth.bearer && auth.csrf, 'the page keeps its sign-in');
+  const home = ours(await serviceLog({ since: startSeq, method: 'GET', path: '/workspace/home' }), auth);
+  assert.ok(home.length >= 1, 'the page loaded its workspace with its sign-in');
+  assert.ok(home.every((e) => e.headers.origin === ORIGIN));
+  assert.ok(local[0].seq < home[0].seq, 'the sign-in came first');
 
-  // The page's own fetches carry its origin and the sign-in's bearer; the native probe carries neither,
-  // so a probe without them came through the native command.
-  const home = await serviceLog({ since: startSeq, method: 'GET', path: '/workspace/home' });
-  assert.ok(home.length >= 1, 'the page loaded its workspace');
-  assert.ok(home.every((e) => e.headers.origin === ORIGIN && /^Bearer \S+$/.test(e.headers.authorization ?? '')));
+  // The page's own fetches carry its origin; the native probe carries no origin, bearer or cookie, so a
+  // probe without them came through the native command.
   const probes = await serviceLog({ since: startSeq, method: 'GET', path: '/health' });
   assert.ok(probes.length >= 1, 'the status pill was probed');
   for (const probe of probes) {
@@ -214,6 +227,35 @@ test('signed in against the default address: "Varnu · Chats" on the X window, t
     assert.equal(probe.headers.authorization, undefined);
     assert.equal(probe.headers.cookie, undefined);
   }
+});
+
+test('the status pill follows the native probe: offline while the service fails it, online again after', { skip: skipBuild }, async (t) => {
+  if (skip) return t.skip(skip);
+  // A fault on a shared service would fail someone else's probes too.
+  if (service.shared) return t.skip(`${DEFAULT_URL} is a dev-service this test did not start`);
+  await onChats();
+  const sinceSeq = await lastSeq();
+  const fault = await fetch(`${DEFAULT_URL}/__dev/fault`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ method: 'GET', path: '/health', status: 503 }),
+  });
+  assert.ok(fault.ok, `the fault was refused: ${fault.status}`);
+  try {
+    // The next round of the probe (every 15 s) finds the failure.
+    await until((s) => s.pill === 'Backend offline', 'the pill to read "Backend offline"', 25000);
+  } finally {
+    await fetch(`${DEFAULT_URL}/__dev/fault`, {
+      method: 'DELETE',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ method: 'GET', path: '/health' }),
+    });
+  }
+  const failed = await serviceLog({ since: sinceSeq, method: 'GET', path: '/health' });
+  assert.ok(failed.length >= 1 && failed.every((e) => e.status === 503 && e.headers.origin === undefined), JSON.stringify(failed.map((e) => e.status)));
+  const back = await until((s) => s.pill.startsWith('Backend online'), 'the pill to read "Backend online" again', 25000);
+  assert.match(back.pill, /^Backend online, \d+ milliseconds$/);
+  assert.ok(await findWindow(session, 'Varnu · Chats', 5000), 'the window kept its title');
 });
 
 test('a route change renames the X window', { skip: skipBuild }, async (t) => {
@@ -272,13 +314,30 @@ test('a file dropped from the desktop is uploaded once with the right parts and 
   const before = await wd.url();
 
   const wid = await findWindow(session, 'Varnu · Chats', 10000);
-  await dropFiles(session, wid, [file]);
-  const shown = await until((s) => s.tray.length > 0 && s.tray.every((i) => i.status !== 'uploading'), 'the dropped file in the tray', 20000);
+  // A listener of the test's own tells a drop the runtime never delivered from one the page did not act on.
+  const listening = await wd.executeAsync(`const done = arguments[arguments.length - 1];
+    const rt = window.__RT_INTERNALS__;
+    window.__mainroadDrops = [];
+    rt.invoke('plugin:event|listen', { event: 'rt://drag-drop', target: { kind: 'Any' },
+      handler: rt.transformCallback((m) => window.__mainroadDrops.push(m.payload.paths)) }).then(() => done(true), (e) => done(String(e)));`);
+  assert.equal(listening, true);
+  const dragged = await dropFiles(session, wid, [file]);
+  let shown;
+  try {
+    shown = await until((s) => s.tray.length > 0 && s.tray.every((i) => i.status !== 'uploading'), 'the dropped file in the tray', 20000);
+  } catch (err) {
+    const delivered = await wd.execute('return window.__mainroadDrops;');
+    const seen = (await serviceLog({ since: sinceSeq })).map((e) => `${e.method} ${e.path} ${e.status}`);
+    throw new Error(`${err.message}\ndrops delivered to the page: ${JSON.stringify(delivered)}\nservice saw: ${seen.join(', ')}\ndrag source: ${dragged.stdout}`);
+  }
+  assert.deepEqual(await wd.execute('return window.__mainroadDrops;'), [[file]], 'the runtime delivered one drop');
   await sleep(1000); // a second upload or tray entry would show up now
   const final = await pageState();
   assert.deepEqual(final.tray, [{ name: path.basename(file), status: 'uploaded' }], JSON.stringify(shown.tray));
 
-  const uploads = await serviceLog({ since: sinceSeq, path: '/workspace/artifacts/upload' });
+  const uploads = (await serviceLog({ since: sinceSeq, path: '/workspace/artifacts/upload' })).filter((u) =>
+    (u.parts ?? []).some((p) => p.name === 'file' && p.filename === path.basename(file)),
+  );
   assert.equal(uploads.length, 1, JSON.stringify(uploads.map((u) => [u.method, u.status])));
   const [upload] = uploads;
   assert.equal(upload.method, 'POST');
@@ -292,10 +351,10 @@ test('a file dropped from the desktop is uploaded once with the right parts and 
   assert.equal(parts.file.text, content);
   assert.equal(parts.projectId.text, 'proj-ops');
   assert.equal(parts.sessionId.text, 'ses-group');
-  // Sent with the page's own sign-in (the same bearer its fetches carry) and its CSRF token.
-  const home = (await serviceLog({ since: startSeq, method: 'GET', path: '/workspace/home' })).at(-1);
-  assert.equal(upload.headers.authorization, home.headers.authorization);
-  assert.ok((upload.headers['x-csrf-token'] ?? '').length > 0, 'the upload carries a CSRF token');
+  // Sent with the page's own sign-in and CSRF token (compared, not printed).
+  const auth = await pageAuth();
+  assert.ok(auth.bearer !== null && upload.headers.authorization === auth.bearer, "the upload carries the page's bearer");
+  assert.ok(auth.csrf !== null && upload.headers['x-csrf-token'] === auth.csrf, "the upload carries the page's CSRF token");
   assert.equal(await wd.url(), before, 'the window did not navigate to the dropped file');
   assert.equal(final.bridge, 'object');
 });
@@ -318,8 +377,10 @@ test('local storage and cookies survive a restart of the program', { skip: skipB
     // Cookies go by host, not port: the service's sign-in cookie (no expiry) rides along on this run.
     assert.equal(cookies(stored).mainroad_keep, marker, 'the cookie was kept in this run');
     const signIn = await wd.execute('return Object.keys(localStorage).filter((k) => k.startsWith("varnu.")).sort();');
-    const loginsBefore = (await serviceLog({ since: startSeq, method: 'POST', path: '/auth/login' })).length;
+    const authBefore = await pageAuth();
+    assert.ok(authBefore.bearer, 'signed in before the restart');
 
+    const restartSeq = await lastSeq();
     await wd.quit();
     wd = null;
     site.seen.length = 0;
@@ -339,8 +400,10 @@ test('local storage and cookies survive a restart of the program', { skip: skipB
     // The cookie with an expiry came back; the service's cookie without one ended with the program, as it should.
     assert.deepEqual(cookies(echoed), { mainroad_keep: marker }, 'the cookies sent after the restart');
     assert.equal(site.seen.length, 1);
-    // The kept sign-in is used as it is: no second sign-in after the restart.
-    assert.equal((await serviceLog({ since: startSeq, method: 'POST', path: '/auth/login' })).length, loginsBefore);
+    // The kept sign-in is used as it is: no second sign-in after the restart, and the page's requests carry it.
+    const authAfter = await pageAuth();
+    assert.ok(authAfter.bearer === authBefore.bearer && authAfter.csrf === authBefore.csrf, 'the same sign-in after the restart');
+    assert.ok(ours(await serviceLog({ since: restartSeq, method: 'GET', path: '/workspace/home' }), authAfter).length >= 1);
   } finally {
     site.server.close();
   }
