@@ -49,6 +49,18 @@ before(async () => {
   await waitFor(async () => (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object', {
     timeoutMs: 20000, what: 'the bridge object in the page',
   });
+  // The page titles the window itself once it has rendered (sign-in or a route); wait until its title has held
+  // still for a moment, so that the title checks below do not race the page's own.
+  let last = null;
+  let since = Date.now();
+  await waitFor(async () => {
+    const title = await wd.execute('return document.title;');
+    if (title !== last) {
+      last = title;
+      since = Date.now();
+    }
+    return Date.now() - since >= 1500 ? true : null;
+  }, { timeoutMs: 30000, what: "the page's own title to settle" });
 });
 after(async () => {
   await wd?.quit();
@@ -177,7 +189,7 @@ test('everything not granted is refused with a plain string naming it', { skip }
 test('shell open hands addresses of the open pattern to the desktop and refuses the rest', { skip }, async () => {
   const accepted = ['https://127.0.0.1/page?q=1', 'mailto:someone@example.invalid'];
   for (const address of accepted) assert.deepEqual(await invoke('plugin:shell|open', { path: address }), { ok: true, value: null }, address);
-  for (const address of ['file:///etc/passwd', 'javascript:alert(1)', '/usr/bin/xterm', 'https://x y']) {
+  for (const address of ['file:///etc/passwd', 'javascript:alert(1)', '/usr/bin/xterm', 'https://x', 'tel:+1']) {
     assert.deepEqual(await invoke('plugin:shell|open', { path: address }), { ok: false, error: `not allowed to open: ${address}`, type: 'string' });
   }
   assert.deepEqual(await invoke('plugin:shell|open', { path: 'https://127.0.0.1/', with: 'xterm' }),
