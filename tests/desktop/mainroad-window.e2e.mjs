@@ -307,7 +307,8 @@ test('a file dropped from the desktop is uploaded once with the right parts and 
   await element('[data-testid="native-chat-column"]');
   const folder = path.join(session.dirs.home, 'Desktop files');
   fs.mkdirSync(folder, { recursive: true });
-  const file = path.join(folder, 'launch notes é.txt');
+  // A name of this run's own: other copies of the program may upload to the same service meanwhile.
+  const file = path.join(folder, `launch notes é ${process.pid}.txt`);
   const content = 'Launch checklist: banners, pricing, FAQ.\n';
   fs.writeFileSync(file, content);
   const sinceSeq = await lastSeq();
@@ -344,12 +345,13 @@ test('a file dropped from the desktop is uploaded once with the right parts and 
   assert.equal(upload.status, 201);
   assert.match(upload.headers['content-type'], /^multipart\/form-data; boundary=/);
   const parts = Object.fromEntries(upload.parts.map((p) => [p.name, p]));
-  assert.deepEqual(upload.parts.map((p) => p.name).sort(), ['file', 'projectId', 'role', 'sessionId']);
+  assert.deepEqual(upload.parts.map((p) => p.name), ['file', 'projectId', 'role', 'sessionId']);
   assert.equal(parts.file.filename, path.basename(file));
   assert.equal(parts.file.contentType, 'text/plain');
   assert.equal(parts.file.size, Buffer.byteLength(content));
   assert.equal(parts.file.text, content);
   assert.equal(parts.projectId.text, 'proj-ops');
+  assert.equal(parts.role.text, 'INPUT');
   assert.equal(parts.sessionId.text, 'ses-group');
   // Sent with the page's own sign-in and CSRF token (compared, not printed).
   const auth = await pageAuth();
