@@ -6,7 +6,7 @@ import { defaultChat, filterChatRows, toChatRows, unreadBadge, type ChatRow } fr
 import { focusChatSearchEvent } from './events';
 import { formatChatTime } from './formatChatTime';
 import { chatListPollMs, workspaceHomeQuery } from './serviceQueries';
-import { chatListTexts as T, unreadLabel } from './texts';
+import { chatListTexts as T, unreadLabel } from '../store/texts';
 
 export interface ChatListProps {
   className?: string;

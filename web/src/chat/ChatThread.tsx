@@ -14,7 +14,7 @@ import {
   sessionTasksQuery,
 } from './serviceQueries';
 import { replyTargetOf, taskSignature } from './taskCopy';
-import { chatThreadTexts as T, openInfoLabel, teammatesLabel, workingLabel } from './texts';
+import { chatThreadTexts as T, openInfoLabel, teammatesLabel, workingLabel } from '../store/texts';
 
 /** A message as the thread draws it; `streaming` is never set by the event mapper. */
 export type ThreadMessage = ChatMessage & { streaming?: boolean };

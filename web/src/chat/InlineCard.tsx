@@ -4,7 +4,7 @@ import { useQueryClient, type QueryClient } from '@tanstack/react-query';
 import type { MessageCard } from '../api/records';
 import { backendApi, openUrl } from './service';
 import { textFor, toast, useAppStore, useTextPicker, type TextPicker } from '../store';
-import { cardTexts as T } from './texts';
+import { cardTexts as T } from '../store/texts';
 
 export type CardTone = 'brand' | 'neutral';
 

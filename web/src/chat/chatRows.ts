@@ -1,6 +1,6 @@
 // Chat-list rows built from the workspace's sessions, the default pick and the search filter.
 import type { Session, SessionType } from '../api/records';
-import { chatDefaultNames, chatListTexts } from './texts';
+import { chatDefaultNames, chatListTexts } from '../store/texts';
 
 export interface ChatRow {
   id: string;

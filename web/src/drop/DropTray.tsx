@@ -1,7 +1,7 @@
 // The drop tray: every item of the store, newest first, with its upload state.
 import { textFor, useAppStore, type DropItem } from '../store';
 import { dropKindIcon, formatFileSize } from './format';
-import { dropTexts as T } from './texts';
+import { dropTexts as T } from '../store/texts';
 
 function statusText(item: DropItem, locale: string): string {
   const size = formatFileSize(item.size);

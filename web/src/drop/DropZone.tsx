@@ -3,7 +3,7 @@ import { useEffect, useRef, useState, type ChangeEvent, type DragEvent, type Key
 import { useQueryClient } from '@tanstack/react-query';
 import { textFor, useAppStore } from '../store';
 import { addLinkOrText, captureScreenshotToTray, uploadChosenFiles } from './dropFlows';
-import { dropTexts as T } from './texts';
+import { dropTexts as T } from '../store/texts';
 
 /**
  * The engine may report a desktop file drag moving over the zone and then never deliver its drop

@@ -1,6 +1,6 @@
 // The quote above the composer while a reply target is set.
 import { textFor, useAppStore } from '../store';
-import { dropTexts as T } from './texts';
+import { dropTexts as T } from '../store/texts';
 
 /** Reply targets hold at most this many characters of the message. */
 export const replyQuoteLength = 80;

@@ -2,7 +2,7 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { announce, textFor, toast, useAppStore, type DropItem } from '../store';
 import { backendApi, captureScreenshot, makeId, toDropItem, uploadDrop } from './service';
-import { addedAnnouncement, dropTexts as T, uploadingAnnouncement } from './texts';
+import { addedAnnouncement, dropTexts as T, uploadingAnnouncement } from '../store/texts';
 
 export const artifactsKeyPrefix = ['native-artifacts'] as const;
 

@@ -4,7 +4,7 @@ import { normalizeBackendUrl } from '../api/core';
 import { useAppStore } from '../store/appStore';
 import { useTextPicker } from '../store/text';
 import { formatClockTime } from './formatClockTime';
-import { shellTexts as T } from './texts';
+import { shellTexts as T } from '../store/texts';
 
 const maxOutputs = 6;
 const maxReplies = 20;

@@ -4,7 +4,7 @@ import type { Task } from '../api/records';
 import { useAppStore } from '../store/appStore';
 import { useTextPicker } from '../store/text';
 import { taskStatusDotClass } from './taskStatus';
-import { shellTexts as T } from './texts';
+import { shellTexts as T } from '../store/texts';
 
 export const maxTaskChips = 8;
 

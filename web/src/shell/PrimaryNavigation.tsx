@@ -7,7 +7,7 @@ import { useAppStore } from '../store/appStore';
 import { useTextPicker, type TextPicker } from '../store/text';
 import { prefetchKey, warmTab, type PrefetchContext } from './prefetch';
 import { primaryTabs, routeTab, type PrimaryTab, type PrimaryTabId } from './primaryTabs';
-import { shellTexts as T } from './texts';
+import { shellTexts as T } from '../store/texts';
 
 export const unreadQueryDelayMs = 8_000;
 export const touchClickGuardMs = 650;

@@ -4,7 +4,7 @@ import { useNavigate } from 'react-router-dom';
 import { approvalQueries } from '../api/queries';
 import { useAppStore } from '../store/appStore';
 import { useTextPicker } from '../store/text';
-import { shellTexts as T } from './texts';
+import { shellTexts as T } from '../store/texts';
 
 export const reminderKinds = [
   'BLOCKED',

@@ -26,7 +26,7 @@ import { InFlightTaskStrip } from './InFlightTaskStrip';
 import { PrimaryNavigation } from './PrimaryNavigation';
 import { RemindersBanner } from './RemindersBanner';
 import { useGlobalShortcuts, useKeyboardNavMarker } from './shortcuts';
-import { shellTexts as T } from './texts';
+import { shellTexts as T } from '../store/texts';
 import { TitleBar } from './TitleBar';
 import { windowTitleFor } from './windowTitle';
 

@@ -1,7 +1,7 @@
 // The title bar: product mark, backend status, activity toggle, theme and locale toggles.
 import { useAppStore } from '../store/appStore';
 import { useTextPicker } from '../store/text';
-import { productTagline, shellTexts as T, themeTooltip } from './texts';
+import { productTagline, shellTexts as T, themeTooltip } from '../store/texts';
 
 export interface BackendStatusPillProps {
   online: boolean;

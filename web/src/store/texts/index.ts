@@ -2,3 +2,6 @@
 // table(s) and re-export it here; views import from '../store' (or '../store/texts').
 export * from './common';
 export * from './login';
+export * from './chat';
+export * from './drop';
+export * from './shell';

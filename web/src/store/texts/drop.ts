@@ -1,5 +1,5 @@
 // Fixed texts of the drop zone, the drop tray and the reply quote tile (English / Chinese).
-import type { BilingualText } from '../store';
+import type { BilingualText } from '../text';
 
 export const dropTexts = {
   zoneLabel: { en: 'Drop or attach files', zh: '拖入或添加附件' },

@@ -1,5 +1,5 @@
 // Texts of the shell chrome, navigation and reminders banner.
-import type { BilingualText } from '../store/text';
+import type { BilingualText } from '../text';
 
 export const shellTexts = {
   skipLink: { en: 'Skip to workspace', zh: '跳到当前工作区' },

@@ -1,5 +1,5 @@
 // Fixed texts of the chat list, the thread and the inline cards (English / Chinese).
-import type { BilingualText } from '../store';
+import type { BilingualText } from '../text';
 
 export const chatListTexts = {
   landmark: { en: 'Chat list', zh: '会话列表' },
