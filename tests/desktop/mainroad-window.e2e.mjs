@@ -1,7 +1,8 @@
 // The built page's main road inside the real desktop window (automation build through WebKitWebDriver, under
 // Xvfb with a private D-Bus session), against dev-service at the page's default address 127.0.0.1:8080:
 // automatic sign-in, window titles read from the X window, the status pill filled by the native probe, a link
-// handed to the desktop's handler, a real external file drop uploaded once, and storage kept over a restart.
+// handed to the desktop's handler, a real external file drop uploaded once, storage kept over a restart, and
+// the shipped program (no automation) signing in and titling its window the same way.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -12,7 +13,7 @@ import { startDevService } from '../../dev-service/src/server.mjs';
 import { findWindow, sleep, waitFor } from './lib/app.mjs';
 import { dropFiles } from './lib/drop.mjs';
 import { startSession } from './lib/session.mjs';
-import { skipUnlessBuilt } from './lib/shell.mjs';
+import { skipUnlessBuilt, startShell } from './lib/shell.mjs';
 import { repoRoot, toolPath } from './lib/util.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
 
@@ -23,7 +24,8 @@ const ORIGIN = 'varnu://localhost';
 const QA_PHONE = '13800000000';
 
 const skipBuild =
-  skipUnlessBuilt('varnu-desktop-automation') || (fs.existsSync(toolPath('drag-source')) ? false : 'drag-source not built');
+  skipUnlessBuilt('varnu-desktop-automation') ||
+  (fs.existsSync(toolPath('drag-source')) ? false : 'drag-source not built');
 
 // The service at the default address: ours in-process when the port is free, else one dev-service already there.
 // Anything else on the port makes the file skip with the reason.
@@ -76,7 +78,9 @@ function startCookieSite() {
   const seen = [];
   const server = http.createServer((req, res) => {
     const origin = req.headers.origin;
-    const cors = origin ? { 'access-control-allow-origin': origin, 'access-control-allow-credentials': 'true', vary: 'Origin' } : {};
+    const cors = origin
+      ? { 'access-control-allow-origin': origin, 'access-control-allow-credentials': 'true', vary: 'Origin' }
+      : {};
     seen.push({ url: req.url, cookie: req.headers.cookie ?? null });
     if (req.url.startsWith('/set?')) {
       const value = new URL(req.url, 'http://x').searchParams.get('v');
@@ -136,10 +140,13 @@ async function pageState() {
 async function until(accept, what, timeoutMs = 30000) {
   let last;
   try {
-    return await waitFor(async () => {
-      last = await pageState();
-      return accept(last) ? last : null;
-    }, { timeoutMs, intervalMs: 200, what });
+    return await waitFor(
+      async () => {
+        last = await pageState();
+        return accept(last) ? last : null;
+      },
+      { timeoutMs, intervalMs: 200, what },
+    );
   } catch (err) {
     throw new Error(`${err.message}; last page state ${JSON.stringify(last)}`);
   }
@@ -155,14 +162,17 @@ async function onChats(extra = () => true, what = 'the chats page') {
 
 // The first shown element `css` selects (whose text is `text`, when given), as a WebDriver reference.
 async function element(css, text) {
-  const ref = await waitFor(async () => {
-    const found = await wd.execute(
-      `return Array.from(document.querySelectorAll(arguments[0]))
+  const ref = await waitFor(
+    async () => {
+      const found = await wd.execute(
+        `return Array.from(document.querySelectorAll(arguments[0]))
         .find((el) => el.getClientRects().length > 0 && (arguments[1] === null || el.textContent.trim() === arguments[1])) ?? null;`,
-      [css, text ?? null],
-    );
-    return found;
-  }, { timeoutMs: 20000, what: `an element ${css}${text ? ` reading "${text}"` : ''}` });
+        [css, text ?? null],
+      );
+      return found;
+    },
+    { timeoutMs: 20000, what: `an element ${css}${text ? ` reading "${text}"` : ''}` },
+  );
   return Object.values(ref)[0];
 }
 
@@ -171,7 +181,8 @@ async function click(css, text) {
   await wd.command('POST', `/element/${id}/click`, {});
 }
 
-const openedAddresses = () => (fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean) : []);
+const openedAddresses = () =>
+  fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean) : [];
 
 before(async () => {
   if (skip) return;
@@ -184,7 +195,10 @@ before(async () => {
   startSeq = await lastSeq();
   session = await startSession();
   // The desktop's default handler of web addresses is the recorder, for the program started below.
-  execFileSync(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [session.env.XDG_DATA_HOME, session.env.XDG_CONFIG_HOME]);
+  execFileSync(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [
+    session.env.XDG_DATA_HOME,
+    session.env.XDG_CONFIG_HOME,
+  ]);
   openLog = path.join(session.root, 'opened.log');
   session.env.VARNU_OPEN_LOG = openLog;
   wd = await WebDriverSession.start(session);
@@ -196,67 +210,93 @@ after(async () => {
   await service?.close();
 });
 
-test('signed in against the default address: "Varnu · Chats" on the X window, the pill filled by the native probe', { skip: skipBuild }, async (t) => {
-  if (skip) return t.skip(skip);
-  const shown = await until(signedInOnChats, 'the signed-in chats page');
-  assert.equal(shown.origin, ORIGIN);
-  assert.equal(shown.bridge, 'object');
-  assert.match(shown.pill, /^Backend online, \d+ milliseconds$/);
-  assert.ok(await findWindow(session, 'Varnu · Chats', 10000), 'the X window carries the page title');
+test(
+  'signed in against the default address: "Varnu · Chats" on the X window, the pill filled by the native probe',
+  { skip: skipBuild },
+  async (t) => {
+    if (skip) return t.skip(skip);
+    const shown = await until(signedInOnChats, 'the signed-in chats page');
+    assert.equal(shown.origin, ORIGIN);
+    assert.equal(shown.bridge, 'object');
+    assert.match(shown.pill, /^Backend online, \d+ milliseconds$/);
+    assert.ok(await findWindow(session, 'Varnu · Chats', 10000), 'the X window carries the page title');
 
-  // Nothing pointed the page at the service: it used its default address and signed itself in there.
-  assert.equal(await wd.execute('return localStorage.getItem("varnu.backendUrl");'), null);
-  // Other copies of the program on this machine (other test runs) use the same default address, so the
-  // log is matched to this page through the bearer it keeps, never by counting everything.
-  const logins = await serviceLog({ since: startSeq, method: 'POST', path: '/auth/login' });
-  const local = logins.filter((e) => e.headers.origin === ORIGIN && e.body?.phone === QA_PHONE && e.status === 200);
-  assert.ok(local.length >= 1, 'the page signed in with the local QA pair');
-  const auth = await pageAuth();
-  assert.ok(auth.bearer && auth.csrf, 'the page keeps its sign-in');
-  const home = ours(await serviceLog({ since: startSeq, method: 'GET', path: '/workspace/home' }), auth);
-  assert.ok(home.length >= 1, 'the page loaded its workspace with its sign-in');
-  assert.ok(home.every((e) => e.headers.origin === ORIGIN));
-  assert.ok(local[0].seq < home[0].seq, 'the sign-in came first');
-
-  // The page's own fetches carry its origin; the native probe carries no origin, bearer or cookie, so a
-  // probe without them came through the native command.
-  const probes = await serviceLog({ since: startSeq, method: 'GET', path: '/health' });
-  assert.ok(probes.length >= 1, 'the status pill was probed');
-  for (const probe of probes) {
-    assert.equal(probe.headers.origin, undefined);
-    assert.equal(probe.headers.authorization, undefined);
-    assert.equal(probe.headers.cookie, undefined);
-  }
-});
-
-test('the status pill follows the native probe: offline while the service fails it, online again after', { skip: skipBuild }, async (t) => {
-  if (skip) return t.skip(skip);
-  // A fault on a shared service would fail someone else's probes too.
-  if (service.shared) return t.skip(`${DEFAULT_URL} is a dev-service this test did not start`);
-  await onChats();
-  const sinceSeq = await lastSeq();
-  const fault = await fetch(`${DEFAULT_URL}/__dev/fault`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ method: 'GET', path: '/health', status: 503 }),
-  });
-  assert.ok(fault.ok, `the fault was refused: ${fault.status}`);
-  try {
-    // The next round of the probe (every 15 s) finds the failure.
-    await until((s) => s.pill === 'Backend offline', 'the pill to read "Backend offline"', 25000);
-  } finally {
-    await fetch(`${DEFAULT_URL}/__dev/fault`, {
-      method: 'DELETE',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ method: 'GET', path: '/health' }),
+    // Nothing pointed the page at the service: it used its default address and signed itself in there.
+    assert.equal(await wd.execute('return localStorage.getItem("varnu.backendUrl");'), null);
+    // Other copies of the program on this machine (other test runs) use the same default address, so the
+    // log is matched to this page through the bearer it keeps, never by counting everything.
+    const logins = await serviceLog({ since: startSeq, method: 'POST', path: '/auth/login' });
+    const local = logins.filter((e) => e.headers.origin === ORIGIN && e.body?.phone === QA_PHONE && e.status === 200);
+    assert.ok(local.length >= 1, 'the page signed in with the local QA pair');
+    const auth = await pageAuth();
+    assert.ok(auth.bearer && auth.csrf, 'the page keeps its sign-in');
+    // The service logs a request once answered; the page's first load may still be on its way.
+    let allHome = [];
+    const home = await waitFor(
+      async () => {
+        allHome = await serviceLog({ since: startSeq, method: 'GET', path: '/workspace/home' });
+        const found = ours(allHome, auth);
+        return found.length ? found : null;
+      },
+      { timeoutMs: 10000, what: 'the page to load its workspace with its sign-in' },
+    ).catch((err) => {
+      const bearers = new Set(allHome.map((e) => e.headers.authorization)).size;
+      throw new Error(`${err.message} (${allHome.length} loads by ${bearers} distinct bearers seen)`);
     });
-  }
-  const failed = await serviceLog({ since: sinceSeq, method: 'GET', path: '/health' });
-  assert.ok(failed.length >= 1 && failed.every((e) => e.status === 503 && e.headers.origin === undefined), JSON.stringify(failed.map((e) => e.status)));
-  const back = await until((s) => s.pill.startsWith('Backend online'), 'the pill to read "Backend online" again', 25000);
-  assert.match(back.pill, /^Backend online, \d+ milliseconds$/);
-  assert.ok(await findWindow(session, 'Varnu · Chats', 5000), 'the window kept its title');
-});
+    assert.ok(home.every((e) => e.headers.origin === ORIGIN));
+    assert.ok(local[0].seq < home[0].seq, 'the sign-in came first');
+
+    // The page's own fetches carry its origin; the native probe carries no origin, bearer or cookie, so a
+    // probe without them came through the native command.
+    const probes = await serviceLog({ since: startSeq, method: 'GET', path: '/health' });
+    assert.ok(probes.length >= 1, 'the status pill was probed');
+    for (const probe of probes) {
+      assert.equal(probe.headers.origin, undefined);
+      assert.equal(probe.headers.authorization, undefined);
+      assert.equal(probe.headers.cookie, undefined);
+    }
+  },
+);
+
+test(
+  'the status pill follows the native probe: offline while the service fails it, online again after',
+  { skip: skipBuild },
+  async (t) => {
+    if (skip) return t.skip(skip);
+    // A fault on a shared service would fail someone else's probes too.
+    if (service.shared) return t.skip(`${DEFAULT_URL} is a dev-service this test did not start`);
+    await onChats();
+    const sinceSeq = await lastSeq();
+    const fault = await fetch(`${DEFAULT_URL}/__dev/fault`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ method: 'GET', path: '/health', status: 503 }),
+    });
+    assert.ok(fault.ok, `the fault was refused: ${fault.status}`);
+    try {
+      // The next round of the probe (every 15 s) finds the failure.
+      await until((s) => s.pill === 'Backend offline', 'the pill to read "Backend offline"', 25000);
+    } finally {
+      await fetch(`${DEFAULT_URL}/__dev/fault`, {
+        method: 'DELETE',
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify({ method: 'GET', path: '/health' }),
+      });
+    }
+    const failed = await serviceLog({ since: sinceSeq, method: 'GET', path: '/health' });
+    assert.ok(
+      failed.length >= 1 && failed.every((e) => e.status === 503 && e.headers.origin === undefined),
+      JSON.stringify(failed.map((e) => e.status)),
+    );
+    const back = await until(
+      (s) => s.pill.startsWith('Backend online'),
+      'the pill to read "Backend online" again',
+      25000,
+    );
+    assert.match(back.pill, /^Backend online, \d+ milliseconds$/);
+    assert.ok(await findWindow(session, 'Varnu · Chats', 5000), 'the window kept its title');
+  },
+);
 
 test('a route change renames the X window', { skip: skipBuild }, async (t) => {
   if (skip) return t.skip(skip);
@@ -274,7 +314,11 @@ test('a route change renames the X window', { skip: skipBuild }, async (t) => {
   }
   // Routes of their own patterns, reached by address (the chat's info counts as the Chats tab, so its
   // button does not lead back from there).
-  for (const [hash, title] of [['#/sessions/ses-group/info', 'Varnu · Chat Info'], ['#/approvals', 'Varnu · Approvals'], ['#/chats', 'Varnu · Chats']]) {
+  for (const [hash, title] of [
+    ['#/sessions/ses-group/info', 'Varnu · Chat Info'],
+    ['#/approvals', 'Varnu · Approvals'],
+    ['#/chats', 'Varnu · Chats'],
+  ]) {
     await wd.execute('location.hash = arguments[0]; return null;', [hash]);
     assert.ok(await findWindow(session, title, 10000), `the X window is titled "${title}"`);
   }
@@ -288,10 +332,13 @@ test("an output's link opens through the desktop's handler, not in the window", 
   const sinceSeq = await lastSeq();
   // The group chat's seeded upload is shown as an output card with an "Open" action.
   await click('.native-inline-action', 'Open');
-  const opened = await waitFor(() => {
-    const list = openedAddresses();
-    return list.length ? list : null;
-  }, { timeoutMs: 10000, what: 'the recorder to log the address' });
+  const opened = await waitFor(
+    () => {
+      const list = openedAddresses();
+      return list.length ? list : null;
+    },
+    { timeoutMs: 10000, what: 'the recorder to log the address' },
+  );
   await sleep(500); // a second hand-over would show up now
   assert.deepEqual(openedAddresses(), [`${DEFAULT_URL}/workspace/artifacts/art-pricing/download`]);
   assert.equal(opened.length, 1);
@@ -300,66 +347,93 @@ test("an output's link opens through the desktop's handler, not in the window", 
   assert.deepEqual(await serviceLog({ since: sinceSeq, path: '/workspace/artifacts/*/download' }), []);
 });
 
-test('a file dropped from the desktop is uploaded once with the right parts and listed once in the tray', { skip: skipBuild }, async (t) => {
-  if (skip) return t.skip(skip);
-  await onChats((s) => s.tray.length === 0, 'the chats page with an empty tray');
-  // The drop goes to the chat shown, which the chat list picked.
-  await element('[data-testid="native-chat-column"]');
-  const folder = path.join(session.dirs.home, 'Desktop files');
-  fs.mkdirSync(folder, { recursive: true });
-  // A name of this run's own: other copies of the program may upload to the same service meanwhile.
-  const file = path.join(folder, `launch notes é ${process.pid}.txt`);
-  const content = 'Launch checklist: banners, pricing, FAQ.\n';
-  fs.writeFileSync(file, content);
-  const sinceSeq = await lastSeq();
-  const before = await wd.url();
+test(
+  'a file dropped from the desktop is uploaded once with the right parts and listed once in the tray',
+  { skip: skipBuild },
+  async (t) => {
+    if (skip) return t.skip(skip);
+    await onChats((s) => s.tray.length === 0, 'the chats page with an empty tray');
+    // The drop goes to the chat shown, which the chat list picked.
+    await element('[data-testid="native-chat-column"]');
+    const folder = path.join(session.dirs.home, 'Desktop files');
+    fs.mkdirSync(folder, { recursive: true });
+    // A name of this run's own: other copies of the program may upload to the same service meanwhile.
+    const file = path.join(folder, `launch notes é ${process.pid}.txt`);
+    const content = 'Launch checklist: banners, pricing, FAQ.\n';
+    fs.writeFileSync(file, content);
+    const sinceSeq = await lastSeq();
+    const before = await wd.url();
 
-  const wid = await findWindow(session, 'Varnu · Chats', 10000);
-  // A listener of the test's own tells a drop the runtime never delivered from one the page did not act on.
-  const listening = await wd.executeAsync(`const done = arguments[arguments.length - 1];
+    const wid = await findWindow(session, 'Varnu · Chats', 10000);
+    // Listeners of the test's own tell a drag the runtime never saw, or a drop it never delivered, from a drop
+    // the page did not act on.
+    const listening = await wd.executeAsync(`const done = arguments[arguments.length - 1];
     const rt = window.__RT_INTERNALS__;
-    window.__mainroadDrops = [];
-    rt.invoke('plugin:event|listen', { event: 'rt://drag-drop', target: { kind: 'Any' },
-      handler: rt.transformCallback((m) => window.__mainroadDrops.push(m.payload.paths)) }).then(() => done(true), (e) => done(String(e)));`);
-  assert.equal(listening, true);
-  const dragged = await dropFiles(session, wid, [file]);
-  let shown;
-  try {
-    shown = await until((s) => s.tray.length > 0 && s.tray.every((i) => i.status !== 'uploading'), 'the dropped file in the tray', 20000);
-  } catch (err) {
-    const delivered = await wd.execute('return window.__mainroadDrops;');
-    const seen = (await serviceLog({ since: sinceSeq })).map((e) => `${e.method} ${e.path} ${e.status}`);
-    throw new Error(`${err.message}\ndrops delivered to the page: ${JSON.stringify(delivered)}\nservice saw: ${seen.join(', ')}\ndrag source: ${dragged.stdout}`);
-  }
-  assert.deepEqual(await wd.execute('return window.__mainroadDrops;'), [[file]], 'the runtime delivered one drop');
-  await sleep(1000); // a second upload or tray entry would show up now
-  const final = await pageState();
-  assert.deepEqual(final.tray, [{ name: path.basename(file), status: 'uploaded' }], JSON.stringify(shown.tray));
+    window.__mainroadDrags = [];
+    Promise.all(['rt://drag-enter', 'rt://drag-drop', 'rt://drag-leave'].map((event) => rt.invoke('plugin:event|listen', {
+      event, target: { kind: 'Any' },
+      handler: rt.transformCallback((m) => window.__mainroadDrags.push([m.event, m.payload && m.payload.paths])) })))
+      .then(() => done(true), (e) => done(String(e)));`);
+    assert.equal(listening, true);
+    const dragged = await dropFiles(session, wid, [file]);
+    let shown;
+    try {
+      shown = await until(
+        (s) => s.tray.length > 0 && s.tray.every((i) => i.status !== 'uploading'),
+        'the dropped file in the tray',
+        20000,
+      );
+    } catch (err) {
+      const delivered = await wd.execute('return window.__mainroadDrags;');
+      const seen = (await serviceLog({ since: sinceSeq })).map((e) => `${e.method} ${e.path} ${e.status}`);
+      throw new Error(
+        `${err.message}\ndrag events delivered to the page: ${JSON.stringify(delivered)}\nservice saw: ${seen.join(', ')}\ndrag source: ${dragged.stdout}`,
+      );
+    }
+    const drags = await wd.execute('return window.__mainroadDrags;');
+    assert.deepEqual(
+      drags.filter(([event]) => event === 'rt://drag-drop'),
+      [['rt://drag-drop', [file]]],
+      `the runtime delivered one drop: ${JSON.stringify(drags)}`,
+    );
+    await sleep(1000); // a second upload or tray entry would show up now
+    const final = await pageState();
+    assert.deepEqual(final.tray, [{ name: path.basename(file), status: 'uploaded' }], JSON.stringify(shown.tray));
 
-  const uploads = (await serviceLog({ since: sinceSeq, path: '/workspace/artifacts/upload' })).filter((u) =>
-    (u.parts ?? []).some((p) => p.name === 'file' && p.filename === path.basename(file)),
-  );
-  assert.equal(uploads.length, 1, JSON.stringify(uploads.map((u) => [u.method, u.status])));
-  const [upload] = uploads;
-  assert.equal(upload.method, 'POST');
-  assert.equal(upload.status, 201);
-  assert.match(upload.headers['content-type'], /^multipart\/form-data; boundary=/);
-  const parts = Object.fromEntries(upload.parts.map((p) => [p.name, p]));
-  assert.deepEqual(upload.parts.map((p) => p.name), ['file', 'projectId', 'role', 'sessionId']);
-  assert.equal(parts.file.filename, path.basename(file));
-  assert.equal(parts.file.contentType, 'text/plain');
-  assert.equal(parts.file.size, Buffer.byteLength(content));
-  assert.equal(parts.file.text, content);
-  assert.equal(parts.projectId.text, 'proj-ops');
-  assert.equal(parts.role.text, 'INPUT');
-  assert.equal(parts.sessionId.text, 'ses-group');
-  // Sent with the page's own sign-in and CSRF token (compared, not printed).
-  const auth = await pageAuth();
-  assert.ok(auth.bearer !== null && upload.headers.authorization === auth.bearer, "the upload carries the page's bearer");
-  assert.ok(auth.csrf !== null && upload.headers['x-csrf-token'] === auth.csrf, "the upload carries the page's CSRF token");
-  assert.equal(await wd.url(), before, 'the window did not navigate to the dropped file');
-  assert.equal(final.bridge, 'object');
-});
+    const uploads = (await serviceLog({ since: sinceSeq, path: '/workspace/artifacts/upload' })).filter((u) =>
+      (u.parts ?? []).some((p) => p.name === 'file' && p.filename === path.basename(file)),
+    );
+    assert.equal(uploads.length, 1, JSON.stringify(uploads.map((u) => [u.method, u.status])));
+    const [upload] = uploads;
+    assert.equal(upload.method, 'POST');
+    assert.equal(upload.status, 201);
+    assert.match(upload.headers['content-type'], /^multipart\/form-data; boundary=/);
+    const parts = Object.fromEntries(upload.parts.map((p) => [p.name, p]));
+    assert.deepEqual(
+      upload.parts.map((p) => p.name),
+      ['file', 'projectId', 'role', 'sessionId'],
+    );
+    assert.equal(parts.file.filename, path.basename(file));
+    assert.equal(parts.file.contentType, 'text/plain');
+    assert.equal(parts.file.size, Buffer.byteLength(content));
+    assert.equal(parts.file.text, content);
+    assert.equal(parts.projectId.text, 'proj-ops');
+    assert.equal(parts.role.text, 'INPUT');
+    assert.equal(parts.sessionId.text, 'ses-group');
+    // Sent with the page's own sign-in and CSRF token (compared, not printed).
+    const auth = await pageAuth();
+    assert.ok(
+      auth.bearer !== null && upload.headers.authorization === auth.bearer,
+      "the upload carries the page's bearer",
+    );
+    assert.ok(
+      auth.csrf !== null && upload.headers['x-csrf-token'] === auth.csrf,
+      "the upload carries the page's CSRF token",
+    );
+    assert.equal(await wd.url(), before, 'the window did not navigate to the dropped file');
+    assert.equal(final.bridge, 'object');
+  },
+);
 
 test('local storage and cookies survive a restart of the program', { skip: skipBuild }, async (t) => {
   if (skip) return t.skip(skip);
@@ -404,9 +478,50 @@ test('local storage and cookies survive a restart of the program', { skip: skipB
     assert.equal(site.seen.length, 1);
     // The kept sign-in is used as it is: no second sign-in after the restart, and the page's requests carry it.
     const authAfter = await pageAuth();
-    assert.ok(authAfter.bearer === authBefore.bearer && authAfter.csrf === authBefore.csrf, 'the same sign-in after the restart');
-    assert.ok(ours(await serviceLog({ since: restartSeq, method: 'GET', path: '/workspace/home' }), authAfter).length >= 1);
+    assert.ok(
+      authAfter.bearer === authBefore.bearer && authAfter.csrf === authBefore.csrf,
+      'the same sign-in after the restart',
+    );
+    assert.ok(
+      ours(await serviceLog({ since: restartSeq, method: 'GET', path: '/workspace/home' }), authAfter).length >= 1,
+    );
   } finally {
     site.server.close();
   }
 });
+
+test(
+  'the shipped program, with no automation, signs in at the default address and titles its X window',
+  { skip: skipBuild || skipUnlessBuilt('varnu-desktop') },
+  async (t) => {
+    if (skip) return t.skip(skip);
+    // A session of its own: fresh storage, so the page has to sign in again.
+    const own = await startSession();
+    const sinceSeq = await lastSeq();
+    let shell;
+    try {
+      shell = await startShell(own, { binary: 'varnu-desktop' });
+      assert.ok(
+        await findWindow(own, 'Varnu · Chats', 30000, { pid: shell.app.pid }),
+        'its window is titled "Varnu · Chats"',
+      );
+      const logins = await waitFor(
+        async () => {
+          const found = (await serviceLog({ since: sinceSeq, method: 'POST', path: '/auth/login' })).filter(
+            (e) => e.headers.origin === ORIGIN && e.body?.phone === QA_PHONE && e.status === 200,
+          );
+          return found.length ? found : null;
+        },
+        { timeoutMs: 10000, what: 'a sign-in from the shipped program' },
+      );
+      assert.ok(
+        logins.every((e) => e.headers.authorization === undefined),
+        'a sign-in carries no bearer',
+      );
+      assert.equal(shell.app.proc.exitCode, null, 'still running');
+    } finally {
+      await shell?.app.kill();
+      await own.stop();
+    }
+  },
+);
