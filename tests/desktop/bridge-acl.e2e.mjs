@@ -7,6 +7,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
+import { pageBridge } from './lib/page.mjs';
 import { findWindow, waitFor, sleep } from './lib/app.mjs';
 import { skipUnlessBuilt, windowTitle } from './lib/shell.mjs';
 import { repoRoot, runOk } from './lib/util.mjs';
@@ -17,19 +18,7 @@ let wd;
 let downloads;
 let openLog;
 
-// Runs `body` (an async function's source, receiving `rt` = the internals object) in the page; resolves with
-// {ok, value} or {ok: false, error, type}.
-async function inPage(body, args = []) {
-  const script = `
-    const done = arguments[arguments.length - 1];
-    const rt = window.__RT_INTERNALS__;
-    (async (...a) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(
-      (value) => done({ ok: true, value: value === undefined ? null : value }),
-      (error) => done({ ok: false, error: typeof error === 'string' ? error : String(error), type: typeof error }));`;
-  return wd.executeAsync(script, args, 15000);
-}
-
-const invoke = (cmd, args) => inPage('return rt.invoke(a[0], a[1]);', [cmd, args]);
+const { inPage, invoke } = pageBridge(() => wd);
 
 before(async () => {
   if (skip) return;

@@ -8,6 +8,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
+import { pageBridge } from './lib/page.mjs';
 import { waitFor, sleep } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { repoRoot } from './lib/util.mjs';
@@ -45,18 +46,7 @@ function startService() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// Runs `body` in the page with `rt` = the runtime's internals object; resolves {ok, value} or {ok: false, error, type}.
-async function inPage(body, args = []) {
-  const script = `
-    const done = arguments[arguments.length - 1];
-    const rt = window.__RT_INTERNALS__;
-    (async (...a) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(
-      (value) => done({ ok: true, value: value === undefined ? null : value }),
-      (error) => done({ ok: false, error: typeof error === 'string' ? error : String(error), type: typeof error }));`;
-  return wd.executeAsync(script, args, 20000);
-}
-
-const invoke = (cmd, args) => inPage('return rt.invoke(a[0], a[1]);', [cmd, args]);
+const { inPage, invoke } = pageBridge(() => wd, { timeoutMs: 20000 });
 const invokeKeys = (cmd, args) =>
   inPage('const v = await rt.invoke(a[0], a[1]); return { value: v, keys: Array.isArray(v) ? v.map(Object.keys) : Object.keys(v) };', [cmd, args]);
 

@@ -9,6 +9,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
+import { pageBridge } from './lib/page.mjs';
 import { findWindow, searchWindows, windowGeometry, xdotool, waitFor, sleep, toolPath } from './lib/app.mjs';
 import { listIndicators, getMenuLayout, clickMenuItem, getProperty } from './lib/dbus.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
@@ -18,19 +19,7 @@ const skip = skipUnlessBuilt('varnu-desktop-automation');
 let session;
 let wd;
 
-// Runs `body` (an async function's source, receiving `rt` = the internals object) in the page; resolves with
-// {ok, value} or {ok: false, error, type}.
-async function inPage(body, args = []) {
-  const script = `
-    const done = arguments[arguments.length - 1];
-    const rt = window.__RT_INTERNALS__;
-    (async (...a) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(
-      (value) => done({ ok: true, value: value === undefined ? null : value }),
-      (error) => done({ ok: false, error: typeof error === 'string' ? error : String(error), type: typeof error }));`;
-  return wd.executeAsync(script, args, 15000);
-}
-
-const invoke = (cmd, args) => inPage('return rt.invoke(a[0], a[1]);', [cmd, args]);
+const { inPage, invoke } = pageBridge(() => wd);
 
 async function value(cmd, args) {
   const r = await invoke(cmd, args);

@@ -1,0 +1,20 @@
+// Calls into the page's bridge to the runtime over WebDriver, for the tests that drive the bridge from inside the window.
+
+// The script run in the page: `body` is an async function's source receiving `rt` (the internals object) and the
+// arguments as `a`; it settles with {ok, value} or {ok: false, error, type}, so a refusal can be checked like a value.
+function pageScript(body) {
+  return `
+    const done = arguments[arguments.length - 1];
+    const rt = window.__RT_INTERNALS__;
+    (async (...a) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(
+      (value) => done({ ok: true, value: value === undefined ? null : value }),
+      (error) => done({ ok: false, error: typeof error === 'string' ? error : String(error), type: typeof error }));`;
+}
+
+// `inPage(body, args)` and `invoke(cmd, args)` bound to the session `getDriver()` returns at call time (the tests
+// start it in `before`).
+export function pageBridge(getDriver, { timeoutMs = 15000 } = {}) {
+  const inPage = (body, args = []) => getDriver().executeAsync(pageScript(body), args, timeoutMs);
+  const invoke = (cmd, args) => inPage('return rt.invoke(a[0], a[1]);', [cmd, args]);
+  return { inPage, invoke };
+}
