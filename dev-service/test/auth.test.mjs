@@ -1,6 +1,6 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { withService, client, QA } from './helpers.mjs';
+import { withService, client, signedInService, QA } from './helpers.mjs';
 
 const postLogin = (service, body, raw = false) => fetch(`${service.url}/auth/login`, {
   method: 'POST', headers: { 'Content-Type': 'application/json' }, body: raw ? body : JSON.stringify(body),
@@ -84,10 +84,7 @@ describe('sign-in', () => {
 describe('bearer tokens and CSRF', () => {
   let service;
   let api;
-  before(async () => {
-    service = await withService();
-    api = await client(service);
-  });
+  before(async () => ({ service, api } = await signedInService()));
   after(() => service.close());
 
   test('health needs no token; workspace reads need one the service issued', async () => {

@@ -1,6 +1,6 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { withService, client } from './helpers.mjs';
+import { signedInService } from './helpers.mjs';
 import { isAllowedOrigin } from '../src/cors.mjs';
 
 const ALLOWED = ['varnu://localhost', 'http://127.0.0.2:5173', 'http://127.0.0.1:8080', 'http://localhost:4173', 'http://localhost', 'http://[::1]:3000'];
@@ -9,10 +9,7 @@ const REFUSED = ['http://evil.test', 'https://localhost:4173', 'http://127.0.0.1
 describe('CORS', () => {
   let service;
   let api;
-  before(async () => {
-    service = await withService({ allowedOrigins: ['http://configured.test:9000'] });
-    api = await client(service);
-  });
+  before(async () => ({ service, api } = await signedInService({ allowedOrigins: ['http://configured.test:9000'] })));
   after(() => service.close());
 
   test('origin table', () => {

@@ -1,16 +1,13 @@
 import { test, describe, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import net from 'node:net';
-import { withService, client, devPost } from './helpers.mjs';
+import { withService, client, signedInService, devPost } from './helpers.mjs';
 import { defaultFixtures } from '../src/fixtures.mjs';
 
 describe('test controls', () => {
   let service;
   let api;
-  before(async () => {
-    service = await withService();
-    api = await client(service);
-  });
+  before(async () => ({ service, api } = await signedInService()));
   after(() => service.close());
   beforeEach(() => service.reset());
 

@@ -1,14 +1,11 @@
 import { test, describe, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { withService, client, devPost } from './helpers.mjs';
+import { signedInService, devPost } from './helpers.mjs';
 
 describe('fault injection', () => {
   let service;
   let api;
-  before(async () => {
-    service = await withService();
-    api = await client(service);
-  });
+  before(async () => ({ service, api } = await signedInService()));
   after(() => service.close());
   beforeEach(async () => {
     await fetch(`${service.url}/__dev/fault`, { method: 'DELETE' });

@@ -49,3 +49,9 @@ export async function devPost(service, path, body) {
   });
   return { status: res.status, json: await res.json() };
 }
+
+/** A fresh service and a client signed in to it, for a suite's `before`. */
+export async function signedInService(options = {}) {
+  const service = await withService(options);
+  return { service, api: await client(service) };
+}

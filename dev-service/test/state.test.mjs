@@ -1,16 +1,13 @@
 import { test, describe, beforeEach, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { withService, client } from './helpers.mjs';
+import { withService, client, signedInService } from './helpers.mjs';
 
 const SESSIONS = '/workspace/sessions?limit=80&slim=true&withTotal=false';
 
 describe('writes change what later reads return', () => {
   let service;
   let api;
-  before(async () => {
-    service = await withService();
-    api = await client(service);
-  });
+  before(async () => ({ service, api } = await signedInService()));
   after(() => service.close());
   beforeEach(() => service.reset());
 

@@ -2,7 +2,7 @@ import { test, describe, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import { createHash, randomBytes } from 'node:crypto';
-import { withService, client, devPost } from './helpers.mjs';
+import { withService, client, signedInService, devPost } from './helpers.mjs';
 
 /** Builds a multipart body by hand, the way the native command does (backslash-escaped filename). */
 function form(parts, boundary = `----native${randomBytes(6).toString('hex')}`) {
@@ -33,10 +33,7 @@ async function upload(service, tokens, parts, extraHeaders = {}) {
 describe('artifact upload', () => {
   let service;
   let api;
-  before(async () => {
-    service = await withService();
-    api = await client(service);
-  });
+  before(async () => ({ service, api } = await signedInService()));
   after(() => service.close());
   beforeEach(() => {
     service.reset();
