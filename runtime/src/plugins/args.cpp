@@ -80,6 +80,13 @@ Result<std::optional<std::string>> Args::optional_string(const char* key) const 
   return std::optional<std::string>(v->get<std::string>());
 }
 
+Result<std::optional<bool>> Args::optional_bool(const char* key) const {
+  const auto* v = find(key);
+  if (!v) return std::optional<bool>();
+  if (!v->is_boolean()) return Error{wrong_type(key, *v, "a boolean")};
+  return std::optional<bool>(v->get<bool>());
+}
+
 Result<std::optional<std::uint64_t>> Args::optional_uint(const char* key) const {
   const auto* v = find(key);
   if (!v) return std::optional<std::uint64_t>();

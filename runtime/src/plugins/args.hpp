@@ -30,6 +30,7 @@ class Args {
   // Optional: absent or null gives nullopt.
   Result<std::optional<std::string>> optional_string(const char* key) const;
   Result<std::optional<std::uint64_t>> optional_uint(const char* key) const;
+  Result<std::optional<bool>> optional_bool(const char* key) const;
 
  private:
   const nlohmann::json* find(const char* key) const;

@@ -8,14 +8,6 @@ namespace rt::plugins {
 
 namespace {
 
-Result<std::optional<bool>> optional_bool(const nlohmann::json& obj, const char* key, std::string_view command) {
-  if (!obj.contains(key) || obj.at(key).is_null()) return std::optional<bool>();
-  if (!obj.at(key).is_boolean())
-    return Error{
-        invalid_args(key, command, std::string("invalid type: ") + obj.at(key).type_name() + ", expected a boolean")};
-  return std::optional<bool>(obj.at(key).get<bool>());
-}
-
 const char* default_label(ButtonRole role) {
   switch (role) {
     case ButtonRole::Ok:
@@ -140,7 +132,7 @@ Result<FileDialogOptions> decode_file_options(const nlohmann::json& args, std::s
   for (auto [key, field] : {std::pair<const char*, bool*>{"multiple", &options.multiple},
                             {"directory", &options.directory},
                             {"canCreateDirectories", &options.can_create_directories}}) {
-    auto v = optional_bool(o, key, command);
+    auto v = a.optional_bool(key);
     if (!v) return Error{v.error()};
     if (v.value()) *field = *v.value();
   }

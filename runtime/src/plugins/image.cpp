@@ -56,12 +56,6 @@ class ImagePlugin final : public Plugin {
     }
     return false;
   }
-
- private:
-  static bool reject(Invocation& invocation, const std::string& message) {
-    invocation.responder.reject(message);
-    return true;
-  }
 };
 
 }  // namespace

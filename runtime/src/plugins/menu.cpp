@@ -18,11 +18,6 @@ namespace rt::plugins {
 
 namespace {
 
-bool reject(Invocation& invocation, const std::string& message) {
-  invocation.responder.reject(message);
-  return true;
-}
-
 // A menu bar above a window's web view. The web view is moved into a box with the bar the first time.
 class MenuBarHost final : public MenuHost {
  public:

@@ -42,14 +42,6 @@ constexpr PredefinedInfo kPredefined[] = {
     {"ShowAll", Predefined::ShowAll, "Show All", false},
 };
 
-Result<std::optional<bool>> optional_bool(const nlohmann::json& o, const char* key, std::string_view command) {
-  if (!o.contains(key) || o.at(key).is_null()) return std::optional<bool>();
-  if (!o.at(key).is_boolean())
-    return Error{
-        invalid_args(key, command, std::string("invalid type: ") + o.at(key).type_name() + ", expected a boolean")};
-  return std::optional<bool>(o.at(key).get<bool>());
-}
-
 // The kind an inline option object stands for.
 MenuKind inline_kind(const nlohmann::json& o) {
   if (o.contains("item")) return MenuKind::Predefined;
@@ -135,7 +127,7 @@ Result<std::shared_ptr<MenuNode>> decode_menu_node(MenuKind kind, const nlohmann
   if (!text) return Error{text.error()};
   if (text.value()) node->text = *text.value();
 
-  auto enabled = optional_bool(o, "enabled", command);
+  auto enabled = a.optional_bool("enabled");
   if (!enabled) return Error{enabled.error()};
   if (enabled.value()) node->enabled = *enabled.value();
 
@@ -148,7 +140,7 @@ Result<std::shared_ptr<MenuNode>> decode_menu_node(MenuKind kind, const nlohmann
   }
 
   if (kind == MenuKind::Check) {
-    auto checked = optional_bool(o, "checked", command);
+    auto checked = a.optional_bool("checked");
     if (!checked) return Error{checked.error()};
     node->checked = checked.value().value_or(false);
   }

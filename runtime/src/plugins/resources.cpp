@@ -21,6 +21,11 @@ ResourceTable& caller_table(const AppHandle& app, const Invocation& invocation) 
   return window_resources(app).table(invocation.window_label);
 }
 
+bool reject(Invocation& invocation, const std::string& message) {
+  invocation.responder.reject(message);
+  return true;
+}
+
 Result<Rid> rid_arg(const nlohmann::json& args, const char* key, std::string_view command) {
   auto value = Args(args, command).uint(key);
   if (!value) return Error{value.error()};

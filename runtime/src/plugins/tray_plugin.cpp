@@ -24,11 +24,6 @@ namespace {
 
 constexpr int kStatusPassive = 0;  // the indicator library's "hidden"
 
-bool reject(Invocation& invocation, const std::string& message) {
-  invocation.responder.reject(message);
-  return true;
-}
-
 void remove_folder(const std::string& dir) {
   if (dir.empty()) return;
   if (GDir* d = g_dir_open(dir.c_str(), 0, nullptr)) {
@@ -176,14 +171,6 @@ bool reserved_id(const AppHandle& app, const std::string& id) {
   return false;
 }
 
-Result<std::optional<bool>> optional_bool(const nlohmann::json& o, const char* key, std::string_view command) {
-  if (!o.contains(key) || o.at(key).is_null()) return std::optional<bool>();
-  if (!o.at(key).is_boolean())
-    return Error{
-        invalid_args(key, command, std::string("invalid type: ") + o.at(key).type_name() + ", expected a boolean")};
-  return std::optional<bool>(o.at(key).get<bool>());
-}
-
 Result<std::shared_ptr<MenuNode>> menu_arg(const nlohmann::json& o, const ResourceTable& table, std::string_view cmd) {
   if (!o.contains("menu") || o.at("menu").is_null()) return std::shared_ptr<MenuNode>();
   auto node = menu_ref(o.at("menu"), table, cmd, "menu");
@@ -231,7 +218,7 @@ class TrayPlugin final : public Plugin {
       for (const auto* r : {&temp, &title, &tooltip})
         if (!*r) return reject(invocation, r->error());
       for (const char* key : {"iconAsTemplate", "menuOnLeftClick", "showMenuOnLeftClick"}) {
-        auto flag = optional_bool(o, key, cmd);  // kept for other desktops; indicators report no clicks
+        auto flag = oa.optional_bool(key);  // kept for other desktops; indicators report no clicks
         if (!flag) return reject(invocation, flag.error());
       }
 
@@ -307,7 +294,7 @@ class TrayPlugin final : public Plugin {
       else
         tray.set_tooltip(text.value());
     } else if (cmd == "set_visible") {
-      auto visible = optional_bool(args, "visible", cmd);
+      auto visible = a.optional_bool("visible");
       if (!visible) return reject(invocation, visible.error());
       if (!visible.value()) return reject(invocation, missing_key("visible", cmd));
       tray.set_visible(*visible.value());
@@ -317,7 +304,7 @@ class TrayPlugin final : public Plugin {
       tray.set_temp_dir(path.value());
     } else {  // set_icon_as_template, set_show_menu_on_left_click: macOS and Windows settings
       const char* key = cmd == "set_icon_as_template" ? "asTemplate" : "onLeft";
-      auto flag = optional_bool(args, key, cmd);
+      auto flag = a.optional_bool(key);
       if (!flag) return reject(invocation, flag.error());
       if (!flag.value()) return reject(invocation, missing_key(key, cmd));
     }
