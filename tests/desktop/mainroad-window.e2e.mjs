@@ -482,8 +482,11 @@ test('local storage and cookies survive a restart of the program', { skip: skipB
       authAfter.bearer === authBefore.bearer && authAfter.csrf === authBefore.csrf,
       'the same sign-in after the restart',
     );
-    assert.ok(
-      ours(await serviceLog({ since: restartSeq, method: 'GET', path: '/workspace/home' }), authAfter).length >= 1,
+    // Logged once answered: the first load after the restart may still be on its way.
+    await waitFor(
+      async () =>
+        ours(await serviceLog({ since: restartSeq, method: 'GET', path: '/workspace/home' }), authAfter).length,
+      { timeoutMs: 20000, what: 'the workspace loaded with the kept sign-in after the restart' },
     );
   } finally {
     site.server.close();
