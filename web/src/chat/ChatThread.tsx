@@ -2,6 +2,7 @@
 import { memo, useCallback, useEffect, useRef } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useQuery } from '@tanstack/react-query';
+import { shareMessagesById } from './shareMessages';
 import type { ChatMessage, SessionType, Task } from '../api/records';
 import { textFor, useAppStore } from '../store';
 import { InlineCard } from './InlineCard';
@@ -109,6 +110,7 @@ export function ChatThread() {
     ...sessionDetailQuery(backendUrl, sessionKey),
     enabled: sessionId !== null,
     refetchInterval: chatPollMs,
+    structuralSharing: shareMessagesById,
   });
   const tasks = useQuery({
     ...sessionTasksQuery(backendUrl, sessionKey),
