@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "gtk_helpers.hpp"
 #include "indicator_loader.hpp"
 #include "runtime/global_shortcut.hpp"
 #include "runtime/tray.hpp"
@@ -33,20 +34,10 @@ std::vector<std::string>& tray_dirs() {
   return dirs.value;
 }
 
-void remove_dir(const std::string& dir) {
-  if (GDir* d = g_dir_open(dir.c_str(), 0, nullptr)) {
-    while (const char* name = g_dir_read_name(d)) {
-      g_autofree char* path = g_build_filename(dir.c_str(), name, nullptr);
-      g_unlink(path);
-    }
-    g_dir_close(d);
-  }
-  g_rmdir(dir.c_str());
-}
 
 void remove_dirs_at_exit() {
   std::lock_guard lock(g_dirs_mutex);
-  for (const auto& d : tray_dirs()) remove_dir(d);
+  for (const auto& d : tray_dirs()) remove_image_folder(d);
   tray_dirs().clear();
 }
 
@@ -68,14 +59,6 @@ void forget_dir(const std::string& dir) {
   }
 }
 
-GdkModifierType gdk_modifiers(std::uint32_t mods) {
-  int m = 0;
-  if (mods & kModShift) m |= GDK_SHIFT_MASK;
-  if (mods & kModControl) m |= GDK_CONTROL_MASK;
-  if (mods & kModAlt) m |= GDK_MOD1_MASK;
-  if (mods & kModSuper) m |= GDK_SUPER_MASK;
-  return static_cast<GdkModifierType>(m);
-}
 
 }  // namespace
 
@@ -99,7 +82,7 @@ struct TrayIcon::Impl {
     }
     if (indicator != nullptr) g_object_unref(indicator);
     if (!dir.empty()) {
-      remove_dir(dir);
+      remove_image_folder(dir);
       forget_dir(dir);
     }
   }

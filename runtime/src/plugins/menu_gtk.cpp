@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core.hpp"
+#include "gtk_helpers.hpp"
 #include "runtime/global_shortcut.hpp"
 
 namespace rt::plugins {
@@ -91,14 +92,6 @@ void on_activate(GtkMenuItem* item, gpointer user) {
   data.app.emit(kMenuEvent, nlohmann::json{{"id", node->id}});
 }
 
-GdkModifierType gdk_mods(std::uint32_t mods) {
-  int m = 0;
-  if (mods & kModShift) m |= GDK_SHIFT_MASK;
-  if (mods & kModControl) m |= GDK_CONTROL_MASK;
-  if (mods & kModAlt) m |= GDK_MOD1_MASK;
-  if (mods & kModSuper) m |= GDK_SUPER_MASK;
-  return static_cast<GdkModifierType>(m);
-}
 
 GtkWidget* make_item(const std::shared_ptr<MenuNode>& node, const AppHandle& app, const std::string& window_label) {
   GtkWidget* widget = nullptr;
@@ -148,7 +141,7 @@ GtkWidget* make_item(const std::shared_ptr<MenuNode>& node, const AppHandle& app
     GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
     if (parsed && GTK_IS_ACCEL_LABEL(label))
       gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), gdk_keyval_from_name(parsed.value().keysym.c_str()),
-                                gdk_mods(parsed.value().modifiers));
+                                gdk_modifiers(parsed.value().modifiers));
   }
   if (node->menu_kind() != MenuKind::Submenu) {
     auto data = std::make_unique<ItemData>(ItemData{app, node, window_label});

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "args.hpp"
+#include "gtk_helpers.hpp"
 #include "indicator_loader.hpp"
 #include "menu_gtk.hpp"
 #include "resources.hpp"
@@ -24,17 +25,6 @@ namespace {
 
 constexpr int kStatusPassive = 0;  // the indicator library's "hidden"
 
-void remove_folder(const std::string& dir) {
-  if (dir.empty()) return;
-  if (GDir* d = g_dir_open(dir.c_str(), 0, nullptr)) {
-    while (const char* name = g_dir_read_name(d)) {
-      g_autofree char* path = g_build_filename(dir.c_str(), name, nullptr);
-      g_unlink(path);
-    }
-    g_dir_close(d);
-  }
-  g_rmdir(dir.c_str());
-}
 
 class PageTray;
 using TrayRegistry = std::map<std::string, std::weak_ptr<PageTray>, std::less<>>;
@@ -74,7 +64,7 @@ class PageTray final : public Resource, public MenuHost {
       if (g_mkdtemp(tmpl) == nullptr)
         return Status::failure("failed to create a folder for the tray icon in " + parent + ": " +
                                std::strerror(errno));
-      remove_folder(folder_);
+      remove_image_folder(folder_);
       folder_ = tmpl;
       folder_parent_ = parent;
     }
@@ -132,7 +122,7 @@ class PageTray final : public Resource, public MenuHost {
     if (indicator_ != nullptr) g_object_unref(indicator_);
     indicator_ = nullptr;
     drop_menu();
-    remove_folder(folder_);
+    remove_image_folder(folder_);
     if (auto reg = registry_.lock()) {
       auto it = reg->find(id_);
       if (it != reg->end() && (it->second.expired() || it->second.lock().get() == this)) reg->erase(it);
