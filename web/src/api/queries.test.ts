@@ -87,8 +87,14 @@ describe('query keys and their fetchers', () => {
     ],
     [
       'drawer memory',
-      memoryQueries.items(b, 'p1', { limit: 1 }),
+      memoryQueries.items(b, 'p1'),
       ['native-memory-items', b, 'p1'],
+      'GET /workspace/projects/p1/memory-items?limit=30',
+    ],
+    [
+      'group info memory total',
+      memoryQueries.itemsTotal(b, 'p1'),
+      ['native-memory-items', b, 'p1', 'total'],
       'GET /workspace/projects/p1/memory-items?limit=1',
     ],
     [
@@ -111,9 +117,21 @@ describe('query keys and their fetchers', () => {
     ],
     [
       'drawer artifacts',
-      artifactQueries.list(b, 's1', 'p1', { limit: 30, sessionId: 's1' }),
+      artifactQueries.list(b, 's1', 'p1'),
       ['native-artifacts', b, 's1', 'p1'],
       'GET /workspace/artifacts?limit=30&sessionId=s1',
+    ],
+    [
+      'drawer artifacts without a chat',
+      artifactQueries.list(b, null, 'p1'),
+      ['native-artifacts', b, null, 'p1'],
+      'GET /workspace/artifacts?limit=30&projectId=p1',
+    ],
+    [
+      'group info artifact count',
+      artifactQueries.groupCount(b, 's1', 'p1'),
+      ['native-artifacts', b, 's1', 'p1', 'count'],
+      'GET /workspace/artifacts?limit=100&sessionId=s1&projectId=p1',
     ],
     [
       'profile artifacts',

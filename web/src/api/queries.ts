@@ -2,7 +2,6 @@
 // by hand. Keys are exactly the ones the views share and invalidate by prefix.
 import { queryOptions } from '@tanstack/react-query';
 import { backendApi } from './backendApi';
-import type { ArtifactQuery, MemoryQuery } from './records';
 
 type Id = string | null | undefined;
 
@@ -165,11 +164,20 @@ export const memoryQueries = {
       queryKey: ['memory-items', base, projectId] as const,
       queryFn: () => backendApi.listMemoryItems(base, projectId, { limit: 30 }),
     }),
-  /** ["native-memory-items", base, project]: the memory drawer (limit 30) and the group info total (limit 1). */
-  items: (base: string, projectId: Id, query: MemoryQuery = { limit: 30 }) =>
+  /** ["native-memory-items", base, project]: the memory drawer's list, limit 30. */
+  items: (base: string, projectId: Id) =>
     queryOptions({
       queryKey: ['native-memory-items', base, projectId] as const,
-      queryFn: () => backendApi.listMemoryItems(base, projectId, query),
+      queryFn: () => backendApi.listMemoryItems(base, projectId, { limit: 30 }),
+    }),
+  /**
+   * ["native-memory-items", base, project, "total"]: the group info total, limit 1. A key of its own so
+   * the always-mounted drawer never shows this one-item answer; prefix invalidations still reach it.
+   */
+  itemsTotal: (base: string, projectId: Id) =>
+    queryOptions({
+      queryKey: ['native-memory-items', base, projectId, 'total'] as const,
+      queryFn: () => backendApi.listMemoryItems(base, projectId, { limit: 1 }),
     }),
   /** ["member-profile-memory", base, project]: limit 50. */
   memberProfile: (base: string, projectId: Id) =>
@@ -197,11 +205,29 @@ export const artifactQueries = {
           projectId: projectId || undefined,
         }),
     }),
-  /** ["native-artifacts", base, session, project]: the outputs drawer and the group info count. */
-  list: (base: string, sessionId: Id, projectId: Id, query: ArtifactQuery) =>
+  /** ["native-artifacts", base, session, project]: the outputs drawer, limit 30, by session else by project. */
+  list: (base: string, sessionId: Id, projectId: Id) =>
     queryOptions({
       queryKey: ['native-artifacts', base, sessionId, projectId] as const,
-      queryFn: () => backendApi.listArtifacts(base, query),
+      queryFn: () =>
+        backendApi.listArtifacts(
+          base,
+          sessionId ? { limit: 30, sessionId } : { limit: 30, projectId: projectId || undefined },
+        ),
+    }),
+  /**
+   * ["native-artifacts", base, session, project, "count"]: the group info count, limit 100 with both ids.
+   * A key of its own so the outputs drawer never shows the hundred-item answer.
+   */
+  groupCount: (base: string, sessionId: Id, projectId: Id) =>
+    queryOptions({
+      queryKey: ['native-artifacts', base, sessionId, projectId, 'count'] as const,
+      queryFn: () =>
+        backendApi.listArtifacts(base, {
+          limit: 100,
+          sessionId: sessionId || undefined,
+          projectId: projectId || undefined,
+        }),
     }),
   /** ["member-profile-artifacts", base, project, session]: limit 50. */
   memberProfile: (base: string, projectId: Id, sessionId: Id) =>

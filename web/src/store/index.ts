@@ -10,7 +10,7 @@ export {
 } from './appStore';
 export type { AppStore } from './appStore';
 export * from './types';
-export { useTextPicker, useLocale, splitBilingualLabel, pickText, textFor } from './text';
+export { useTexts, useTextPicker, useLocale, splitBilingualLabel, pickText, textFor } from './text';
 export type { BilingualText, TextPicker } from './text';
 export {
   toast,

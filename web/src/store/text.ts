@@ -25,6 +25,12 @@ export function useLocale(): Locale {
   return useAppStore((state) => state.locale);
 }
 
+/** Picks table entries for the current locale: `const t = useTexts(); t(chatThreadTexts.openChats)`. */
+export function useTexts(): (entry: BilingualText) => string {
+  const locale = useLocale();
+  return useCallback((entry: BilingualText) => textFor(entry, locale), [locale]);
+}
+
 export function useTextPicker(): TextPicker {
   const locale = useLocale();
   return useCallback((en: string, zh: string) => pickText(locale, en, zh), [locale]);
