@@ -44,6 +44,20 @@ describe('test controls', () => {
     assert.equal((await devPost(service, '/__dev/tasks/task-nope/complete', {})).status, 404);
   });
 
+  test('the state view holds the workflows as saved', async () => {
+    const empty = (await (await fetch(`${service.url}/__dev/state`)).json()).data;
+    assert.deepEqual(empty.workflows, {});
+    const saved = await api.patch('/workspace/sessions/ses-group/workflow-config', {
+      entryNodeKey: 'n1', workflowRules: [], agentKeyMap: { k1: 'sa-mira' },
+      workflowNodes: [{ key: 'n1', type: 'AI', label: 'First', agentKey: 'k1' }], workflowEdges: [],
+    });
+    assert.equal(saved.status, 200);
+    const after = (await (await fetch(`${service.url}/__dev/state`)).json()).data;
+    assert.equal(after.workflows['ses-group'].entryNodeKey, 'n1');
+    assert.deepEqual(after.workflows['ses-group'].agentKeyMap, { k1: 'sa-mira' });
+    assert.equal(after.workflows['ses-group'].isCustomized, true);
+  });
+
   test('a client hanging up mid-upload leaves the service answering', async () => {
     const socket = net.connect(service.port, '127.0.0.1');
     await new Promise((r) => socket.once('connect', r));

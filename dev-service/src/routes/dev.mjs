@@ -69,6 +69,6 @@ export function register(router, { service }) {
   router.get('/__dev/state', () => ({
     projects: state.projects, sessions: state.sessions, tasks: state.tasks, approvals: state.approvals,
     artifacts: state.artifacts.map(({ content, ...a }) => a), memoryItems: state.memoryItems, schedules: state.schedules,
-    connections: state.connections,
+    connections: state.connections, workflows: state.workflows,
   }));
 }
