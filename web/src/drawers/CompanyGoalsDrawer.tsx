@@ -1,5 +1,10 @@
-import { DrawerPlaceholder } from './DrawerPlaceholder';
+// Renders through the shell with the registry's heading and width; the body comes with its own change.
+import { DrawerShell } from './DrawerShell';
 
 export function CompanyGoalsDrawer() {
-  return <DrawerPlaceholder drawerKey="company" title="Company goals" titleZh="公司目标" />;
+  return (
+    <DrawerShell drawerKey="company">
+      <div data-testid="native-company-drawer" />
+    </DrawerShell>
+  );
 }

@@ -1,5 +1,10 @@
-import { DrawerPlaceholder } from './DrawerPlaceholder';
+// Renders through the shell with the registry's heading and width; the body comes with its own change.
+import { DrawerShell } from './DrawerShell';
 
 export function ConnectorsDrawer() {
-  return <DrawerPlaceholder drawerKey="connectors" title="Connected tools" titleZh="外部工具" />;
+  return (
+    <DrawerShell drawerKey="connectors">
+      <div data-testid="native-connectors-drawer" />
+    </DrawerShell>
+  );
 }

@@ -1,5 +1,9 @@
-import { DrawerPlaceholder } from './DrawerPlaceholder';
+import { DrawerShell } from './DrawerShell';
 
 export function MembersDrawer() {
-  return <DrawerPlaceholder drawerKey="members" title="Members" titleZh="成员" />;
+  return (
+    <DrawerShell drawerKey="members">
+      <div data-testid="native-members-drawer" />
+    </DrawerShell>
+  );
 }

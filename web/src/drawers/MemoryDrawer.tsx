@@ -1,5 +1,9 @@
-import { DrawerPlaceholder } from './DrawerPlaceholder';
+import { DrawerShell } from './DrawerShell';
 
 export function MemoryDrawer() {
-  return <DrawerPlaceholder drawerKey="memory" title="Memory" titleZh="记忆" />;
+  return (
+    <DrawerShell drawerKey="memory">
+      <div data-testid="native-memory-drawer" />
+    </DrawerShell>
+  );
 }

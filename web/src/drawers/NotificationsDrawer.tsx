@@ -1,5 +1,9 @@
-import { DrawerPlaceholder } from './DrawerPlaceholder';
+import { DrawerShell } from './DrawerShell';
 
 export function NotificationsDrawer() {
-  return <DrawerPlaceholder drawerKey="notifications" title="Notifications" titleZh="通知" />;
+  return (
+    <DrawerShell drawerKey="notifications">
+      <div data-testid="native-notifications-drawer" />
+    </DrawerShell>
+  );
 }

@@ -1,5 +1,9 @@
-import { DrawerPlaceholder } from './DrawerPlaceholder';
+import { DrawerShell } from './DrawerShell';
 
 export function OutputsDrawer() {
-  return <DrawerPlaceholder drawerKey="artifacts" title="Outputs" titleZh="成果" />;
+  return (
+    <DrawerShell drawerKey="artifacts">
+      <div data-testid="native-artifacts-drawer" />
+    </DrawerShell>
+  );
 }

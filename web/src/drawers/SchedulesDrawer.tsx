@@ -1,5 +1,10 @@
-import { DrawerPlaceholder } from './DrawerPlaceholder';
+// Renders through the shell with the registry's heading and width; the body comes with its own change.
+import { DrawerShell } from './DrawerShell';
 
 export function SchedulesDrawer() {
-  return <DrawerPlaceholder drawerKey="schedules" title="Scheduled tasks" titleZh="定时交办" />;
+  return (
+    <DrawerShell drawerKey="schedules">
+      <div data-testid="native-schedules-drawer" />
+    </DrawerShell>
+  );
 }

@@ -1,5 +1,9 @@
-import { DrawerPlaceholder } from './DrawerPlaceholder';
+import { DrawerShell } from './DrawerShell';
 
 export function SettingsDrawer() {
-  return <DrawerPlaceholder drawerKey="settings" title="Settings" titleZh="设置" />;
+  return (
+    <DrawerShell drawerKey="settings">
+      <div data-testid="native-settings-drawer" />
+    </DrawerShell>
+  );
 }

@@ -1,5 +1,5 @@
-import { DrawerPlaceholder } from './DrawerPlaceholder';
+import { DrawerShell } from './DrawerShell';
 
 export function TeamActivityDrawer() {
-  return <DrawerPlaceholder drawerKey="neural" title="Team activity" titleZh="团队动态" />;
+  return <DrawerShell drawerKey="neural" />;
 }

@@ -1,5 +1,10 @@
-import { DrawerPlaceholder } from './DrawerPlaceholder';
+// Renders through the shell with the registry's heading and width; the body comes with its own change.
+import { DrawerShell } from './DrawerShell';
 
 export function TemplatesDrawer() {
-  return <DrawerPlaceholder drawerKey="templates" title="Templates" titleZh="模板" />;
+  return (
+    <DrawerShell drawerKey="templates">
+      <div data-testid="native-templates-drawer" />
+    </DrawerShell>
+  );
 }

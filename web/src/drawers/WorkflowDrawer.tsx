@@ -1,5 +1,10 @@
-import { DrawerPlaceholder } from './DrawerPlaceholder';
+// Renders through the shell with the registry's heading and width; the body comes with its own change.
+import { DrawerShell } from './DrawerShell';
 
 export function WorkflowDrawer() {
-  return <DrawerPlaceholder drawerKey="workflow" title="Workflow" titleZh="流程编排" />;
+  return (
+    <DrawerShell drawerKey="workflow">
+      <div data-testid="native-workflow-drawer" />
+    </DrawerShell>
+  );
 }

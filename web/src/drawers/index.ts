@@ -10,3 +10,7 @@ export { ConnectorsDrawer } from './ConnectorsDrawer';
 export { SchedulesDrawer } from './SchedulesDrawer';
 export { WorkflowDrawer } from './WorkflowDrawer';
 export { TaskAuditDrawer } from './TaskAuditDrawer';
+export { DrawerShell } from './DrawerShell';
+export type { DrawerShellProps } from './DrawerShell';
+export { drawerRegistry, defaultDrawerWidth } from './registry';
+export type { DrawerEntry } from './registry';

@@ -5,3 +5,6 @@ export * from './login';
 export * from './chat';
 export * from './drop';
 export * from './shell';
+export * from './drawers';
+export * from './groupInfo';
+export * from './me';
