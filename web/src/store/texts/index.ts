@@ -6,5 +6,3 @@ export * from './chat';
 export * from './drop';
 export * from './shell';
 export * from './drawers';
-export * from './groupInfo';
-export * from './me';
