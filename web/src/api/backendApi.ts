@@ -332,8 +332,11 @@ export const backendApi = {
     const [projects, sessions] = await Promise.all([fetchProjects(base), fetchSessions(base)]);
     return { projects: projects.map(toProject), sessions: sessions.map(toSession) };
   },
-  async ensureQuickdropSession(base: string): Promise<{ sessionId: string }> {
-    return { sessionId: idOf(await findOrCreateQuickdropSession(base)) };
+  /** The quick-drop chat with its project, so callers can make both current together. */
+  async ensureQuickdropSession(base: string): Promise<{ sessionId: string; projectId?: string }> {
+    const session = await findOrCreateQuickdropSession(base);
+    const projectId = isObject(session) && session.projectId ? String(session.projectId) : '';
+    return { sessionId: idOf(session), ...(projectId ? { projectId } : {}) };
   },
   async sessionDetail(base: string, sessionId: string): Promise<SessionDetail> {
     const [session, events] = await Promise.all([
