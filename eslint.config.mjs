@@ -1,0 +1,120 @@
+// One lint config for the repo: the web client (TypeScript, React), the node dev-service, the test and bench
+// scripts. Formatting is prettier's job (see .prettierrc); nothing here fights it.
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import js from '@eslint/js';
+import tseslint from 'typescript-eslint';
+import reactHooks from 'eslint-plugin-react-hooks';
+import globals from 'globals';
+
+const repoRoot = path.dirname(fileURLToPath(import.meta.url));
+const webSrc = path.join(repoRoot, 'web', 'src');
+
+// Import zones of web/src, by top folder. Features see the foundations and the shared helpers, never each other;
+// app and shell compose features; the foundations and shared helpers know no feature at all.
+const FEATURES = ['chat', 'composer', 'drawers', 'drop', 'pages'];
+const FOUNDATIONS = ['api', 'store', 'native'];
+const ALLOWED = {
+  app: null, // composes everything
+  shell: null,
+  ...Object.fromEntries(FEATURES.map((f) => [f, [...FOUNDATIONS, 'shared', 'testing', 'styles']])),
+  shared: [...FOUNDATIONS, 'testing', 'styles'],
+  testing: [...FOUNDATIONS, 'shared'],
+  api: ['store', 'native', 'testing'],
+  store: ['api', 'native', 'testing'],
+  native: ['api', 'store', 'testing'],
+};
+
+function topFolder(file) {
+  const rel = path.relative(webSrc, file);
+  if (rel.startsWith('..') || path.isAbsolute(rel)) return null;
+  const top = rel.split(path.sep)[0];
+  // '' = a file directly in web/src (main.tsx, settings.ts); an import of '../drop' names the folder itself.
+  return fs.existsSync(path.join(webSrc, top)) && fs.statSync(path.join(webSrc, top)).isDirectory() ? top : '';
+}
+
+const importZones = {
+  meta: {
+    type: 'problem',
+    docs: { description: 'keeps imports between the top folders of web/src in their zones' },
+    schema: [],
+    messages: { zone: "'{{from}}' may not import from '{{to}}' ({{source}}): move what both need to web/src/shared." },
+  },
+  create(context) {
+    const file = context.filename;
+    const from = topFolder(file);
+    const allowed = from === null ? undefined : ALLOWED[from];
+    if (!allowed) return {};
+    function check(node) {
+      const source = node.source;
+      if (!source || source.type !== 'Literal' || typeof source.value !== 'string') return;
+      if (!source.value.startsWith('.')) return; // packages are fine
+      const to = topFolder(path.resolve(path.dirname(file), source.value));
+      if (to === null || to === from) return;
+      if (to === '' ? false : !allowed.includes(to)) {
+        context.report({ node: source, messageId: 'zone', data: { from, to, source: source.value } });
+      }
+    }
+    return {
+      ImportDeclaration: check,
+      ExportNamedDeclaration: check,
+      ExportAllDeclaration: check,
+      ImportExpression: check,
+    };
+  },
+};
+
+export default tseslint.config(
+  {
+    ignores: [
+      '**/node_modules/**',
+      'build/**',
+      'build-*/**',
+      '**/dist/**',
+      '**/.tmp/**',
+      '.cache/**',
+      'tests/unit/**/fixtures/**',
+    ],
+  },
+  js.configs.recommended,
+  {
+    files: ['**/*.{js,mjs,cjs}'],
+    languageOptions: { globals: { ...globals.node } },
+  },
+  {
+    // Browser tests pass functions to the page (page.evaluate, WebDriver scripts): both worlds' names are in scope.
+    files: ['e2e/**/*.mjs', 'tests/desktop/**/*.mjs', 'bench/**/*.mjs'],
+    languageOptions: { globals: { ...globals.node, ...globals.browser } },
+  },
+  {
+    // The injected bridge is a classic script; the shell writes the __RT_*__ values in before injecting it.
+    files: ['runtime/js/**/*.js'],
+    languageOptions: {
+      sourceType: 'script',
+      globals: {
+        ...globals.browser,
+        __RT_ORIGIN__: 'readonly',
+        __RT_SECRET__: 'readonly',
+        __RT_WINDOW_LABEL__: 'readonly',
+        __RT_WEBVIEW_LABEL__: 'readonly',
+      },
+    },
+  },
+  {
+    files: ['web/**/*.{ts,tsx}'],
+    extends: [tseslint.configs.recommended],
+    languageOptions: { globals: { ...globals.browser } },
+    plugins: { 'react-hooks': reactHooks, varnu: { rules: { 'import-zones': importZones } } },
+    rules: {
+      'react-hooks/rules-of-hooks': 'error',
+      'react-hooks/exhaustive-deps': 'error',
+      'varnu/import-zones': 'error',
+      '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
+    },
+  },
+  {
+    files: ['web/*.{ts,js}', 'web/vitest.setup.ts'],
+    languageOptions: { globals: { ...globals.node } },
+  },
+);
