@@ -6,3 +6,6 @@ export * from './chat';
 export * from './drop';
 export * from './shell';
 export * from './drawers';
+export * from './groupInfo';
+export * from './me';
+export * from './team';
