@@ -10,7 +10,7 @@ import {
   sessionQueries,
   workspaceQueries,
 } from '../api/queries';
-import type { Session, WorkspaceHome } from '../api/records';
+import { pickGroupSession } from '../shared/groupSession';
 import type { PrimaryTabId } from './primaryTabs';
 
 export interface PrefetchContext {
@@ -19,20 +19,9 @@ export interface PrefetchContext {
   sessionId: string | null;
 }
 
-const s = (seconds: number) => seconds * 1000;
+export { pickGroupSession };
 
-/** The current chat when it is a group; else the project's first group; else the first group. */
-export function pickGroupSession(
-  home: WorkspaceHome | null | undefined,
-  sessionId: string | null,
-  projectId: string | null,
-): Session | undefined {
-  const groups = (home?.sessions ?? []).filter((session) => session.type === 'GROUP');
-  const current = groups.find((session) => session.id === sessionId);
-  if (current) return current;
-  if (projectId) return groups.find((session) => session.projectId === projectId);
-  return groups[0];
-}
+const s = (seconds: number) => seconds * 1000;
 
 export function prefetchKey(tab: PrimaryTabId, ctx: PrefetchContext): string {
   return `${tab}:${ctx.base}:${ctx.projectId ?? ''}:${ctx.sessionId ?? ''}`;
