@@ -1,0 +1,120 @@
+// The group info page's two dialogs: rename, and the confirmation before archiving or leaving.
+import { useEffect, useRef } from 'react';
+import type { KeyboardEvent, ReactNode } from 'react';
+import { groupInfoTexts as T, useTexts } from '../../store';
+
+export type Confirmation = 'archive' | 'leave';
+
+function Veil({ labelledBy, children }: { labelledBy: string; children: ReactNode }) {
+  return (
+    <div className="fixed inset-0 z-[120] flex items-end justify-center bg-ink/40 md:items-center">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={labelledBy}
+        className="w-full max-w-md rounded-t-2xl bg-surface p-5 shadow-elev md:rounded-2xl"
+      >
+        {children}
+      </div>
+    </div>
+  );
+}
+
+export interface RenameDialogProps {
+  value: string;
+  saving: boolean;
+  onChange: (value: string) => void;
+  onSave: () => void;
+  onCancel: () => void;
+}
+
+export function RenameDialog({ value, saving, onChange, onSave, onCancel }: RenameDialogProps) {
+  const t = useTexts();
+  const field = useRef<HTMLInputElement>(null);
+  useEffect(() => field.current?.focus(), []);
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === 'Enter') {
+      // An Enter that ends an input-method composition only commits the composed text.
+      if (event.nativeEvent.isComposing || event.keyCode === 229) return;
+      event.preventDefault();
+      onSave();
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      onCancel();
+    }
+  };
+  return (
+    <Veil labelledBy="group-info-rename-heading">
+      <h2 id="group-info-rename-heading" className="text-base font-semibold text-ink">
+        {t(T.rename)}
+      </h2>
+      <p className="mt-1 text-sm text-ink-mute">{t(T.renameNote)}</p>
+      <input
+        ref={field}
+        data-testid="group-info-rename-input"
+        aria-labelledby="group-info-rename-heading"
+        className="mt-4 w-full rounded-lg border border-line bg-surface-soft px-3 py-2 text-sm text-ink outline-none focus:border-brand"
+        value={value}
+        onChange={(event) => onChange(event.target.value)}
+        onKeyDown={onKeyDown}
+      />
+      <div className="mt-4 flex gap-2">
+        <button
+          type="button"
+          data-testid="group-info-rename-cancel"
+          className="flex-1 rounded-lg border border-line bg-surface-soft px-3 py-2 text-sm text-ink"
+          onClick={onCancel}
+        >
+          {t(T.cancel)}
+        </button>
+        <button
+          type="button"
+          data-testid="group-info-rename-confirm"
+          disabled={saving}
+          className="flex-1 rounded-lg bg-brand px-3 py-2 text-sm font-semibold text-white disabled:opacity-60"
+          onClick={onSave}
+        >
+          {t(saving ? T.saving : T.save)}
+        </button>
+      </div>
+    </Veil>
+  );
+}
+
+export interface ConfirmDialogProps {
+  kind: Confirmation;
+  onConfirm: () => void;
+  onCancel: () => void;
+}
+
+export function ConfirmDialog({ kind, onConfirm, onCancel }: ConfirmDialogProps) {
+  const t = useTexts();
+  const archive = kind === 'archive';
+  return (
+    <Veil labelledBy="group-info-action-heading">
+      <h2 id="group-info-action-heading" className="text-base font-semibold text-ink">
+        {t(archive ? T.archiveQuestion : T.leaveQuestion)}
+      </h2>
+      <p className="mt-1 text-sm text-ink-mute">{t(archive ? T.archiveNote : T.leaveNote)}</p>
+      <div className="mt-4 flex gap-2">
+        <button
+          type="button"
+          data-testid="group-info-action-cancel"
+          className="flex-1 rounded-lg border border-line bg-surface-soft px-3 py-2 text-sm text-ink"
+          onClick={onCancel}
+        >
+          {t(T.cancel)}
+        </button>
+        <button
+          type="button"
+          data-testid="group-info-action-confirm"
+          className="flex-1 rounded-lg bg-danger px-3 py-2 text-sm font-semibold text-white"
+          onClick={onConfirm}
+        >
+          {t(archive ? T.archiveConfirm : T.leaveConfirm)}
+        </button>
+      </div>
+    </Veil>
+  );
+}
