@@ -1,10 +1,157 @@
-// Renders through the shell with the registry's heading and width; the body comes with its own change.
+// Reusable starters (task, collaboration and approval-strategy templates) in one catalogue,
+// narrowed by category chips and a search; Use starts a new chat from the template.
+import { useMemo, useRef, useState } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useNavigate } from 'react-router-dom';
+import { backendApi, describeError, queryPrefixes, sessionQueries, templateQueries } from '../api';
+import type { Template } from '../api';
+import {
+  splitBilingualLabel,
+  templatesCountTexts,
+  templatesTexts,
+  toast,
+  useAppStore,
+  useLocale,
+  useTexts,
+} from '../store';
+import { NoticeBox } from '../shared/ui';
 import { DrawerShell } from './DrawerShell';
+import { allCategories, categoryChips, filterTemplates, minutesOf } from './templates/catalogue';
+
+const noTemplates: Template[] = [];
 
 export function TemplatesDrawer() {
+  const t = useTexts();
+  const locale = useLocale();
+  const navigate = useNavigate();
+  const queryClient = useQueryClient();
+  const open = useAppStore((s) => s.openDrawer === 'templates');
+  const backendUrl = useAppStore((s) => s.backendUrl);
+  const currentProjectId = useAppStore((s) => s.currentProjectId);
+  const setCurrent = useAppStore((s) => s.setCurrent);
+  const setOpenDrawer = useAppStore((s) => s.setOpenDrawer);
+
+  const [search, setSearch] = useState('');
+  const [chip, setChip] = useState(allCategories);
+  const [starting, setStarting] = useState(false);
+  const startRunning = useRef(false);
+
+  const catalogue = useQuery({ ...templateQueries.list(backendUrl), enabled: open });
+  const templates = catalogue.data ?? noTemplates;
+  const chips = useMemo(() => categoryChips(templates), [templates]);
+  const chipLabel = (category: string) =>
+    category === allCategories ? t(templatesTexts.all) : splitBilingualLabel(category, locale);
+  const listed = filterTemplates(templates, chip, search, locale, chipLabel);
+
+  const start = async (template: Template) => {
+    if (startRunning.current) return;
+    startRunning.current = true;
+    setStarting(true);
+    const title = splitBilingualLabel(template.title, locale);
+    try {
+      const result = await backendApi.useTemplate(backendUrl, template.id, {
+        projectId: currentProjectId ?? undefined,
+        title,
+      });
+      const projectId = result.projectId || currentProjectId || null;
+      setCurrent({ projectId, sessionId: result.sessionId, memberId: null });
+      await Promise.all([
+        queryClient.invalidateQueries({ queryKey: [queryPrefixes.workspaceHome] }),
+        queryClient.invalidateQueries({
+          queryKey: sessionQueries.detail(backendUrl, result.sessionId).queryKey,
+          exact: true,
+        }),
+        queryClient.invalidateQueries({
+          queryKey: sessionQueries.tasks(backendUrl, result.sessionId).queryKey,
+          exact: true,
+        }),
+      ]);
+      setOpenDrawer(null);
+      navigate('/chats');
+      toast.success(t(templatesCountTexts.started(title)));
+    } catch (error) {
+      toast.error(t(templatesTexts.startFailed) + describeError(error));
+    } finally {
+      startRunning.current = false;
+      setStarting(false);
+    }
+  };
+
+  let body;
+  if (catalogue.isLoading) body = <NoticeBox text={t(templatesTexts.loading)} />;
+  else if (catalogue.isError) body = <NoticeBox text={t(templatesTexts.failed)} danger />;
+  else if (listed.length === 0) body = <NoticeBox text={t(templatesTexts.noMatch)} />;
+  else
+    body = (
+      <ul className="space-y-2">
+        {listed.map((template) => (
+          <li
+            key={template.id}
+            data-testid="native-template-item"
+            className="rounded-xl border border-line bg-surface p-3"
+          >
+            <div className="flex items-start justify-between gap-3">
+              <div className="min-w-0">
+                <div className="text-[13px] font-bold text-ink">{splitBilingualLabel(template.title, locale)}</div>
+                <div className="text-[10px] uppercase tracking-wide text-ink-mute">{chipLabel(template.category)}</div>
+              </div>
+              <button
+                type="button"
+                data-testid="native-template-use"
+                disabled={starting}
+                onClick={() => void start(template)}
+                className="shrink-0 rounded-lg bg-brand px-3 py-1 text-xs font-semibold text-white disabled:opacity-60"
+              >
+                {t(starting ? templatesTexts.starting : templatesTexts.use)}
+              </button>
+            </div>
+            {template.description ? (
+              <p className="mt-1 text-xs text-ink-mute">{splitBilingualLabel(template.description, locale)}</p>
+            ) : null}
+            <p className="mt-2 text-[11px] text-ink-mute">
+              {t(templatesCountTexts.minutes(minutesOf(template.estimatedDurationS)))} ·{' '}
+              {t(templatesCountTexts.runs(new Intl.NumberFormat().format(template.usedCount)))}
+            </p>
+          </li>
+        ))}
+      </ul>
+    );
+
   return (
     <DrawerShell drawerKey="templates">
-      <div data-testid="native-templates-drawer" />
+      <div data-testid="native-templates-drawer" className="space-y-3">
+        <input
+          type="search"
+          data-testid="native-template-search"
+          value={search}
+          onChange={(event) => setSearch(event.target.value)}
+          placeholder={t(templatesTexts.search)}
+          aria-label={t(templatesTexts.search)}
+          className="w-full rounded-lg border border-line bg-surface px-3 py-2 text-sm text-ink"
+        />
+        <div className="flex flex-wrap gap-1.5">
+          {chips.map((category) => {
+            const selected = category === chip;
+            return (
+              <button
+                key={category}
+                type="button"
+                data-testid="native-template-category"
+                aria-pressed={selected}
+                onClick={() => setChip(category)}
+                className={
+                  selected
+                    ? 'rounded-full bg-brand px-3 py-1 text-xs font-semibold text-white'
+                    : 'rounded-full border border-line px-3 py-1 text-xs text-ink-mute hover:text-brand'
+                }
+              >
+                {chipLabel(category)}
+              </button>
+            );
+          })}
+        </div>
+        {body}
+      </div>
     </DrawerShell>
   );
 }

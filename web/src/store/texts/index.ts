@@ -9,3 +9,4 @@ export * from './drawers';
 export * from './groupInfo';
 export * from './me';
 export * from './team';
+export * from './templates';
