@@ -82,7 +82,7 @@ describe('ensureQuickdropSession', () => {
     expect(api.lines).toEqual(['GET /workspace/sessions?limit=80&slim=true&withTotal=false']);
   });
 
-  it('names the chosen chat\'s project, so both become current together', async () => {
+  it("names the chosen chat's project, so both become current together", async () => {
     api.on('GET', '/workspace/sessions?limit=80&slim=true&withTotal=false', list({ id: 's1', projectId: 'p7' }));
     expect(await backendApi.ensureQuickdropSession(base)).toEqual({ sessionId: 's1', projectId: 'p7' });
   });

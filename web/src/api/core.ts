@@ -2,6 +2,7 @@
 import { defaultBackendUrl, localQaCode, localQaPhone, productWebHosts } from '../settings';
 import { authChangedEvent, authTokenKey, csrfTokenKey, localFallbackBase, localHosts } from './constants';
 import { ApiRequestError, AuthRequiredError } from './errors';
+import { isObject } from './guards';
 import type { LoginData } from './records';
 
 export { ApiRequestError, AuthRequiredError } from './errors';
@@ -106,10 +107,6 @@ export function clearAuthTokens(): void {
 }
 
 // ---- Answers ----
-
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 async function readJson(response: Response): Promise<unknown> {
   try {
@@ -280,12 +277,23 @@ export function authHeaders(method: string, given: Record<string, string> = {}):
   return headers;
 }
 
-export async function apiRequest<T = unknown>(
+/** An answer the caller judges itself: its status and its body read as JSON (null when empty or not JSON). */
+export interface ApiAnswer {
+  status: number;
+  body: unknown;
+}
+
+/**
+ * One request with the sign-in rules applied: the automatic local sign-in before a first attempt,
+ * the bearer and CSRF headers, and the 401 rule with its one retry. Answers of any other status come
+ * back as they are; a call whose sign-in is lost for good raises AuthRequiredError.
+ */
+export async function apiFetch(
   base: string,
   path: string,
   options: ApiRequestOptions = {},
   retry = true,
-): Promise<T> {
+): Promise<ApiAnswer> {
   const url = normalizeBackendUrl(base);
   if (retry && !path.startsWith('/auth/')) await autoLocalLogin(url);
   const method = (options.method ?? 'GET').toUpperCase();
@@ -297,11 +305,23 @@ export async function apiRequest<T = unknown>(
   const body = await readJson(response);
   if (response.status === 401 && retry) {
     const outcome = await handleUnauthorized(url, sentToken);
-    if (outcome === 'retry') return apiRequest<T>(url, path, options, false);
+    if (outcome === 'retry') return apiFetch(url, path, options, false);
     if (outcome === 'auth-required') throw new AuthRequiredError();
   }
-  if (!isOk(response.status)) {
-    throw new ApiRequestError(body, `${method} ${path} failed (${response.status})`, response.status);
+  return { status: response.status, body };
+}
+
+/** A request whose answer must be a success: the envelope is unwrapped, any other status raises ApiRequestError. */
+export async function apiRequest<T = unknown>(
+  base: string,
+  path: string,
+  options: ApiRequestOptions = {},
+  retry = true,
+): Promise<T> {
+  const { status, body } = await apiFetch(base, path, options, retry);
+  if (!isOk(status)) {
+    const method = (options.method ?? 'GET').toUpperCase();
+    throw new ApiRequestError(body, `${method} ${path} failed (${status})`, status);
   }
   return unwrapEnvelope(body) as T;
 }

@@ -1,8 +1,6 @@
 // Error records raised by the request core.
 
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
+import { isObject } from './guards';
 
 export class AuthRequiredError extends Error {
   constructor(message = 'AUTH_REQUIRED') {

@@ -1,4 +1,5 @@
 // Profession team presets, profession detection and the company profile record.
+import { isObject } from './guards';
 import type { Bilingual } from './records';
 
 export interface PresetMember {
@@ -276,10 +277,6 @@ export interface CompanyProfileDraft {
   priorities?: unknown;
   goals?: unknown;
   projectId?: string;
-}
-
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
 export function parseCompanyProfile(text: string | null | undefined): CompanyProfile | undefined {

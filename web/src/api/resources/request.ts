@@ -1,0 +1,105 @@
+// What the resource modules share: small readers of answers, the body rules for optional fields,
+// the request verbs over the core, and the reads several resources start from.
+import { apiRequest, jsonBody } from '../core';
+import type { Loose, ServiceProject, ServiceSession, ServiceSessionAgent, ServiceTemplate } from '../records';
+
+export { isObject } from '../guards';
+
+export const enc = encodeURIComponent;
+
+// ---- Small helpers ----
+
+/** Reads a field of an answer; an empty answer (not JSON, or null) fails the operation. */
+export function field(answer: unknown, key: string): unknown {
+  if (answer === null || answer === undefined) throw new TypeError(`Empty answer from the service (reading ${key})`);
+  return (answer as Loose)[key];
+}
+
+export function itemsOf<T>(answer: unknown): T[] {
+  const items = field(answer, 'items');
+  return Array.isArray(items) ? (items as T[]) : [];
+}
+
+export function idOf(answer: unknown): string {
+  return field(answer, 'id') as string;
+}
+
+/** A text value of a context object; a value of another type counts as absent. */
+export function ctxText(value: unknown): string {
+  return typeof value === 'string' ? value : '';
+}
+
+/** Leaves out fields whose value is absent or null ("as the caller gives it"). */
+export function given(fields: Loose): Loose {
+  const out: Loose = {};
+  for (const [key, value] of Object.entries(fields)) if (value !== undefined && value !== null) out[key] = value;
+  return out;
+}
+
+/** Leaves out fields whose value is absent, null or the empty text ("omitted when empty"). */
+export function nonEmpty(fields: Loose): Loose {
+  const out: Loose = {};
+  for (const [key, value] of Object.entries(fields)) {
+    if (value !== undefined && value !== null && value !== '') out[key] = value;
+  }
+  return out;
+}
+
+export function get<T = unknown>(base: string, path: string): Promise<T> {
+  return apiRequest<T>(base, path);
+}
+
+export function post<T = unknown>(base: string, path: string, body: unknown): Promise<T> {
+  return apiRequest<T>(base, path, jsonBody('POST', body));
+}
+
+export function patch<T = unknown>(base: string, path: string, body: unknown): Promise<T> {
+  return apiRequest<T>(base, path, jsonBody('PATCH', body));
+}
+
+export function del<T = unknown>(base: string, path: string): Promise<T> {
+  return apiRequest<T>(base, path, { method: 'DELETE' });
+}
+
+export async function orEmptyList<T>(read: Promise<T[]>): Promise<T[]> {
+  try {
+    return await read;
+  } catch {
+    return [];
+  }
+}
+
+export function timeValue(text: string): number {
+  const parsed = Date.parse(text);
+  return Number.isNaN(parsed) ? Number.POSITIVE_INFINITY : parsed;
+}
+
+// ---- Internal steps ----
+
+export async function fetchProjects(base: string): Promise<ServiceProject[]> {
+  return itemsOf<ServiceProject>(await get(base, '/workspace/projects'));
+}
+
+export async function fetchSessions(base: string): Promise<ServiceSession[]> {
+  const items = itemsOf<ServiceSession>(await get(base, '/workspace/sessions?limit=80&slim=true&withTotal=false'));
+  return items.filter((session) => (session.status ?? 'ACTIVE') !== 'DELETED');
+}
+
+export async function fetchSessionAgents(base: string, sessionId: string): Promise<ServiceSessionAgent[]> {
+  if (!sessionId) return [];
+  try {
+    const items = itemsOf<ServiceSessionAgent>(await get(base, `/workspace/sessions/${enc(sessionId)}/session-agents`));
+    return items.filter((agent) => String(agent.status ?? 'ACTIVE').toUpperCase() !== 'ARCHIVED');
+  } catch {
+    return [];
+  }
+}
+
+export async function fetchTemplateLists(base: string) {
+  const [task, collaboration, approval] = await Promise.all([
+    orEmptyList(get(base, '/workspace/templates').then((a) => itemsOf<ServiceTemplate>(a))),
+    orEmptyList(get(base, '/workspace/collaboration-templates').then((a) => itemsOf<ServiceTemplate>(a))),
+    orEmptyList(get(base, '/workspace/approval-strategy-templates').then((a) => itemsOf<ServiceTemplate>(a))),
+  ]);
+  return { task, collaboration, approval };
+}
