@@ -10,3 +10,4 @@ export * from './groupInfo';
 export * from './me';
 export * from './team';
 export * from './templates';
+export * from './companyGoals';
