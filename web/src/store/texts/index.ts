@@ -9,5 +9,8 @@ export * from './drawers';
 export * from './groupInfo';
 export * from './me';
 export * from './team';
+export * from './member';
 export * from './templates';
+export * from './workflow';
+export * from './composer';
 export * from './companyGoals';
