@@ -11,6 +11,4 @@ export * from './me';
 export * from './team';
 export * from './member';
 export * from './templates';
-export * from './workflow';
-export * from './composer';
 export * from './companyGoals';
