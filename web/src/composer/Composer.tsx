@@ -1,32 +1,509 @@
-// Placeholder for the composer under its final name; the composer view replaces it.
-import { ReplyQuoteTile } from '../drop';
-import { useAppStore } from '../store';
+// The message input of the chats page: one user turn (text, tray items, quote, routed AI and
+// workpack) becomes one message for the AI team.
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { agentQueries, backendApi, describeError, queryPrefixes, sessionQueries, type SessionAgent } from '../api';
+import { openUrl } from '../native';
+import { announce, toast, useAppStore, useTexts, type DropItem } from '../store';
+import { attachmentHint, composerTexts as T } from '../store/texts';
+import { ReplyQuoteTile } from '../shared/ReplyQuoteTile';
+import { subscribeToPrefill, takeStoredPrefill } from '../shared/composePrefill';
+import { BrowserQaPanel } from './BrowserQaPanel';
+import { SuggestionBar } from './SuggestionBar';
+import { VoiceButton } from './VoiceButton';
+import { WorkpackChip, WorkpackPicker } from './WorkpackPicker';
+import {
+  appendTranscript,
+  browserLaunchText,
+  browserReceipt,
+  detectMention,
+  detectMobile,
+  emptyBrowserFields,
+  focusComposerEvent,
+  insertMention,
+  maxInputHeightPx,
+  mentionCandidates,
+  messageText,
+  minInputHeightPx,
+  mobileQuery,
+  replayHintPrefix,
+  visibleItems,
+  type BrowserMode,
+  type BrowserPanelFields,
+} from './composerLogic';
 
-const texts = {
-  label: { en: 'Message', zh: '消息' },
-  comingSoon: { en: 'Writing messages comes with the composer view.', zh: '撰写消息将随编辑器视图提供。' },
-};
+const agentBoardStaleMs = 10_000;
+const valuePollMs = 250;
+const noAgents: SessionAgent[] = [];
+
+function useIsMobile(): boolean {
+  const [mobile, setMobile] = useState(detectMobile);
+  useEffect(() => {
+    if (typeof window.matchMedia !== 'function') return undefined;
+    let media: MediaQueryList;
+    try {
+      media = window.matchMedia(mobileQuery);
+    } catch {
+      return undefined;
+    }
+    const onChange = () => setMobile(detectMobile());
+    media.addEventListener?.('change', onChange);
+    return () => media.removeEventListener?.('change', onChange);
+  }, []);
+  return mobile;
+}
 
 export function Composer() {
-  const locale = useAppStore((s) => s.locale);
-  const pick = (entry: { en: string; zh: string }) => (locale === 'zh' ? entry.zh : entry.en);
+  const t = useTexts();
+  const queryClient = useQueryClient();
+  const backendUrl = useAppStore((s) => s.backendUrl);
+  const sessionId = useAppStore((s) => s.currentSessionId);
+  const items = useAppStore((s) => s.items);
+  const setCurrent = useAppStore((s) => s.setCurrent);
+  const clearItems = useAppStore((s) => s.clearItems);
+  const setReplyingTo = useAppStore((s) => s.setReplyingTo);
+  const isMobile = useIsMobile();
+
+  const [text, setText] = useState('');
+  const [sending, setSending] = useState(false);
+  const [mentionQuery, setMentionQuery] = useState<string | null>(null);
+  const [routedAgent, setRoutedAgent] = useState<SessionAgent | null>(null);
+  const [workpack, setWorkpack] = useState<string | null>(null);
+  const [workpackMenuOpen, setWorkpackMenuOpen] = useState(false);
+  const [browserPanelOpen, setBrowserPanelOpen] = useState(false);
+  const [browserFields, setBrowserFields] = useState<BrowserPanelFields>(emptyBrowserFields);
+  const [writingBack, setWritingBack] = useState(false);
+  const [newlineSendRequested, setNewlineSendRequested] = useState(false);
+
+  const inputRef = useRef<HTMLTextAreaElement | null>(null);
+  const textRef = useRef(text);
+  textRef.current = text;
+  // Set before the first await of a send, so a second start in the same tick is dropped.
+  const sendGuard = useRef(false);
+
+  const agents = useQuery({
+    ...agentQueries.board(backendUrl, sessionId),
+    enabled: sessionId !== null,
+    staleTime: agentBoardStaleMs,
+  });
+  const agentList = sessionId !== null && agents.data ? agents.data : noAgents;
+  const candidates = useMemo(() => mentionCandidates(agentList, mentionQuery), [agentList, mentionQuery]);
+  const shownItems = useMemo(() => visibleItems(items, sessionId), [items, sessionId]);
+  const canSend = (text.trim() !== '' || shownItems.length > 0) && !sending;
+
+  const focusInput = useCallback(() => {
+    window.requestAnimationFrame(() => {
+      const el = inputRef.current;
+      if (!el) return;
+      el.focus();
+      const end = el.value.length;
+      try {
+        el.setSelectionRange(end, end);
+      } catch {
+        // Some inputs refuse a selection; focus is what matters.
+      }
+    });
+  }, []);
+
+  const replaceText = useCallback(
+    (next: string) => {
+      const el = inputRef.current;
+      if (el) el.value = next;
+      setText(next);
+      setMentionQuery(detectMention(next, next.length));
+      focusInput();
+    },
+    [focusInput],
+  );
+
+  // ---- Text changes ----
+  const takeValue = useCallback(
+    (raw: string) => {
+      let value = raw;
+      const el = inputRef.current;
+      if (isMobile && /\n+$/u.test(value)) {
+        value = value.replace(/\n+$/u, '');
+        if (el) el.value = value;
+        setNewlineSendRequested(true);
+      }
+      setText(value);
+      const caret = el && el.value === value ? el.selectionStart : null;
+      setMentionQuery(detectMention(value, caret));
+    },
+    [isMobile],
+  );
+
+  // Some input paths (dictation, assistive tools) change the value without an event.
+  useEffect(() => {
+    const timer = window.setInterval(() => {
+      const el = inputRef.current;
+      if (el && el.value !== textRef.current) takeValue(el.value);
+    }, valuePollMs);
+    return () => window.clearInterval(timer);
+  }, [text, takeValue]);
+
+  // Growing input: one row at rest, up to 160 px.
+  useEffect(() => {
+    const el = inputRef.current;
+    if (!el) return;
+    el.style.height = 'auto';
+    el.style.height = `${Math.max(minInputHeightPx, Math.min(el.scrollHeight, maxInputHeightPx))}px`;
+  }, [text]);
+
+  // ---- Prefill and focus requests ----
+  useEffect(() => {
+    const stored = takeStoredPrefill();
+    if (stored) replaceText(stored);
+    const stopPrefill = subscribeToPrefill(replaceText);
+    const onFocus = () => focusInput();
+    window.addEventListener(focusComposerEvent, onFocus);
+    return () => {
+      stopPrefill();
+      window.removeEventListener(focusComposerEvent, onFocus);
+    };
+  }, [replaceText, focusInput]);
+
+  // ---- Another chat's attachments ----
+  useEffect(() => {
+    if (!sessionId) return;
+    if (items.some((item) => item.sessionId && item.sessionId !== sessionId)) {
+      clearItems();
+      toast.info(t(T.clearedOtherChat));
+    }
+  }, [sessionId, items, clearItems, t]);
+
+  // ---- Sending ----
+  const obtainSession = useCallback(async (): Promise<string> => {
+    const current = useAppStore.getState().currentSessionId;
+    if (current) return current;
+    const found = await backendApi.ensureQuickdropSession(backendUrl);
+    // With its project too: otherwise drops and project memory still look at the previous project.
+    setCurrent(
+      found.projectId ? { sessionId: found.sessionId, projectId: found.projectId } : { sessionId: found.sessionId },
+    );
+    return found.sessionId;
+  }, [backendUrl, setCurrent]);
+
+  const refreshChat = useCallback(
+    (id: string, extra: readonly string[] = []) =>
+      Promise.all([
+        queryClient.invalidateQueries({ queryKey: sessionQueries.detail(backendUrl, id).queryKey }),
+        queryClient.invalidateQueries({ queryKey: sessionQueries.tasks(backendUrl, id).queryKey }),
+        ...extra.map((prefix) => queryClient.invalidateQueries({ queryKey: [prefix] })),
+      ]),
+    [queryClient, backendUrl],
+  );
+
+  const send = useCallback(async () => {
+    const el = inputRef.current;
+    const value = el ? el.value : textRef.current;
+    const state = useAppStore.getState();
+    const taken: DropItem[] = visibleItems(state.items, state.currentSessionId);
+    if ((value.trim() === '' && taken.length === 0) || sendGuard.current) return;
+    sendGuard.current = true;
+    setSending(true);
+    announce(t(T.handingOff));
+    try {
+      const id = await obtainSession();
+      const reply = useAppStore.getState().replyingTo;
+      const routed = routedAgent;
+      await backendApi.sendQuickMessage(backendUrl, id, {
+        text: messageText(value, reply, t(T.dropOnly)),
+        itemIds: taken.map((item) => item.serverId).filter((serverId): serverId is string => Boolean(serverId)),
+        ...(routed ? { sessionAgentId: routed.agentId, targetAgentName: routed.name } : {}),
+        recipientMode: routed ? 'MENTIONED' : 'ALL',
+        chatScope: routed ? 'DIRECT' : 'SESSION',
+        ...(workpack ? { workPackageKind: workpack, requireConfirmation: workpack === 'human_confirm' } : {}),
+      });
+      // Empty only what was sent: text typed and items added during a slow send stay.
+      const input = inputRef.current;
+      const still = input ? input.value : textRef.current;
+      if (still === value) {
+        if (input) input.value = '';
+        setText('');
+        setMentionQuery(null);
+      }
+      const takenIds = new Set(taken.map((item) => item.id));
+      useAppStore.setState((s) => ({ items: s.items.filter((item) => !takenIds.has(item.id)) }));
+      setRoutedAgent(null);
+      setWorkpack(null);
+      setReplyingTo(null);
+      if (isMobile) inputRef.current?.blur();
+      else focusInput();
+      await Promise.all([queryClient.invalidateQueries({ queryKey: [queryPrefixes.workspaceHome] }), refreshChat(id)]);
+      announce(t(T.handedOff));
+      toast.success(t(T.handedOff));
+    } catch (error) {
+      const message = `${t(T.sendFailed)}${describeError(error)}`;
+      announce(message);
+      toast.error(message);
+    } finally {
+      sendGuard.current = false;
+      setSending(false);
+    }
+  }, [
+    t,
+    obtainSession,
+    routedAgent,
+    backendUrl,
+    workpack,
+    setReplyingTo,
+    isMobile,
+    focusInput,
+    queryClient,
+    refreshChat,
+  ]);
+
+  // A trailing newline typed on a phone asks for a send once there is something to send.
+  useEffect(() => {
+    if (!newlineSendRequested || sending) return undefined;
+    if (text.trim() === '' && shownItems.length === 0) return undefined;
+    setNewlineSendRequested(false);
+    const timer = window.setTimeout(() => void send(), 0);
+    return () => window.clearTimeout(timer);
+  }, [newlineSendRequested, sending, text, shownItems.length, send]);
+
+  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key !== 'Enter') return;
+    // The Enter that ends an input-method composition only commits the composed text.
+    if (event.nativeEvent.isComposing || event.keyCode === 229) return;
+    if ((isMobile && !event.shiftKey) || event.metaKey || event.ctrlKey) {
+      event.preventDefault();
+      void send();
+    }
+  };
+
+  const chooseMention = (agent: SessionAgent) => {
+    const el = inputRef.current;
+    const current = el ? el.value : text;
+    const caret = el ? el.selectionStart : null;
+    const next = insertMention(current, caret, agent.name);
+    if (el) el.value = next;
+    setText(next);
+    setRoutedAgent(agent);
+    setMentionQuery(null);
+    focusInput();
+  };
+
+  const onTranscript = (phrase: string, isFinal: boolean) => {
+    if (!isFinal || !phrase.trim()) return;
+    const el = inputRef.current;
+    replaceText(appendTranscript(el ? el.value : textRef.current, phrase));
+  };
+
+  // ---- Browser QA ----
+  const launchBrowser = async (mode: BrowserMode) => {
+    try {
+      const id = await obtainSession();
+      const { text: launchText, url } = browserLaunchText(browserFields, mode, window.location.href, t);
+      if (mode === 'headed') await openUrl(url).catch(() => undefined);
+      const answer = await backendApi.sendQuickMessage(backendUrl, id, {
+        text: launchText,
+        workPackageKind: 'browser_qa',
+        requireConfirmation: mode === 'headed',
+        recipientMode: 'ALL',
+        chatScope: 'SESSION',
+      });
+      await refreshChat(id);
+      setWorkpack('browser_qa');
+      toast.success(t(mode === 'headed' ? T.queuedHeaded : T.queuedCollect));
+      if (answer.taskId) {
+        try {
+          window.localStorage.setItem(
+            `${replayHintPrefix}${answer.taskId}`,
+            JSON.stringify({ title: launchText, status: 'QUEUED', workPackageKind: 'browser_qa' }),
+          );
+        } catch {
+          // The hint is advisory; nothing reads it back.
+        }
+      }
+    } catch (error) {
+      toast.error(`${t(T.sendFailed)}${describeError(error)}`);
+    }
+  };
+
+  const writeBack = async (status: 'SUCCESS' | 'FAILED') => {
+    let id: string;
+    try {
+      id = await obtainSession();
+    } catch {
+      toast.error(t(T.writeBackFailed));
+      return;
+    }
+    if (browserFields.summary.trim() === '' && browserFields.failure.trim() === '') {
+      toast.warn(t(T.needFinding));
+      return;
+    }
+    setWritingBack(true);
+    try {
+      await backendApi.postSessionToolResult(backendUrl, id, browserReceipt(browserFields, status, t));
+      await refreshChat(id, [queryPrefixes.nativeArtifacts]);
+      setBrowserFields((fields) => ({ ...fields, summary: '', sources: '', screenshots: '', failure: '' }));
+      toast.success(t(T.writtenBack));
+    } catch {
+      toast.error(t(T.writeBackFailed));
+    } finally {
+      setWritingBack(false);
+    }
+  };
+
+  const showPicker = mentionQuery !== null && candidates.length > 0;
+  const sendLabel = t(sending ? T.sending : T.send);
+  const hint = shownItems.length > 0 ? t(attachmentHint(shownItems.length, isMobile)) : '';
+
   return (
     <div className="mx-3 mb-3">
       <ReplyQuoteTile />
-      <div data-testid="native-composer" className="rounded-xl border border-line bg-surface px-3 py-2">
-        <textarea
-          id="native-chat-input"
-          data-testid="native-chat-input"
-          disabled
-          aria-label={pick(texts.label)}
-          aria-describedby="native-composer-placeholder-note"
-          rows={1}
-          className="w-full resize-none bg-transparent text-sm text-ink-mute outline-none"
+      <SuggestionBar />
+      {browserPanelOpen ? (
+        <BrowserQaPanel
+          fields={browserFields}
+          onChange={(patch) => setBrowserFields((fields) => ({ ...fields, ...patch }))}
+          writingBack={writingBack}
+          onClose={() => setBrowserPanelOpen(false)}
+          onLaunch={(mode) => void launchBrowser(mode)}
+          onWriteBack={(status) => void writeBack(status)}
         />
-        <p id="native-composer-placeholder-note" className="text-[11px] text-ink-mute">
-          {pick(texts.comingSoon)}
-        </p>
-      </div>
+      ) : null}
+      <footer aria-label={t(T.composerLabel)} className="rounded-xl border border-line bg-surface px-3 py-2">
+        <div data-testid="native-composer" aria-busy={sending} className="relative flex items-end gap-2">
+          {showPicker ? (
+            <div
+              data-testid="native-mention-picker"
+              role="listbox"
+              aria-label={t(T.mentionHeader)}
+              className="absolute bottom-full left-0 z-30 mb-2 w-72 rounded-lg border border-line bg-surface p-1 shadow-elev"
+            >
+              <div className="px-2 py-1 text-[11px] font-semibold text-ink-mute">{t(T.mentionHeader)}</div>
+              {candidates.map((agent) => (
+                <div
+                  key={agent.agentId}
+                  role="option"
+                  aria-selected={false}
+                  data-testid="native-mention-picker-item"
+                  onMouseDown={(event) => {
+                    event.preventDefault();
+                    chooseMention(agent);
+                  }}
+                  className="flex cursor-pointer items-center gap-2 rounded-md px-2 py-1.5 text-xs hover:bg-surface-soft"
+                >
+                  <span
+                    aria-hidden="true"
+                    className="flex h-6 w-6 shrink-0 items-center justify-center rounded-full bg-surface-soft text-[11px] font-bold"
+                  >
+                    {agent.avatar || agent.name.charAt(0)}
+                  </span>
+                  <span className="font-medium text-ink">{agent.name}</span>
+                  <span className="ml-auto truncate text-[11px] text-ink-mute">
+                    {agent.currentTaskTitle || t(T.available)}
+                  </span>
+                </div>
+              ))}
+            </div>
+          ) : null}
+          <textarea
+            ref={inputRef}
+            id="native-chat-input"
+            data-testid="native-chat-input"
+            rows={1}
+            value={text}
+            aria-label={t(T.inputLabel)}
+            aria-describedby={hint ? 'native-composer-attachment-hint' : undefined}
+            aria-keyshortcuts="Meta+Enter Control+Enter"
+            enterKeyHint="send"
+            placeholder={t(isMobile ? T.placeholderMobile : T.placeholderDesktop)}
+            onChange={(event) => takeValue(event.target.value)}
+            onInput={(event) => takeValue(event.currentTarget.value)}
+            onSelect={(event) => {
+              const el = event.currentTarget;
+              setMentionQuery(detectMention(el.value, el.selectionStart));
+            }}
+            onKeyDown={onKeyDown}
+            style={{ minHeight: minInputHeightPx, maxHeight: maxInputHeightPx }}
+            className="min-w-0 flex-1 resize-none bg-transparent py-2 text-sm text-ink outline-none placeholder:text-ink-mute"
+          />
+          <button
+            type="button"
+            data-testid="native-composer-send"
+            disabled={sending}
+            aria-disabled={!canSend}
+            aria-label={sendLabel}
+            aria-keyshortcuts="Meta+Enter Control+Enter"
+            onMouseDown={(event) => {
+              if (!canSend) return;
+              event.preventDefault();
+              void send();
+            }}
+            onClick={() => {
+              if (canSend) void send();
+            }}
+            className={`shrink-0 rounded-lg px-4 py-2 text-sm font-semibold ${
+              canSend ? 'bg-brand text-white hover:bg-brand-dark' : 'cursor-default bg-surface-soft text-ink-mute'
+            }`}
+          >
+            {sendLabel}
+          </button>
+        </div>
+        <div className="mt-1 flex flex-wrap items-center gap-1.5">
+          <VoiceButton onTranscript={onTranscript} />
+          <button
+            type="button"
+            data-testid="native-browser-button"
+            aria-expanded={browserPanelOpen}
+            onClick={() => setBrowserPanelOpen((open) => !open)}
+            className="flex items-center gap-1 rounded-md px-2 py-1 text-xs text-ink-soft hover:bg-surface-soft"
+          >
+            <span aria-hidden="true">🖱</span>
+            <span>{t(T.browser)}</span>
+          </button>
+          <WorkpackPicker
+            chosen={workpack}
+            open={workpackMenuOpen}
+            onToggle={() => setWorkpackMenuOpen((open) => !open)}
+            onChoose={(kind) => {
+              setWorkpack(kind);
+              setWorkpackMenuOpen(false);
+              focusInput();
+            }}
+          />
+          {routedAgent ? (
+            <button
+              type="button"
+              data-testid="native-route-agent-chip"
+              aria-label={`${t(T.clearRoutePrefix)}${routedAgent.name}`}
+              onClick={() => setRoutedAgent(null)}
+              className="flex items-center gap-1 rounded-full bg-info-tint px-2 py-0.5 text-[11px] text-info"
+            >
+              <span>{`@${routedAgent.name}`}</span>
+              <span aria-hidden="true">×</span>
+            </button>
+          ) : null}
+          {workpack ? <WorkpackChip kind={workpack} onClear={() => setWorkpack(null)} /> : null}
+          {routedAgent || workpack ? (
+            <button
+              type="button"
+              onClick={() => {
+                setRoutedAgent(null);
+                setWorkpack(null);
+              }}
+              className="rounded-md px-2 py-0.5 text-[11px] text-ink-mute hover:text-ink"
+            >
+              {t(T.clearRoute)}
+            </button>
+          ) : null}
+        </div>
+        {hint ? (
+          <p
+            id="native-composer-attachment-hint"
+            data-testid="native-composer-attachment-hint"
+            role="status"
+            aria-live="polite"
+            className="mt-1 text-[11px] text-ink-mute"
+          >
+            {hint}
+          </p>
+        ) : null}
+      </footer>
     </div>
   );
 }

@@ -39,7 +39,7 @@ export function prefillComposer(text: string, options: { store?: boolean } = {})
 export function takeStoredPrefill(): string {
   const store = storage();
   if (!store) return '';
-  let value: string | null = null;
+  let value: string | null;
   try {
     value = store.getItem(composePrefillKey);
     if (value !== null) store.removeItem(composePrefillKey);

@@ -11,4 +11,7 @@ export * from './me';
 export * from './team';
 export * from './member';
 export * from './templates';
+export * from './workflow';
+export * from './composer';
 export * from './companyGoals';
+export * from './connectors';

@@ -1,0 +1,146 @@
+// The browser-QA panel: queue a check as a "/browser_qa" message, and write its result back.
+import { useTexts } from '../store';
+import { composerTexts as T } from '../store/texts';
+import type { BrowserMode, BrowserPanelFields } from './composerLogic';
+
+export interface BrowserQaPanelProps {
+  fields: BrowserPanelFields;
+  onChange: (patch: Partial<BrowserPanelFields>) => void;
+  writingBack: boolean;
+  onClose: () => void;
+  onLaunch: (mode: BrowserMode) => void;
+  onWriteBack: (status: 'SUCCESS' | 'FAILED') => void;
+}
+
+const field =
+  'w-full rounded-md border border-line bg-surface-bg px-2 py-1 text-xs text-ink outline-none focus:border-brand';
+
+export function BrowserQaPanel({ fields, onChange, writingBack, onClose, onLaunch, onWriteBack }: BrowserQaPanelProps) {
+  const t = useTexts();
+  const failing = fields.failure.trim() !== '';
+  return (
+    <section
+      data-testid="composer-browser-panel"
+      aria-labelledby="composer-browser-panel-title"
+      className="mx-3 mb-2 rounded-xl border border-line bg-surface p-3 text-xs"
+    >
+      <header className="mb-2 flex items-start gap-2">
+        <div className="min-w-0 flex-1">
+          <h3 id="composer-browser-panel-title" className="text-sm font-semibold text-ink">
+            {t(T.browserTask)}
+          </h3>
+          <p className="text-ink-mute">{t(T.browserSubtitle)}</p>
+        </div>
+        <button
+          type="button"
+          data-testid="browser-launch-close"
+          aria-label={t(T.close)}
+          onClick={onClose}
+          className="h-6 w-6 rounded-md text-ink-soft hover:bg-surface-soft"
+        >
+          ×
+        </button>
+      </header>
+      <div className="grid gap-2 sm:grid-cols-2">
+        <input
+          data-testid="browser-launch-url"
+          aria-label={t(T.urlPlaceholder)}
+          placeholder={t(T.urlPlaceholder)}
+          value={fields.url}
+          onChange={(event) => onChange({ url: event.target.value })}
+          className={field}
+        />
+        <input
+          data-testid="browser-launch-instruction"
+          aria-label={t(T.instructionPlaceholder)}
+          placeholder={t(T.instructionPlaceholder)}
+          value={fields.instruction}
+          onChange={(event) => onChange({ instruction: event.target.value })}
+          className={field}
+        />
+      </div>
+      <div className="mt-2 flex flex-wrap gap-2">
+        <button
+          type="button"
+          data-testid="browser-launch-open-and-assign"
+          onClick={() => onLaunch('headed')}
+          className="rounded-md bg-brand px-3 py-1 font-medium text-white hover:bg-brand-dark"
+        >
+          {t(T.openVisible)}
+        </button>
+        <button
+          type="button"
+          data-testid="browser-launch-ai-collect"
+          onClick={() => onLaunch('collect')}
+          className="rounded-md border border-line px-3 py-1 font-medium text-ink hover:bg-surface-soft"
+        >
+          {t(T.aiCollect)}
+        </button>
+      </div>
+      <div className="mt-3 border-t border-line pt-2">
+        <h4 className="mb-1 font-semibold text-ink">{t(T.writeBackTitle)}</h4>
+        <textarea
+          data-testid="browser-result-summary"
+          aria-label={t(T.summaryPlaceholder)}
+          placeholder={t(T.summaryPlaceholder)}
+          rows={2}
+          value={fields.summary}
+          onChange={(event) => onChange({ summary: event.target.value })}
+          className={`${field} resize-none`}
+        />
+        <div className="mt-2 grid gap-2 sm:grid-cols-3">
+          <input
+            data-testid="browser-result-sources"
+            aria-label={t(T.sourcesPlaceholder)}
+            placeholder={t(T.sourcesPlaceholder)}
+            value={fields.sources}
+            onChange={(event) => onChange({ sources: event.target.value })}
+            className={field}
+          />
+          <input
+            data-testid="browser-result-screenshots"
+            aria-label={t(T.screenshotsPlaceholder)}
+            placeholder={t(T.screenshotsPlaceholder)}
+            value={fields.screenshots}
+            onChange={(event) => onChange({ screenshots: event.target.value })}
+            className={field}
+          />
+          <input
+            data-testid="browser-result-failure"
+            aria-label={t(T.failurePlaceholder)}
+            placeholder={t(T.failurePlaceholder)}
+            value={fields.failure}
+            onChange={(event) => onChange({ failure: event.target.value })}
+            className={field}
+          />
+        </div>
+        <p
+          data-testid="browser-result-status-hint"
+          className={`mt-2 text-[11px] ${failing ? 'text-warn' : 'text-ink-mute'}`}
+        >
+          {t(failing ? T.hintFailed : T.hintSuccess)}
+        </p>
+        <div className="mt-2 flex flex-wrap gap-2">
+          <button
+            type="button"
+            data-testid="browser-result-writeback"
+            disabled={writingBack}
+            onClick={() => onWriteBack('SUCCESS')}
+            className="rounded-md bg-brand px-3 py-1 font-medium text-white hover:bg-brand-dark disabled:opacity-60"
+          >
+            {t(writingBack ? T.writingBack : T.writeBack)}
+          </button>
+          <button
+            type="button"
+            data-testid="browser-result-writeback-failed"
+            disabled={writingBack}
+            onClick={() => onWriteBack('FAILED')}
+            className="rounded-md border border-danger/40 px-3 py-1 font-medium text-danger hover:bg-danger/10 disabled:opacity-60"
+          >
+            {t(T.writeFailure)}
+          </button>
+        </div>
+      </div>
+    </section>
+  );
+}

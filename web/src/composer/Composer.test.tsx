@@ -1,0 +1,392 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ReactElement, ReactNode } from 'react';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { backendApi, type SendResult, type SessionAgent } from '../api';
+import { registerToast, useAppStore, type AppState, type DropItem } from '../store';
+import { composePrefillKey, prefillComposer } from '../shared/composePrefill';
+import { Composer } from './Composer';
+
+const pristine: AppState = useAppStore.getState();
+const toasts: { tone: string; text: string }[] = [];
+
+function mount(ui: ReactElement = <Composer />) {
+  const client = new QueryClient({ defaultOptions: { queries: { retry: false, staleTime: 60_000 } } });
+  const wrapper = ({ children }: { children?: ReactNode }) => (
+    <QueryClientProvider client={client}>{children}</QueryClientProvider>
+  );
+  return { client, ...render(ui, { wrapper }) };
+}
+
+function item(id: string, patch: Partial<DropItem> = {}): DropItem {
+  return { id, kind: 'file', name: `${id}.txt`, uploadedAt: '', status: 'uploaded', serverId: `srv-${id}`, ...patch };
+}
+
+const agents: SessionAgent[] = [
+  { agentId: 'sa-ada', name: 'Ada', avatar: 'A', state: 'idle', currentTaskTitle: 'Drafting' } as SessionAgent,
+  { agentId: 'sa-bob', name: 'Bob', avatar: '', state: 'idle' } as SessionAgent,
+];
+
+const input = () => screen.getByTestId('native-chat-input') as HTMLTextAreaElement;
+const type = (value: string) => fireEvent.change(input(), { target: { value, selectionStart: value.length } });
+const ctrlEnter = () => fireEvent.keyDown(input(), { key: 'Enter', ctrlKey: true });
+
+let send: ReturnType<typeof vi.spyOn>;
+
+beforeEach(() => {
+  useAppStore.setState({ ...pristine, currentSessionId: 's1', currentProjectId: 'p1', locale: 'en' }, true);
+  toasts.length = 0;
+  registerToast({
+    info: (text) => toasts.push({ tone: 'info', text }),
+    success: (text) => toasts.push({ tone: 'success', text }),
+    warn: (text) => toasts.push({ tone: 'warn', text }),
+    error: (text) => toasts.push({ tone: 'error', text }),
+  });
+  send = vi.spyOn(backendApi, 'sendQuickMessage').mockResolvedValue({ ok: true, taskId: 't1' } as SendResult);
+  vi.spyOn(backendApi, 'agentBoard').mockResolvedValue(agents);
+});
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('Composer send', () => {
+  it('Ctrl+Enter sends the trimmed text to the whole chat and empties the input', async () => {
+    mount();
+    type('  Plan the launch  ');
+    ctrlEnter();
+    await waitFor(() => expect(toasts).toContainEqual({ tone: 'success', text: 'Handed off to your AI team' }));
+    expect(send).toHaveBeenCalledTimes(1);
+    expect(send.mock.calls[0]).toEqual([
+      pristine.backendUrl,
+      's1',
+      { text: 'Plan the launch', itemIds: [], recipientMode: 'ALL', chatScope: 'SESSION' },
+    ]);
+    expect(input().value).toBe('');
+  });
+
+  it.each([
+    ['plain Enter', { key: 'Enter' }],
+    ['Shift+Enter', { key: 'Enter', shiftKey: true }],
+    ['an Enter that ends a composition', { key: 'Enter', ctrlKey: true, isComposing: true }],
+    ['key code 229', { key: 'Enter', metaKey: true, keyCode: 229 }],
+  ])('%s never sends on a desktop', async (_name, init) => {
+    mount();
+    type('hello');
+    fireEvent.keyDown(input(), init);
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    });
+    expect(send).not.toHaveBeenCalled();
+  });
+
+  it('an empty input with tray items sends the drop-only text with server ids, and clears those items', async () => {
+    useAppStore.setState({
+      items: [item('a'), item('up', { status: 'uploading', serverId: undefined }), item('b', { sessionId: 's1' })],
+    });
+    mount();
+    expect(screen.getByTestId('native-composer-attachment-hint').textContent).toBe('⌘+Enter to hand off 3 items');
+    fireEvent.click(screen.getByTestId('native-composer-send'));
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    expect(send.mock.calls[0][2]).toMatchObject({ text: 'Handle what I just dropped.', itemIds: ['srv-a', 'srv-b'] });
+    await waitFor(() => expect(useAppStore.getState().items).toEqual([]));
+  });
+
+  it('a reply sends the quote, a blank line and the text, then clears the reply target', async () => {
+    useAppStore.setState({ replyingTo: { id: 'm1', text: 'Earlier answer' } });
+    mount();
+    expect(screen.getByTestId('native-quote-tile')).toBeTruthy();
+    expect(screen.queryByTestId('native-suggestion-bar')).toBeNull();
+    type('Yes, do that');
+    ctrlEnter();
+    await waitFor(() => expect(useAppStore.getState().replyingTo).toBeNull());
+    expect(send.mock.calls[0][2]).toMatchObject({ text: '> Earlier answer\n\nYes, do that' });
+    expect(screen.getByTestId('native-suggestion-bar')).toBeTruthy();
+  });
+
+  it('a reply with an empty input and no items sends nothing', async () => {
+    useAppStore.setState({ replyingTo: { id: 'm1', text: 'q' } });
+    mount();
+    ctrlEnter();
+    fireEvent.click(screen.getByTestId('native-composer-send'));
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    });
+    expect(send).not.toHaveBeenCalled();
+    expect(screen.getByTestId('native-composer-send').getAttribute('aria-disabled')).toBe('true');
+  });
+
+  it('a press and its click during a slow send make one request; what arrives meanwhile is kept', async () => {
+    let finish: (value: SendResult) => void = () => {};
+    send.mockImplementation(() => new Promise<SendResult>((resolve) => (finish = resolve)));
+    useAppStore.setState({ items: [item('a')] });
+    mount();
+    type('first');
+    const button = screen.getByTestId('native-composer-send');
+    fireEvent.mouseDown(button);
+    fireEvent.click(button);
+    ctrlEnter();
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    expect(screen.getByTestId('native-composer').getAttribute('aria-busy')).toBe('true');
+    expect(button.textContent).toBe('Sending');
+    act(() => useAppStore.getState().addItem(item('late')));
+    type('first and more');
+    await act(async () => finish({ ok: true, taskId: 't1' } as SendResult));
+    await waitFor(() => expect(button.textContent).toBe('Send'));
+    expect(useAppStore.getState().items.map((i) => i.id)).toEqual(['late']);
+    expect(input().value).toBe('first and more');
+  });
+
+  it('a failed send keeps text, workpack, tray and quote and says why', async () => {
+    send.mockRejectedValue(Object.assign(new Error('boom'), { name: 'ApiRequestError' }));
+    useAppStore.setState({ items: [item('a')], replyingTo: { id: 'm1', text: 'q' } });
+    mount();
+    type('keep me');
+    fireEvent.click(screen.getByRole('button', { name: 'Choose workpack' }));
+    fireEvent.click(screen.getByTestId('native-workpack-code'));
+    ctrlEnter();
+    await waitFor(() => expect(toasts).toContainEqual({ tone: 'error', text: 'Send failed: ApiRequestError: boom' }));
+    expect(input().value).toBe('keep me');
+    expect(screen.getByTestId('native-workpack-chip').textContent).toContain('Code task');
+    expect(useAppStore.getState().items).toHaveLength(1);
+    expect(useAppStore.getState().replyingTo).toEqual({ id: 'm1', text: 'q' });
+  });
+
+  it('without a chat it opens the quick-drop chat with its project and sends into it', async () => {
+    useAppStore.setState({ currentSessionId: null, currentProjectId: 'p-old' });
+    const ensure = vi
+      .spyOn(backendApi, 'ensureQuickdropSession')
+      .mockResolvedValue({ sessionId: 'q1', projectId: 'pq' });
+    mount();
+    type('hello');
+    ctrlEnter();
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    expect(ensure).toHaveBeenCalledTimes(1);
+    expect(send.mock.calls[0][1]).toBe('q1');
+    expect(useAppStore.getState()).toMatchObject({ currentSessionId: 'q1', currentProjectId: 'pq' });
+  });
+
+  it('a human-confirm workpack asks for confirmation and is cleared after the send', async () => {
+    mount();
+    fireEvent.click(screen.getByRole('button', { name: 'Choose workpack' }));
+    fireEvent.click(screen.getByTestId('native-workpack-human_confirm'));
+    expect(screen.queryByTestId('native-workpack-web')).toBeNull();
+    type('ship it');
+    ctrlEnter();
+    await waitFor(() => expect(screen.queryByTestId('native-workpack-chip')).toBeNull());
+    expect(send.mock.calls[0][2]).toMatchObject({ workPackageKind: 'human_confirm', requireConfirmation: true });
+  });
+});
+
+describe('Composer mentions', () => {
+  it('"@" opens the picker; choosing routes the message to that AI', async () => {
+    mount();
+    type('hi @a');
+    const rows = await screen.findAllByTestId('native-mention-picker-item');
+    expect(rows.map((row) => row.textContent)).toEqual(['AAdaDrafting']);
+    fireEvent.mouseDown(rows[0]);
+    expect(input().value).toBe('hi @Ada ');
+    expect(screen.queryByTestId('native-mention-picker')).toBeNull();
+    expect(screen.getByTestId('native-route-agent-chip').getAttribute('aria-label')).toBe('Clear Ada');
+    type('hi  please');
+    ctrlEnter();
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    expect(send.mock.calls[0][2]).toEqual({
+      text: 'hi  please',
+      itemIds: [],
+      sessionAgentId: 'sa-ada',
+      targetAgentName: 'Ada',
+      recipientMode: 'MENTIONED',
+      chatScope: 'DIRECT',
+    });
+  });
+
+  it('the route chip and "Clear route" clear the routing', async () => {
+    mount();
+    type('@b');
+    fireEvent.mouseDown(await screen.findByTestId('native-mention-picker-item'));
+    fireEvent.click(screen.getByText('Clear route'));
+    expect(screen.queryByTestId('native-route-agent-chip')).toBeNull();
+  });
+});
+
+describe('Composer prefill', () => {
+  it('takes a stored prefill once at mount', async () => {
+    window.localStorage.setItem(composePrefillKey, 'from the drawer');
+    mount();
+    await waitFor(() => expect(input().value).toBe('from the drawer'));
+    expect(window.localStorage.getItem(composePrefillKey)).toBeNull();
+  });
+
+  it('a prefill announced while mounted replaces the text and leaves nothing stored', async () => {
+    mount();
+    type('old');
+    act(() => prefillComposer('Continue from this task result:\nx'));
+    expect(input().value).toBe('Continue from this task result:\nx');
+    expect(window.localStorage.getItem(composePrefillKey)).toBeNull();
+  });
+
+  it('a suggestion chip fills its prompt in the locale', () => {
+    useAppStore.setState({ locale: 'zh' });
+    mount();
+    fireEvent.click(screen.getByRole('button', { name: '使用建议:写 PRD' }));
+    expect(input().value).toBe('帮我起草一份 PRD。');
+  });
+});
+
+describe('Composer attachments of another chat', () => {
+  it('clears the whole tray once with a notice', async () => {
+    useAppStore.setState({ items: [item('mine', { sessionId: 's1' }), item('old', { sessionId: 's0' }), item('x')] });
+    mount();
+    await waitFor(() => expect(useAppStore.getState().items).toEqual([]));
+    expect(toasts.filter((entry) => entry.text === 'Cleared attachments from the previous chat')).toHaveLength(1);
+  });
+});
+
+describe('VoiceButton in the composer', () => {
+  afterEach(() => {
+    delete (window as unknown as Record<string, unknown>).webkitSpeechRecognition;
+  });
+
+  it('warns where the web view has no speech recognition', () => {
+    mount();
+    fireEvent.click(screen.getByTestId('native-voice-button'));
+    expect(toasts).toEqual([
+      {
+        tone: 'warn',
+        text: 'This system WebView does not support voice transcription. Use dictation or type text.',
+      },
+    ]);
+  });
+
+  it('appends final phrases only, shows errors except "aborted", and stops on a second press', () => {
+    const made: Record<string, unknown>[] = [];
+    class FakeRecognizer {
+      continuous = false;
+      interimResults = false;
+      lang = '';
+      onresult: ((event: unknown) => void) | null = null;
+      onerror: ((event: unknown) => void) | null = null;
+      onend: (() => void) | null = null;
+      stopped = 0;
+      constructor() {
+        made.push(this as unknown as Record<string, unknown>);
+      }
+      start() {}
+      stop() {
+        this.stopped += 1;
+      }
+    }
+    (window as unknown as Record<string, unknown>).webkitSpeechRecognition = FakeRecognizer;
+    mount();
+    type('draft   ');
+    const button = screen.getByTestId('native-voice-button');
+    fireEvent.click(button);
+    const rec = made[0] as unknown as FakeRecognizer;
+    expect([rec.continuous, rec.interimResults, rec.lang]).toEqual([true, true, 'en-US']);
+    expect(button.getAttribute('aria-pressed')).toBe('true');
+    expect(button.getAttribute('aria-label')).toBe('Stop voice input');
+    const results = (entries: [string, boolean][]) =>
+      Object.assign(
+        entries.map(([transcript, isFinal]) => Object.assign([{ transcript }], { isFinal })),
+        {},
+      );
+    act(() => rec.onresult?.({ resultIndex: 0, results: results([['inter', false]]) }));
+    expect(input().value).toBe('draft   ');
+    act(() =>
+      rec.onresult?.({
+        resultIndex: 0,
+        results: results([
+          [' more words ', true],
+          ['x', false],
+        ]),
+      }),
+    );
+    expect(input().value).toBe('draft more words');
+    act(() => rec.onerror?.({ error: 'aborted' }));
+    expect(toasts).toEqual([]);
+    expect(button.getAttribute('aria-pressed')).toBe('false');
+    fireEvent.click(button);
+    const second = made[1] as unknown as FakeRecognizer;
+    fireEvent.click(button);
+    expect(second.stopped).toBe(1);
+    expect(toasts).toEqual([]);
+    expect(button.getAttribute('aria-label')).toBe('Voice input');
+    fireEvent.click(button);
+    act(() => (made[2] as unknown as FakeRecognizer).onerror?.({ error: 'no-speech' }));
+    expect(toasts).toEqual([{ tone: 'error', text: 'No speech was detected. Try again.' }]);
+    expect(button.getAttribute('aria-pressed')).toBe('false');
+  });
+});
+
+describe('Browser QA panel', () => {
+  it('a visible launch opens the page, queues the check, tags the workpack and keeps a replay hint', async () => {
+    const open = vi.spyOn(window, 'open').mockReturnValue(null);
+    mount();
+    fireEvent.click(screen.getByTestId('native-browser-button'));
+    fireEvent.change(screen.getByTestId('browser-launch-url'), { target: { value: ' https://site.test/a ' } });
+    fireEvent.click(screen.getByTestId('browser-launch-open-and-assign'));
+    await waitFor(() => expect(toasts).toContainEqual({ tone: 'success', text: 'Visible browser task queued' }));
+    expect(open).toHaveBeenCalledWith('https://site.test/a', '_blank', 'noopener,noreferrer');
+    const text =
+      '/browser_qa Verify page access, key actions, and outcome\nPage: https://site.test/a\nMode: visible browser';
+    expect(send.mock.calls[0][2]).toEqual({
+      text,
+      workPackageKind: 'browser_qa',
+      requireConfirmation: true,
+      recipientMode: 'ALL',
+      chatScope: 'SESSION',
+    });
+    expect(screen.getByTestId('native-workpack-chip').textContent).toContain('Browser QA');
+    expect(JSON.parse(window.localStorage.getItem('varnu_replay_task_hint:t1') ?? 'null')).toEqual({
+      title: text,
+      status: 'QUEUED',
+      workPackageKind: 'browser_qa',
+    });
+  });
+
+  it('a failed launch says why and leaves the workpack alone', async () => {
+    send.mockRejectedValue(new Error('down'));
+    mount();
+    fireEvent.click(screen.getByTestId('native-browser-button'));
+    fireEvent.click(screen.getByTestId('browser-launch-ai-collect'));
+    await waitFor(() => expect(toasts).toContainEqual({ tone: 'error', text: 'Send failed: Error: down' }));
+    expect(screen.queryByTestId('native-workpack-chip')).toBeNull();
+    expect(window.localStorage.length).toBe(0);
+  });
+
+  it('write-back needs a finding, posts the receipt, and clears only the result fields', async () => {
+    const post = vi.spyOn(backendApi, 'postSessionToolResult').mockResolvedValue({});
+    mount();
+    fireEvent.click(screen.getByTestId('native-browser-button'));
+    fireEvent.click(screen.getByTestId('browser-result-writeback'));
+    await waitFor(() => expect(toasts).toContainEqual({ tone: 'warn', text: 'Add a finding or failure reason first' }));
+    expect(post).not.toHaveBeenCalled();
+    fireEvent.change(screen.getByTestId('browser-launch-url'), { target: { value: 'https://p.test' } });
+    fireEvent.change(screen.getByTestId('browser-result-failure'), { target: { value: 'login broken' } });
+    expect(screen.getByTestId('browser-result-status-hint').textContent).toBe(
+      'This will be written as a failed run and kept in task replay.',
+    );
+    fireEvent.click(screen.getByTestId('browser-result-writeback-failed'));
+    await waitFor(() => expect(toasts).toContainEqual({ tone: 'success', text: 'Browser result written back' }));
+    expect(post.mock.calls[0][1]).toBe('s1');
+    expect(post.mock.calls[0][2]).toMatchObject({
+      title: 'Browser QA failure receipt',
+      status: 'FAILED',
+      text: 'login broken',
+      failureReason: 'login broken',
+      targetUrl: 'https://p.test',
+    });
+    expect((screen.getByTestId('browser-result-failure') as HTMLInputElement).value).toBe('');
+    expect((screen.getByTestId('browser-launch-url') as HTMLInputElement).value).toBe('https://p.test');
+  });
+
+  it('a failed write-back keeps every field', async () => {
+    vi.spyOn(backendApi, 'postSessionToolResult').mockRejectedValue(new Error('no'));
+    mount();
+    fireEvent.click(screen.getByTestId('native-browser-button'));
+    fireEvent.change(screen.getByTestId('browser-result-summary'), { target: { value: 'fine' } });
+    fireEvent.click(screen.getByTestId('browser-result-writeback'));
+    await waitFor(() => expect(toasts).toContainEqual({ tone: 'error', text: 'Could not write browser result back' }));
+    expect((screen.getByTestId('browser-result-summary') as HTMLTextAreaElement).value).toBe('fine');
+    expect((screen.getByTestId('browser-result-writeback') as HTMLButtonElement).disabled).toBe(false);
+  });
+});
