@@ -1,0 +1,49 @@
+// Test helper for the team and member pages: a fresh cache, a clean store, a router holding the
+// page's routes, a location probe and recorded toasts.
+import type { ReactElement } from 'react';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
+import { render } from '@testing-library/react';
+import { vi } from 'vitest';
+import { ToastContext, useAppStore, type AppState, type ToastApi } from '../../store';
+
+const pristine: AppState = useAppStore.getState();
+
+export function resetStore(patch: Partial<AppState> = {}): void {
+  useAppStore.setState({ ...pristine, ...patch }, true);
+}
+
+function LocationProbe() {
+  const location = useLocation();
+  return <div data-testid="location">{location.pathname}</div>;
+}
+
+export interface RecordedToasts extends ToastApi {
+  info: ReturnType<typeof vi.fn>;
+  success: ReturnType<typeof vi.fn>;
+  warn: ReturnType<typeof vi.fn>;
+  error: ReturnType<typeof vi.fn>;
+}
+
+export function renderPage(routes: { path: string; element: ReactElement }[], path: string) {
+  const client = new QueryClient({
+    defaultOptions: { queries: { retry: false, refetchOnWindowFocus: false, staleTime: 30_000 } },
+  });
+  const toasts: RecordedToasts = { info: vi.fn(), success: vi.fn(), warn: vi.fn(), error: vi.fn() };
+  const result = render(
+    <QueryClientProvider client={client}>
+      <ToastContext.Provider value={toasts}>
+        <MemoryRouter initialEntries={[path]} future={{ v7_startTransition: true, v7_relativeSplatPath: true }}>
+          <Routes>
+            {routes.map((route) => (
+              <Route key={route.path} path={route.path} element={route.element} />
+            ))}
+            <Route path="*" element={null} />
+          </Routes>
+          <LocationProbe />
+        </MemoryRouter>
+      </ToastContext.Provider>
+    </QueryClientProvider>,
+  );
+  return { client, toasts, ...result };
+}
