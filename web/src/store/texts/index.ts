@@ -15,3 +15,5 @@ export * from './workflow';
 export * from './composer';
 export * from './companyGoals';
 export * from './connectors';
+export * from './messageMenu';
+export * from './taskAudit';
