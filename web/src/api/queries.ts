@@ -62,6 +62,9 @@ export const workspaceQueries = {
   /** ["reports", base, session] */
   reports: (base: string, sessionId: Id) =>
     queryOptions({ queryKey: ['reports', base, sessionId] as const, queryFn: () => backendApi.reports(base) }),
+  /** ["reports"]: the recap page. */
+  reportsShared: (base: string) =>
+    queryOptions({ queryKey: ['reports'] as const, queryFn: () => backendApi.reports(base) }),
   /** ["neural-overview", base] */
   neuralOverview: (base: string) =>
     queryOptions({ queryKey: ['neural-overview', base] as const, queryFn: () => backendApi.neuralOverview(base) }),
@@ -110,6 +113,9 @@ export const approvalQueries = {
   /** ["reminders"] */
   reminders: (base: string) =>
     queryOptions({ queryKey: ['reminders'] as const, queryFn: () => backendApi.reminders(base) }),
+  /** ["approvals"]: the approvals page; inline cards and the workflow editor mark it stale. */
+  page: (base: string) =>
+    queryOptions({ queryKey: ['approvals'] as const, queryFn: () => backendApi.listApprovals(base) }),
   /** ["approvals", base, session] */
   list: (base: string, sessionId: Id) =>
     queryOptions({ queryKey: ['approvals', base, sessionId] as const, queryFn: () => backendApi.listApprovals(base) }),
