@@ -1,7 +1,7 @@
-import { describe, expect, it, beforeEach } from 'vitest';
+import { describe, expect, it, beforeEach, vi } from 'vitest';
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { useAppStore, drawerKeys, type DrawerKey } from '../store';
-import { renderInShell, resetStore } from '../shell/testing';
+import { renderDrawer as renderInShell, resetDrawerStore as resetStore } from './testing';
 import { DrawerShell } from './DrawerShell';
 import { drawerRegistry } from './registry';
 import * as drawers from './index';
@@ -114,6 +114,11 @@ describe('drawer components', () => {
   ];
 
   it('show exactly the one open drawer, with its registry heading and width', () => {
+    // The drawers load in the background; nothing here needs an answer.
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(() => Promise.reject(new TypeError('offline'))),
+    );
     renderInShell(
       <>
         {components.map((C, i) => (
@@ -129,5 +134,6 @@ describe('drawer components', () => {
       expect(screen.getByRole('heading', { name: en })).toBeTruthy();
       expect(dialogs[0].style.width).toBe(`${width}px`);
     }
+    vi.unstubAllGlobals();
   });
 });
