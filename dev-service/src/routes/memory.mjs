@@ -73,6 +73,23 @@ function artifactTypeFor(mime, filename) {
   return 'FILE';
 }
 
+// An output saved to memory points at its item, so clients can show it as already in memory;
+// deleting the item drops the pointer again.
+function linkArtifact(state, artifactId, memoryItemId) {
+  if (!artifactId) return;
+  const artifact = state.artifacts.find((a) => a.id === artifactId);
+  if (!artifact) return;
+  artifact.metadataJson = { ...(isPlainObject(artifact.metadataJson) ? artifact.metadataJson : {}), memoryItemId };
+}
+
+function unlinkArtifacts(state, memoryItemId) {
+  for (const artifact of state.artifacts) {
+    if (isPlainObject(artifact.metadataJson) && artifact.metadataJson.memoryItemId === memoryItemId) {
+      artifact.metadataJson = { ...artifact.metadataJson, memoryItemId: null };
+    }
+  }
+}
+
 export function register(router, { state }) {
   router.get('/workspace/projects/:projectId/memory-items', ({ params, query }) => {
     mustProject(state, params.projectId);
@@ -95,6 +112,7 @@ export function register(router, { state }) {
       importanceScore: fields.importanceScore ?? null, approvalStatus: 'APPROVED', createdAt: at, updatedAt: at,
     };
     state.memoryItems.unshift(item);
+    linkArtifact(state, item.sourceArtifactId, item.id);
     return created(clone(item));
   });
   router.patch('/workspace/memory-items/:memoryItemId', ({ params, body }) => {
@@ -108,7 +126,8 @@ export function register(router, { state }) {
   router.delete('/workspace/memory-items/:memoryItemId', ({ params }) => {
     const index = state.memoryItems.findIndex((m) => m.id === params.memoryItemId);
     if (index < 0) throw notFound('MEMORY_ITEM_NOT_FOUND', `No memory item ${params.memoryItemId}`);
-    state.memoryItems.splice(index, 1);
+    const [removed] = state.memoryItems.splice(index, 1);
+    unlinkArtifacts(state, removed.id);
     return { deleted: true, id: params.memoryItemId };
   });
 
