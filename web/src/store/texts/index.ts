@@ -17,3 +17,5 @@ export * from './companyGoals';
 export * from './connectors';
 export * from './messageMenu';
 export * from './taskAudit';
+export * from './approvals';
+export * from './schedules';
