@@ -18,4 +18,3 @@ export * from './connectors';
 export * from './messageMenu';
 export * from './taskAudit';
 export * from './approvals';
-export * from './schedules';
