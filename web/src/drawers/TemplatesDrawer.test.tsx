@@ -45,7 +45,11 @@ describe('TemplatesDrawer', () => {
     expect(chips.map((c) => c.textContent)).toEqual(['All', 'Reporting', 'Collaboration', 'Approval']);
     expect(chips[0]!.getAttribute('aria-pressed')).toBe('true');
     const meta = screen.getAllByTestId('native-template-item').map((row) => row.lastElementChild?.textContent);
-    expect(meta).toEqual(['~2 min · 1,234 runs', '~2 min · 0 runs', '~1 min · 0 runs']);
+    expect(meta).toEqual([
+      `~2 min · ${new Intl.NumberFormat().format(1234)} runs`,
+      '~2 min · 0 runs',
+      '~1 min · 0 runs',
+    ]);
 
     fireEvent.click(chips[2]!);
     expect(titles()).toEqual(['strike']);

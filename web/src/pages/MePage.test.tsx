@@ -9,6 +9,8 @@ import type { AppState } from '../store';
 import { MePage } from './MePage';
 
 const base = 'http://127.0.0.1:9';
+// Counts follow the environment's digit grouping.
+const n1234 = new Intl.NumberFormat().format(1234);
 const pristine: AppState = useAppStore.getState();
 const resetStore = (patch: Partial<AppState>) => useAppStore.setState({ ...pristine, ...patch }, true);
 
@@ -86,11 +88,14 @@ describe('MePage', () => {
     // The secondary queries wait.
     expect(spies.workspaceMembers).not.toHaveBeenCalled();
     expect(spies.connectorProviders).not.toHaveBeenCalled();
-    await waitFor(() => expect(screen.getByTestId('native-me-open-members').textContent).toContain('1,234 members'), {
-      timeout: 3000,
-    });
+    await waitFor(
+      () => expect(screen.getByTestId('native-me-open-members').textContent).toContain(`${n1234} members`),
+      {
+        timeout: 3000,
+      },
+    );
     const stats = screen.getAllByTestId('native-me-headline-stat').map((cell) => cell.textContent);
-    expect(stats).toEqual(['Teams2', 'AI people1,234', 'This month3']);
+    expect(stats).toEqual(['Teams2', `AI people${n1234}`, 'This month3']);
     expect(screen.getByTestId('native-me-open-members').textContent).toContain('2 group rooms');
     expect(screen.getByTestId('native-me-open-neural').textContent).toContain('0 signals');
     expect(screen.getByTestId('native-me-open-notifications').textContent).toContain('1 unread');

@@ -18,3 +18,4 @@ export * from './connectors';
 export * from './messageMenu';
 export * from './taskAudit';
 export * from './approvals';
+export * from './schedules';
