@@ -5,7 +5,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { render } from '@testing-library/react';
 import { vi } from 'vitest';
-import { ToastContext, useAppStore, type AppState, type ToastApi } from '../../store';
+import { ToastContext, useAppStore, type AppState } from '../../store';
 
 const pristine: AppState = useAppStore.getState();
 
@@ -18,18 +18,25 @@ function LocationProbe() {
   return <div data-testid="location">{location.pathname}</div>;
 }
 
-export interface RecordedToasts extends ToastApi {
-  info: ReturnType<typeof vi.fn>;
-  success: ReturnType<typeof vi.fn>;
-  warn: ReturnType<typeof vi.fn>;
-  error: ReturnType<typeof vi.fn>;
+type ToastMock = ReturnType<typeof vi.fn<(text: string) => void>>;
+
+export interface RecordedToasts {
+  info: ToastMock;
+  success: ToastMock;
+  warn: ToastMock;
+  error: ToastMock;
 }
 
 export function renderPage(routes: { path: string; element: ReactElement }[], path: string) {
   const client = new QueryClient({
     defaultOptions: { queries: { retry: false, refetchOnWindowFocus: false, staleTime: 30_000 } },
   });
-  const toasts: RecordedToasts = { info: vi.fn(), success: vi.fn(), warn: vi.fn(), error: vi.fn() };
+  const toasts: RecordedToasts = {
+    info: vi.fn<(text: string) => void>(),
+    success: vi.fn<(text: string) => void>(),
+    warn: vi.fn<(text: string) => void>(),
+    error: vi.fn<(text: string) => void>(),
+  };
   const result = render(
     <QueryClientProvider client={client}>
       <ToastContext.Provider value={toasts}>
