@@ -1,5 +1,7 @@
 // Per-endpoint fault injection for tests: a replaced answer (status, body,
-// content type), a delay, a limited number of hits, or a single 401.
+// content type), a delay, a limited number of hits, or a single 401. A fault may
+// also name query parameters (`query`: {name: value}); it then applies only to
+// requests whose query string holds every one of them.
 import { HttpError, isPlainObject } from './http-util.mjs';
 
 const METHODS = ['*', 'GET', 'POST', 'PATCH', 'DELETE', 'PUT', 'OPTIONS', 'HEAD'];
@@ -45,6 +47,9 @@ export class FaultTable {
     if (has('times') && !(Number.isInteger(input.times) && input.times >= 1)) {
       throw new HttpError(400, 'VALIDATION_ERROR', 'times must be a whole number of at least 1');
     }
+    if (has('query') && !(isPlainObject(input.query) && Object.values(input.query).every((v) => typeof v === 'string'))) {
+      throw new HttpError(400, 'VALIDATION_ERROR', 'query must be an object of texts');
+    }
     if (has('headers') && !isPlainObject(input.headers)) {
       throw new HttpError(400, 'VALIDATION_ERROR', 'headers must be an object');
     }
@@ -55,6 +60,7 @@ export class FaultTable {
       method,
       path: input.path,
       pattern: globToRegExp(input.path),
+      query: has('query') ? { ...input.query } : null,
       status: has('status') ? input.status : undefined,
       body: input.body,
       hasBody: Object.hasOwn(input, 'body'),
@@ -65,7 +71,8 @@ export class FaultTable {
       once401: input.once401 === true,
       hits: 0,
     };
-    this.faults = this.faults.filter((f) => !(f.method === method && f.path === input.path));
+    const sameQuery = (f) => JSON.stringify(f.query) === JSON.stringify(fault.query);
+    this.faults = this.faults.filter((f) => !(f.method === method && f.path === input.path && sameQuery(f)));
     this.faults.push(fault);
     return this.describe(fault);
   }
@@ -83,9 +90,10 @@ export class FaultTable {
 
   clear() { this.faults = []; }
 
-  /** Takes the fault for this request, counting the hit; null when none applies. */
-  take(method, path) {
-    const fault = this.faults.find((f) => (f.method === '*' || f.method === method) && f.pattern.test(path));
+  /** Takes the fault for this request, counting the hit; null when none applies. `query` is the request's URLSearchParams. */
+  take(method, path, query = new URLSearchParams()) {
+    const queryMatches = (f) => !f.query || Object.entries(f.query).every(([name, value]) => query.get(name) === value);
+    const fault = this.faults.find((f) => (f.method === '*' || f.method === method) && f.pattern.test(path) && queryMatches(f));
     if (!fault) return null;
     fault.hits += 1;
     if (fault.hits >= fault.times) this.faults = this.faults.filter((f) => f !== fault);
@@ -96,7 +104,7 @@ export class FaultTable {
 
   describe(f) {
     return {
-      method: f.method, path: f.path, status: f.status ?? null, hasBody: f.hasBody, delayMs: f.delayMs,
+      method: f.method, path: f.path, query: f.query, status: f.status ?? null, hasBody: f.hasBody, delayMs: f.delayMs,
       times: Number.isFinite(f.times) ? f.times : null, once401: f.once401, hits: f.hits,
     };
   }

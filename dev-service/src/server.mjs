@@ -130,7 +130,7 @@ class DevService {
         await this.route(this.dev, { req, res, method, rawPath, query, body, parts, open: true });
         return;
       }
-      const fault = this.faults.take(method, rawPath);
+      const fault = this.faults.take(method, rawPath, query);
       if (fault) {
         if (fault.delayMs) await sleep(fault.delayMs);
         const answer = faultAnswer(fault);

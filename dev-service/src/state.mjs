@@ -37,6 +37,13 @@ export class WorkspaceState {
     this.connectorProviders = f.connectorProviders ?? [];
     this.connections = f.connections ?? [];
     this.schedules = f.schedules ?? [];
+    // Readiness the connector and schedule answers report. Each object is sent as it stands, so a
+    // seed can set a flag false or leave it out; `scheduleHealth` null means a running worker
+    // whose last scan is the service's start.
+    this.connectorReadiness = f.connectorReadiness ?? { storageReady: true, tokenCryptoReady: true, tokenCryptoReason: null, runtimeReady: true };
+    this.connectionsReadiness = f.connectionsReadiness ?? { storageReady: true };
+    this.schedulesReadiness = f.schedulesReadiness ?? { storageReady: true };
+    this.scheduleHealth = f.scheduleHealth ?? null;
     this.sessionMemory = f.sessionMemory ?? {};
     this.workflows = f.workflows ?? {};
     this.usage = f.usage ?? { monthTokens: 0 };

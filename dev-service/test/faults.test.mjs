@@ -105,8 +105,22 @@ describe('fault injection', () => {
     assert.ok(!tasks.some((t) => t.inputText === 'logged anyway'), 'a faulted write changes nothing');
   });
 
+  test('a fault naming query parameters fails only the requests that carry them', async () => {
+    const path = '/workspace/projects/proj-ops/memory-items';
+    await fault({ method: 'GET', path, query: { q: 'Company profile' }, status: 500 });
+    assert.equal((await api.get(`${path}?q=Company%20profile&limit=20`)).status, 500);
+    assert.equal((await api.get(`${path}?limit=30`)).status, 200);
+    assert.equal((await api.get(`${path}?q=Other&limit=20`)).status, 200);
+    // A second fault on the same path with another query keeps the first one.
+    await fault({ method: 'GET', path, query: { limit: '1' }, status: 503 });
+    assert.equal((await api.get(`${path}?limit=1`)).status, 503);
+    assert.equal((await api.get(`${path}?q=Company%20profile`)).status, 500);
+    const list = await (await fetch(`${service.url}/__dev/fault`)).json();
+    assert.deepEqual(list.data.faults.map((f) => f.query), [{ q: 'Company profile' }, { limit: '1' }]);
+  });
+
   test('bad fault specs are refused', async () => {
-    for (const wanted of [{ path: 'no-slash', status: 500 }, { path: '/x', status: 99 }, { path: '/x' }, { path: '/x', method: 'BREW', status: 500 }, { path: '/x', delayMs: -1 }, { path: '/x', status: 500, times: 0 }, []]) {
+    for (const wanted of [{ path: '/x', status: 500, query: 'q=1' }, { path: '/x', status: 500, query: { q: 1 } }, { path: 'no-slash', status: 500 }, { path: '/x', status: 99 }, { path: '/x' }, { path: '/x', method: 'BREW', status: 500 }, { path: '/x', delayMs: -1 }, { path: '/x', status: 500, times: 0 }, []]) {
       const res = await devPost(service, '/__dev/fault', wanted);
       assert.equal(res.status, 400, JSON.stringify(wanted));
     }

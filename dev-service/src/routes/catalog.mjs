@@ -42,10 +42,8 @@ export function register(router, { state, service }) {
     if (!p) throw notFound('PROVIDER_NOT_FOUND', `No connector provider ${id}`);
     return p;
   };
-  router.get('/connectors/providers', () => ({
-    providers: state.connectorProviders.map(clone), storageReady: true, tokenCryptoReady: true, tokenCryptoReason: null, runtimeReady: true,
-  }));
-  router.get('/connectors/my-connections', () => ({ connections: state.connections.map(clone), storageReady: true }));
+  router.get('/connectors/providers', () => ({ providers: state.connectorProviders.map(clone), ...clone(state.connectorReadiness) }));
+  router.get('/connectors/my-connections', () => ({ connections: state.connections.map(clone), ...clone(state.connectionsReadiness) }));
   router.post('/connectors/oauth/start', ({ req, body }) => {
     requireObject(body);
     const providerId = optionalText(body, 'provider');
@@ -99,11 +97,11 @@ export function register(router, { state, service }) {
     if (into.agentId && !state.findSessionAgent(into.agentId)) throw notFound('SESSION_AGENT_NOT_FOUND', `No session agent ${into.agentId}`);
     return into;
   };
-  router.get('/schedules', () => ({ schedules: state.schedules.map(scheduleView), storageReady: true }));
-  router.get('/schedules/health', () => ({
+  router.get('/schedules', () => ({ schedules: state.schedules.map(scheduleView), ...clone(state.schedulesReadiness) }));
+  router.get('/schedules/health', () => state.scheduleHealth ? clone(state.scheduleHealth) : {
     storageReady: true,
     worker: { enabled: true, started: true, waitingForTables: false, lastScanAt: service.startedAt ?? nowIso() },
-  }));
+  });
   router.post('/schedules', ({ body }) => {
     requireObject(body);
     const triggerType = optionalText(body, 'triggerType') ?? 'cron';
