@@ -1,16 +1,220 @@
-// Wraps one message of the thread; the menu's actions come with the message-menu view.
-import type { ReactNode } from 'react';
-import type { ChatMessage, SessionType } from '../api/records';
+// The page's own menu on a chat message: a right click opens a floating menu at the pointer, a
+// long press opens a bottom sheet. Rows of the thread are memoised, so the wrapper reads no store
+// value; the menu's DOM (and its store and query reads) exists only while it is open.
+import { useCallback, useEffect, useRef, useState, type MouseEvent, type ReactNode, type TouchEvent } from 'react';
+import { createPortal } from 'react-dom';
+import { useQueryClient } from '@tanstack/react-query';
+import type { ChatMessage, SessionType } from '../api';
+import { textFor, toast, useAppStore, useTexts } from '../store';
+import { messageMenuTexts as T } from '../store/texts';
+import { messageMenuRows, type MessageMenuAction } from './messageMenuRows';
+import { runMessageMenuAction, type MessageMenuTarget } from './messageMenuActions';
 
 export interface MessageContextMenuProps {
   msg: ChatMessage;
-  onReply: (msg: ChatMessage) => void;
+  children: ReactNode;
+  onReply?: (msg: ChatMessage) => void;
+  onDelete?: (msg: ChatMessage) => void;
   chatScope?: SessionType;
   directAgentId?: string;
   directAgentName?: string;
-  children: ReactNode;
 }
 
-export function MessageContextMenu({ children }: MessageContextMenuProps) {
-  return <>{children}</>;
+export const longPressMs = 600;
+export const menuEdgeMarginX = 200;
+export const menuEdgeMarginY = 280;
+
+type OpenState = { kind: 'menu'; x: number; y: number } | { kind: 'sheet' } | null;
+
+export function MessageContextMenu({ children, ...target }: MessageContextMenuProps) {
+  const [open, setOpen] = useState<OpenState>(null);
+  const timer = useRef<number | null>(null);
+  const longPressed = useRef(false);
+
+  const cancelTimer = () => {
+    if (timer.current !== null) window.clearTimeout(timer.current);
+    timer.current = null;
+  };
+  useEffect(() => cancelTimer, []);
+
+  const onContextMenu = (event: MouseEvent<HTMLDivElement>) => {
+    event.preventDefault();
+    const x = Math.min(event.clientX, window.innerWidth - menuEdgeMarginX);
+    const y = Math.min(event.clientY, window.innerHeight - menuEdgeMarginY);
+    setOpen({ kind: 'menu', x, y });
+  };
+  const onTouchStart = () => {
+    cancelTimer();
+    longPressed.current = false;
+    timer.current = window.setTimeout(() => {
+      timer.current = null;
+      longPressed.current = true;
+      setOpen({ kind: 'sheet' });
+    }, longPressMs);
+  };
+  const onTouchEnd = (event: TouchEvent<HTMLDivElement>) => {
+    cancelTimer();
+    // The press that opened the sheet must not arrive as a click or an outside press.
+    if (longPressed.current) event.preventDefault();
+    longPressed.current = false;
+  };
+  const close = useCallback(() => setOpen(null), []);
+
+  return (
+    <div onContextMenu={onContextMenu} onTouchStart={onTouchStart} onTouchEnd={onTouchEnd} onTouchMove={cancelTimer}>
+      {children}
+      {open
+        ? createPortal(<MessageMenu open={open} target={target as MessageMenuTarget} onClose={close} />, document.body)
+        : null}
+    </div>
+  );
+}
+
+interface MessageMenuProps {
+  open: NonNullable<OpenState>;
+  target: MessageMenuTarget;
+  onClose: () => void;
+}
+
+function MessageMenu({ open, target, onClose }: MessageMenuProps) {
+  const t = useTexts();
+  const client = useQueryClient();
+  const hasSession = useAppStore((s) => s.currentSessionId !== null);
+  const [running, setRunning] = useState<MessageMenuAction | null>(null);
+  const runningRef = useRef(false);
+  const mounted = useRef(true);
+  const boxRef = useRef<HTMLDivElement | null>(null);
+
+  useEffect(() => {
+    mounted.current = true;
+    const onPress = (event: Event) => {
+      const box = boxRef.current;
+      if (box && event.target instanceof Node && box.contains(event.target)) return;
+      onClose();
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') onClose();
+    };
+    document.addEventListener('mousedown', onPress);
+    document.addEventListener('keydown', onKey);
+    return () => {
+      mounted.current = false;
+      document.removeEventListener('mousedown', onPress);
+      document.removeEventListener('keydown', onKey);
+    };
+  }, [onClose]);
+
+  const rows = messageMenuRows({ ...target, hasSession, hasDelete: Boolean(target.onDelete) });
+
+  const press = (id: MessageMenuAction) => {
+    if (runningRef.current) return;
+    if (id === 'copy') {
+      // Called inside the press: WebKitGTK grants the clipboard only during a user gesture.
+      const locale = useAppStore.getState().locale;
+      let written: Promise<void>;
+      try {
+        written = navigator.clipboard.writeText(target.msg.text);
+      } catch (error) {
+        written = Promise.reject(error);
+      }
+      written.then(
+        () => toast.success(textFor(T.copied, locale)),
+        () => toast.error(textFor(T.copyFailed, locale)),
+      );
+      onClose();
+      return;
+    }
+    runningRef.current = true;
+    setRunning(id);
+    runMessageMenuAction(id, target, client).then(
+      () => {
+        runningRef.current = false;
+        if (mounted.current) {
+          setRunning(null);
+          onClose();
+        }
+      },
+      () => {
+        runningRef.current = false;
+        toast.error(textFor(T.actionFailed, useAppStore.getState().locale));
+        if (mounted.current) setRunning(null);
+      },
+    );
+  };
+
+  const list = (
+    <ul role="menu" aria-label={t(T.menuLabel)} className="py-1">
+      {rows.map((row) =>
+        row.divider ? (
+          <li key={row.id} role="presentation" className="px-3 pb-1 pt-2 text-[11px] text-ink-mute">
+            {t(row.label)}
+          </li>
+        ) : (
+          <li key={row.id} role="none">
+            <button
+              type="button"
+              role="menuitem"
+              data-testid={`message-context-${row.id}`}
+              disabled={running !== null}
+              aria-busy={running === row.id}
+              onMouseDown={(event) => {
+                event.preventDefault();
+                event.stopPropagation();
+                press(row.id);
+              }}
+              onClick={(event) => {
+                event.preventDefault();
+                event.stopPropagation();
+              }}
+              className={`flex w-full items-center gap-2 px-3 py-1.5 text-left text-sm hover:bg-surface-soft disabled:opacity-60 ${
+                row.danger ? 'text-danger' : 'text-ink'
+              }`}
+            >
+              <span aria-hidden="true" className="w-4 text-center">
+                {row.icon}
+              </span>
+              <span className="min-w-0 flex-1 truncate">{t(row.label)}</span>
+              {running === row.id ? <span aria-hidden="true">...</span> : null}
+            </button>
+          </li>
+        ),
+      )}
+    </ul>
+  );
+
+  if (open.kind === 'menu') {
+    return (
+      <div
+        ref={boxRef}
+        data-testid="message-context-menu"
+        onMouseDown={(event) => event.stopPropagation()}
+        style={{ left: Math.max(0, open.x), top: Math.max(0, open.y) }}
+        className="fixed z-[300] min-w-[180px] max-w-[280px] rounded-lg border border-line bg-surface shadow-elev"
+      >
+        {list}
+      </div>
+    );
+  }
+  return (
+    <div className="fixed inset-0 z-[300]" data-testid="message-context-sheet">
+      <div className="absolute inset-0 bg-black/40" aria-hidden="true" onClick={onClose} />
+      <div
+        ref={boxRef}
+        onMouseDown={(event) => event.stopPropagation()}
+        className="absolute inset-x-0 bottom-0 max-h-[80vh] overflow-y-auto rounded-t-2xl bg-surface pb-3 shadow-elev"
+      >
+        <div className="mx-auto my-2 h-1 w-10 rounded-full bg-line" aria-hidden="true" />
+        {list}
+        <div className="px-3 pt-1">
+          <button
+            type="button"
+            onClick={onClose}
+            className="w-full rounded-lg bg-surface-soft py-2 text-sm font-medium text-ink"
+          >
+            {t(T.cancel)}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
 }
