@@ -31,12 +31,12 @@ afterEach(() => {
 
 describe('route table', () => {
   it.each([
-    ['/team', 'native-team-page', 'Varnu · Team'],
+    ['/team', 'native-team-tab-root', 'Varnu · Team'],
     ['/team/m1', 'native-member-profile-page', 'Varnu · Member'],
-    ['/discover', 'native-discover-page', 'Varnu · Discover'],
+    ['/discover', 'native-discover-tab-root', 'Varnu · Discover'],
     ['/discover/boss-brief', 'native-boss-brief-page', 'Varnu · Boss Brief'],
     ['/discover/team-growth', 'native-team-growth-page', 'Varnu · Team Growth'],
-    ['/me', 'native-me-page', 'Varnu · Me'],
+    ['/me', 'native-me-tab-root', 'Varnu · Me'],
     ['/approvals', 'native-approvals-page', 'Varnu · Approvals'],
     ['/sessions/s1/info', 'native-group-info-page', 'Varnu · Chat Info'],
   ])('%s renders its page inside the shell and titles the window', async (path, testId, title) => {

@@ -19,3 +19,5 @@ export * from './messageMenu';
 export * from './taskAudit';
 export * from './approvals';
 export * from './schedules';
+export * from './discover';
+export * from './recap';
