@@ -1,11 +1,13 @@
 // In-memory workspace state. Every write route changes these records, so a later
 // read returns what was written.
 import { defaultFixtures, emptyFixtures } from './fixtures.mjs';
+import { namedSeeds } from './seeds.mjs';
 import { clone, nowIso } from './http-util.mjs';
 
 export function fixturesFor(seed) {
   if (seed === undefined || seed === null || seed === 'default') return defaultFixtures();
   if (seed === 'empty') return emptyFixtures();
+  if (typeof seed === 'string' && Object.hasOwn(namedSeeds, seed)) return namedSeeds[seed](defaultFixtures());
   if (typeof seed === 'function') return seed(defaultFixtures());
   if (typeof seed === 'object' && !Array.isArray(seed)) return { ...defaultFixtures(), ...clone(seed) };
   throw new Error(`unknown seed: ${String(seed)}`);

@@ -2,6 +2,7 @@
 import { badRequest, isPlainObject, requireObject, requireText } from '../http-util.mjs';
 import { mustSession } from './workspace.mjs';
 import { globToRegExp } from '../faults.mjs';
+import { namedSeeds } from '../seeds.mjs';
 import { nowIso, notFound, optionalText } from '../http-util.mjs';
 
 export function register(router, { service }) {
@@ -22,8 +23,8 @@ export function register(router, { service }) {
   router.post('/__dev/reset', ({ body }) => {
     const opts = body ?? {};
     if (!isPlainObject(opts)) throw badRequest('reset options must be an object');
-    if (opts.seed !== undefined && !['default', 'empty'].includes(opts.seed) && !isPlainObject(opts.seed)) {
-      throw badRequest('seed must be "default", "empty" or a fixtures object', { field: 'seed' });
+    if (opts.seed !== undefined && !['default', 'empty', ...Object.keys(namedSeeds)].includes(opts.seed) && !isPlainObject(opts.seed)) {
+      throw badRequest(`seed must be "default", "empty", one of ${Object.keys(namedSeeds).join(', ')} or a fixtures object`, { field: 'seed' });
     }
     service.reset({ seed: opts.seed, revokeTokens: opts.revokeTokens === true });
     return { reset: true };
@@ -70,5 +71,6 @@ export function register(router, { service }) {
     projects: state.projects, sessions: state.sessions, tasks: state.tasks, approvals: state.approvals,
     artifacts: state.artifacts.map(({ content, ...a }) => a), memoryItems: state.memoryItems, schedules: state.schedules,
     connections: state.connections, workflows: state.workflows,
+    sessionMemory: state.sessionMemory, sessionAgents: state.sessionAgents,
   }));
 }

@@ -4,6 +4,7 @@ import {
   optionalText, optionalBool, optionalTextList, oneOf, limitParam,
 } from '../http-util.mjs';
 import { list, projectView, sessionView, agentView, taskView, eventView, traceView } from './views.mjs';
+import { findPresetMember } from '../presets.mjs';
 
 const created = (data) => raw(201, { success: true, data });
 
@@ -212,9 +213,10 @@ export function register(router, { state }) {
       const agent = state.findSessionAgent(memberId);
       const entry = state.catalog.find((c) => c.id === memberId);
       const human = state.humans.find((h) => h.id === memberId);
-      if (!agent && !entry && !human) throw notFound('MEMBER_NOT_FOUND', `No member ${memberId}`);
-      name = name || agent?.name || entry?.label?.en || human?.name;
-      baseAgentId = agent?.baseAgentId ?? entry?.id ?? null;
+      const preset = findPresetMember(memberId);
+      if (!agent && !entry && !human && !preset) throw notFound('MEMBER_NOT_FOUND', `No member ${memberId}`);
+      name = name || agent?.name || entry?.label?.en || human?.name || preset?.name;
+      baseAgentId = agent?.baseAgentId ?? entry?.id ?? preset?.id ?? null;
       if (!projectId && agent) projectId = state.findSession(agent.sessionId)?.projectId;
     }
     if (!name) throw badRequest('name or memberId is required', { field: 'name' });
@@ -244,7 +246,8 @@ export function register(router, { state }) {
   router.post('/workspace/sessions/:sessionId/session-agents', ({ params, body }) => {
     mustSession(state, params.sessionId);
     const draft = agentDraft(body);
-    if (draft.baseAgentId && !state.catalog.some((c) => c.id === draft.baseAgentId)) {
+    // Catalogue entries and the profession teams' preset members are the known base agents.
+    if (draft.baseAgentId && !state.catalog.some((c) => c.id === draft.baseAgentId) && !findPresetMember(draft.baseAgentId)) {
       throw notFound('CATALOG_AGENT_NOT_FOUND', `No catalog agent ${draft.baseAgentId}`);
     }
     return created(agentView(newAgent(state, params.sessionId, draft)));
