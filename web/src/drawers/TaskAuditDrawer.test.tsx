@@ -17,7 +17,7 @@ function task(id: string, patch: Partial<Task> = {}): Task {
     sessionId: 's1',
     agentId: null,
     title: `Task ${id}`,
-    status: 'SUCCEEDED',
+    status: 'SUCCESS',
     inputText: 'Check the checkout page',
     outputText: 'Checkout works',
     outputJson: null,
@@ -36,7 +36,7 @@ function audit(id: string, patch: Partial<TaskAudit> = {}): TaskAudit {
       {
         id: 'a',
         taskId: id,
-        type: 'AGENT_THINKING',
+        type: 'THOUGHT',
         title: 'Plan',
         content: 'line one\nline two',
         createdAt: '2026-01-01T00:00:00Z',
@@ -123,7 +123,7 @@ describe('TaskAuditDrawer', () => {
     expect(screen.getByTestId('task-replay-browser-readiness').textContent).toBe('Coupon field missing');
     expect(screen.getByTestId('task-replay-browser-receipt').textContent).toContain('https://shop.test/s.png');
     expect(screen.getAllByTestId('native-task-trace').map((row) => row.textContent?.slice(0, 14))).toEqual([
-      '1AGENT_THINKIN',
+      '1THOUGHTPlanli',
       '2TOOL_RESULTva',
     ]);
     expect(screen.getByTestId('native-task-handoff').textContent).toContain('Review the copy');

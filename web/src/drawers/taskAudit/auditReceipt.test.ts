@@ -115,7 +115,7 @@ describe('Continue texts', () => {
     [[], { outputText: 'the output' }, 'the output'],
     [[], { inputText: 'the input' }, 'the input'],
     [[], {}, 'Check checkout'],
-    [[trace({ type: 'AGENT_THINKING', content: 'thinking' })], { outputText: 'out' }, 'out'],
+    [[trace({ type: 'THOUGHT', content: 'thinking' })], { outputText: 'out' }, 'out'],
   ] as const)('base from %j and %j', (traces, patch, base) => {
     expect(continueText(traces as unknown as Trace[], task(patch), en)).toBe(
       `Continue from this task result:\n${base}`,
