@@ -63,6 +63,27 @@ export function register(router, { service }) {
     });
     return { task, eventId: event.id };
   });
+  // Appends traces or handoffs to a task's audit, filling ids and times left out.
+  for (const kind of ['traces', 'handoffs']) {
+    router.post(`/__dev/tasks/:taskId/${kind}`, ({ params, body }) => {
+      const task = state.findTask(params.taskId);
+      if (!task) throw notFound('TASK_NOT_FOUND', `No task ${params.taskId}`);
+      requireObject(body);
+      const entries = body[kind];
+      if (!Array.isArray(entries) || entries.some((e) => !isPlainObject(e))) {
+        throw badRequest(`${kind} must be a list of objects`, { field: kind });
+      }
+      const at = nowIso();
+      const added = entries.map((e) => ({
+        ...(kind === 'handoffs' ? { sessionId: task.sessionId, fromTaskId: task.id, status: 'PENDING', title: 'Handoff' } : {}),
+        ...e,
+        id: typeof e.id === 'string' && e.id ? e.id : state.nextId(kind === 'traces' ? 'tr' : 'ho'),
+        createdAt: e.createdAt ?? at,
+      }));
+      (state[kind][task.id] ??= []).push(...added);
+      return { added: added.map((e) => e.id) };
+    });
+  }
   router.post('/__dev/revoke-tokens', () => {
     auth.revokeAll();
     return { revoked: true };
@@ -72,5 +93,6 @@ export function register(router, { service }) {
     artifacts: state.artifacts.map(({ content, ...a }) => a), memoryItems: state.memoryItems, schedules: state.schedules,
     connections: state.connections, workflows: state.workflows,
     sessionMemory: state.sessionMemory, sessionAgents: state.sessionAgents,
+    traces: state.traces, handoffs: state.handoffs,
   }));
 }

@@ -377,7 +377,26 @@ export function register(router, { state }) {
       actorLabel: body.targetAgentName ?? body.toolName ?? null, actorId: body.sessionAgentId ?? null,
       title, body: text, payload: { ...clone(body), status },
     });
-    return created({ accepted: true, eventId: event.id });
+    // A browser check's receipt also lands in the audit of the chat's newest browser-QA task, so
+    // the launch, the write-back and the task replay form one chain.
+    let traceId = null;
+    if (body.workPackageKind === 'browser_qa') {
+      const task = state.tasks
+        .filter((t) => t.sessionId === params.sessionId && t.workPackageKind === 'browser_qa')
+        .sort((a, b) => String(b.createdAt).localeCompare(String(a.createdAt)) || state.tasks.indexOf(b) - state.tasks.indexOf(a))[0];
+      if (task) {
+        const at = nowIso();
+        const trace = {
+          id: state.nextId('tr'), traceType: 'TOOL_RESULT', status, sessionAgentId: body.sessionAgentId ?? null, title,
+          toolName: typeof body.toolName === 'string' ? body.toolName : 'varnu-browser-service', outputSummary: text,
+          errorMessage: status === 'FAILED' && typeof body.failureReason === 'string' ? body.failureReason : null,
+          metadata: clone(body), createdAt: at, updatedAt: at,
+        };
+        (state.traces[task.id] ??= []).push(trace);
+        traceId = trace.id;
+      }
+    }
+    return created({ accepted: true, eventId: event.id, ...(traceId ? { traceId } : {}) });
   });
 
   // Tasks
