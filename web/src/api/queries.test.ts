@@ -3,13 +3,18 @@ import { FetchDouble } from './test-support/fetchDouble';
 
 vi.mock('../settings', async () => (await import('./test-support/fetchDouble')).testSettings);
 
+import { QueryClient } from '@tanstack/react-query';
 import {
   accountQueries,
   agentQueries,
   approvalQueries,
   artifactQueries,
   connectorQueries,
+  invalidateArtifacts,
+  invalidateMemoryItems,
   memoryQueries,
+  queryRoots,
+  refreshAfterCardAction,
   scheduleQueries,
   sessionQueries,
   taskQueries,
@@ -153,5 +158,64 @@ describe('query keys and their fetchers', () => {
     expect(options.queryKey).toEqual(key);
     await (options.queryFn as () => Promise<unknown>)();
     expect(api.lines[0]).toBe(firstRequest);
+  });
+});
+
+describe('roots and the refreshes built from them', () => {
+  // Keys the cache holds; each case names which of them a refresh must mark stale.
+  const keys = {
+    drawerArtifacts: artifactQueries.list(b, 's1', 'p1').queryKey,
+    artifactCount: artifactQueries.groupCount(b, 's1', 'p1').queryKey,
+    recapArtifacts: artifactQueries.recap(b, 'p1', 's1').queryKey,
+    drawerMemory: memoryQueries.items(b, 'p1').queryKey,
+    memoryTotal: memoryQueries.itemsTotal(b, 'p1').queryKey,
+    detail: sessionQueries.detail(b, 's1').queryKey,
+    otherDetail: sessionQueries.detail(b, 's2').queryKey,
+    tasks: sessionQueries.tasks(b, 's1').queryKey,
+    approvals: approvalQueries.list(b, 's1').queryKey,
+  };
+  type Name = keyof typeof keys;
+
+  function filledClient(): QueryClient {
+    const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    for (const key of Object.values(keys)) client.setQueryData(key, []);
+    return client;
+  }
+  const stale = (client: QueryClient) =>
+    (Object.keys(keys) as Name[]).filter((name) => client.getQueryState(keys[name])?.isInvalidated).sort();
+
+  it.each<[string, (client: QueryClient) => Promise<void>, Name[]]>([
+    ['artifacts', invalidateArtifacts, ['artifactCount', 'drawerArtifacts']],
+    ['memory items', invalidateMemoryItems, ['drawerMemory', 'memoryTotal']],
+    [
+      'card action in a chat',
+      (client) => refreshAfterCardAction(client, b, 's1'),
+      ['artifactCount', 'detail', 'drawerArtifacts', 'drawerMemory', 'memoryTotal', 'tasks'],
+    ],
+    [
+      'card action without a chat',
+      (client) => refreshAfterCardAction(client, b, null),
+      ['artifactCount', 'drawerArtifacts', 'drawerMemory', 'memoryTotal'],
+    ],
+  ])('%s', async (_name, refresh, expected) => {
+    const client = filledClient();
+    await refresh(client);
+    expect(stale(client)).toEqual(expected);
+  });
+
+  it('every family root is the first element of its keys', () => {
+    expect(artifactQueries.all).toEqual(['native-artifacts']);
+    expect(memoryQueries.all).toEqual(['native-memory-items']);
+    for (const [root, key] of [
+      [artifactQueries.all, keys.artifactCount],
+      [artifactQueries.roots.recap, keys.recapArtifacts],
+      [memoryQueries.all, keys.memoryTotal],
+      [sessionQueries.roots.detail, keys.detail],
+      [approvalQueries.all, keys.approvals],
+      [agentQueries.all, agentQueries.boardBySession(b, 's1').queryKey],
+      [queryRoots.groupSettings, sessionQueries.settings(b, 's1').queryKey],
+    ] as const) {
+      expect(key.slice(0, root.length)).toEqual([...root]);
+    }
   });
 });

@@ -1,11 +1,12 @@
 // Query-key factories: each key is defined together with its fetcher, so views never spell keys
-// by hand. Keys are exactly the ones the views share and invalidate by prefix.
-import { queryOptions } from '@tanstack/react-query';
+// by hand. Every key starts with one of the prefixes below; a family's writes invalidate by the roots
+// built from them (`artifactQueries.all`, `queryRoots.x`), so a renamed key cannot silently stop a refresh.
+import { queryOptions, type QueryClient, type QueryKey } from '@tanstack/react-query';
 import { backendApi } from './backendApi';
 
 type Id = string | null | undefined;
 
-/** First elements of keys, for invalidation by prefix: `queryClient.invalidateQueries({ queryKey: [queryPrefixes.nativeArtifacts] })`. */
+/** First elements of keys. Prefer the roots (`queryRoots`, the families' `all`) for invalidations. */
 export const queryPrefixes = {
   bootstrap: 'bootstrap',
   usage: 'usage',
@@ -39,141 +40,217 @@ export const queryPrefixes = {
   memberProfileArtifacts: 'member-profile-artifacts',
 } as const;
 
+function rootsOf<T extends Record<string, string>>(prefixes: T): { readonly [K in keyof T]: readonly [T[K]] } {
+  const roots = {} as { [K in keyof T]: readonly [T[K]] };
+  for (const name of Object.keys(prefixes) as (keyof T)[]) roots[name] = [prefixes[name]] as const;
+  return roots;
+}
+
+/** One root key per prefix: `{ queryKey: queryRoots.nativeArtifacts }` reaches every key under it. */
+export const queryRoots = rootsOf(queryPrefixes);
+
+/** Invalidates every query under the given roots (or keys); resolves when all have refetched. */
+export async function invalidateRoots(client: QueryClient, ...roots: readonly QueryKey[]): Promise<void> {
+  await Promise.all(roots.map((queryKey) => client.invalidateQueries({ queryKey })));
+}
+
 const text = (id: Id) => id ?? '';
 
 export const accountQueries = {
+  roots: { bootstrap: queryRoots.bootstrap, usage: queryRoots.usage },
   /** ["bootstrap"]: shared with the navigation's prefetch, so it carries no base URL. */
   bootstrap: (base: string) =>
-    queryOptions({ queryKey: ['bootstrap'] as const, queryFn: () => backendApi.workspaceBootstrap(base) }),
+    queryOptions({ queryKey: [queryPrefixes.bootstrap] as const, queryFn: () => backendApi.workspaceBootstrap(base) }),
   /** ["usage"] */
-  usage: (base: string) => queryOptions({ queryKey: ['usage'] as const, queryFn: () => backendApi.usageSummary(base) }),
+  usage: (base: string) =>
+    queryOptions({ queryKey: [queryPrefixes.usage] as const, queryFn: () => backendApi.usageSummary(base) }),
 };
 
 export const workspaceQueries = {
+  /** ['workspace-home']: the home lists, per base and shared. */
+  all: queryRoots.workspaceHome,
+  roots: {
+    home: queryRoots.workspaceHome,
+    members: queryRoots.workspaceMembers,
+    reports: queryRoots.reports,
+    neuralOverview: queryRoots.neuralOverview,
+  },
   /** ["workspace-home", base] */
   home: (base: string) =>
-    queryOptions({ queryKey: ['workspace-home', base] as const, queryFn: () => backendApi.workspaceHome(base) }),
+    queryOptions({
+      queryKey: [queryPrefixes.workspaceHome, base] as const,
+      queryFn: () => backendApi.workspaceHome(base),
+    }),
   /** ["workspace-home"]: the group info page and the members drawer. */
   homeShared: (base: string) =>
-    queryOptions({ queryKey: ['workspace-home'] as const, queryFn: () => backendApi.workspaceHome(base) }),
+    queryOptions({ queryKey: [queryPrefixes.workspaceHome] as const, queryFn: () => backendApi.workspaceHome(base) }),
   /** ["workspace-members", base] */
   members: (base: string) =>
-    queryOptions({ queryKey: ['workspace-members', base] as const, queryFn: () => backendApi.workspaceMembers(base) }),
+    queryOptions({
+      queryKey: [queryPrefixes.workspaceMembers, base] as const,
+      queryFn: () => backendApi.workspaceMembers(base),
+    }),
   /** ["reports", base, session] */
   reports: (base: string, sessionId: Id) =>
-    queryOptions({ queryKey: ['reports', base, sessionId] as const, queryFn: () => backendApi.reports(base) }),
+    queryOptions({
+      queryKey: [queryPrefixes.reports, base, sessionId] as const,
+      queryFn: () => backendApi.reports(base),
+    }),
   /** ["reports"]: the recap page. */
   reportsShared: (base: string) =>
     queryOptions({ queryKey: ['reports'] as const, queryFn: () => backendApi.reports(base) }),
   /** ["neural-overview", base] */
   neuralOverview: (base: string) =>
-    queryOptions({ queryKey: ['neural-overview', base] as const, queryFn: () => backendApi.neuralOverview(base) }),
+    queryOptions({
+      queryKey: [queryPrefixes.neuralOverview, base] as const,
+      queryFn: () => backendApi.neuralOverview(base),
+    }),
   /** ["neural-overview"]: the team activity drawer. */
   neuralOverviewShared: (base: string) =>
-    queryOptions({ queryKey: ['neural-overview'] as const, queryFn: () => backendApi.neuralOverview(base) }),
+    queryOptions({ queryKey: [queryPrefixes.neuralOverview] as const, queryFn: () => backendApi.neuralOverview(base) }),
 };
 
 export const agentQueries = {
+  /** ['agent-board']: a chat's AI members, by base and session or by session alone. */
+  all: queryRoots.agentBoard,
+  roots: {
+    board: queryRoots.agentBoard,
+    catalog: queryRoots.agentCatalog,
+    librarySummary: queryRoots.agentLibrarySummary,
+  },
   /** ["agent-board", base, session] */
   board: (base: string, sessionId: Id) =>
     queryOptions({
-      queryKey: ['agent-board', base, sessionId] as const,
+      queryKey: [queryPrefixes.agentBoard, base, sessionId] as const,
       queryFn: () => backendApi.agentBoard(base, text(sessionId)),
     }),
   /** ["agent-board", session]: group info, members drawer, team page, member profile. */
   boardBySession: (base: string, sessionId: Id) =>
     queryOptions({
-      queryKey: ['agent-board', sessionId] as const,
+      queryKey: [queryPrefixes.agentBoard, sessionId] as const,
       queryFn: () => backendApi.agentBoard(base, text(sessionId)),
     }),
   /** ["agent-catalog", base] */
   catalog: (base: string) =>
-    queryOptions({ queryKey: ['agent-catalog', base] as const, queryFn: () => backendApi.agentCatalog(base) }),
+    queryOptions({
+      queryKey: [queryPrefixes.agentCatalog, base] as const,
+      queryFn: () => backendApi.agentCatalog(base),
+    }),
   /** ["agent-library-summary", base]: the me page (no session). */
   librarySummary: (base: string) =>
     queryOptions({
-      queryKey: ['agent-library-summary', base] as const,
+      queryKey: [queryPrefixes.agentLibrarySummary, base] as const,
       queryFn: () => backendApi.agentLibrarySummary(base),
     }),
   /** ["agent-library-summary", group]: the team page; without a group the key holds none. */
   librarySummaryForGroup: (base: string, groupId: Id) =>
     queryOptions({
-      queryKey: ['agent-library-summary', groupId ?? null] as const,
+      queryKey: [queryPrefixes.agentLibrarySummary, groupId ?? null] as const,
       queryFn: () => backendApi.agentLibrarySummary(base, groupId || undefined),
     }),
 };
 
 export const approvalQueries = {
+  /** ['approvals'] */
+  all: queryRoots.approvals,
+  roots: {
+    approvals: queryRoots.approvals,
+    notifications: queryRoots.notifications,
+    reminders: queryRoots.reminders,
+  },
   /** ["notifications", base] */
   notifications: (base: string) =>
-    queryOptions({ queryKey: ['notifications', base] as const, queryFn: () => backendApi.notifications(base) }),
+    queryOptions({
+      queryKey: [queryPrefixes.notifications, base] as const,
+      queryFn: () => backendApi.notifications(base),
+    }),
   /** ["notifications"]: the navigation badge and the notifications drawer. */
   notificationsShared: (base: string) =>
-    queryOptions({ queryKey: ['notifications'] as const, queryFn: () => backendApi.notifications(base) }),
+    queryOptions({ queryKey: [queryPrefixes.notifications] as const, queryFn: () => backendApi.notifications(base) }),
   /** ["reminders"] */
   reminders: (base: string) =>
-    queryOptions({ queryKey: ['reminders'] as const, queryFn: () => backendApi.reminders(base) }),
+    queryOptions({ queryKey: [queryPrefixes.reminders] as const, queryFn: () => backendApi.reminders(base) }),
   /** ["approvals"]: the approvals page; inline cards and the workflow editor mark it stale. */
   page: (base: string) =>
     queryOptions({ queryKey: ['approvals'] as const, queryFn: () => backendApi.listApprovals(base) }),
   /** ["approvals", base, session] */
   list: (base: string, sessionId: Id) =>
-    queryOptions({ queryKey: ['approvals', base, sessionId] as const, queryFn: () => backendApi.listApprovals(base) }),
+    queryOptions({
+      queryKey: [queryPrefixes.approvals, base, sessionId] as const,
+      queryFn: () => backendApi.listApprovals(base),
+    }),
 };
 
 export const sessionQueries = {
+  roots: {
+    detail: queryRoots.sessionDetail,
+    tasks: queryRoots.sessionTasks,
+    memory: queryRoots.sessionMemory,
+    settings: queryRoots.groupSettings,
+    workflow: queryRoots.nativeWorkflow,
+  },
   /** ["session-detail", base, session] */
   detail: (base: string, sessionId: Id) =>
     queryOptions({
-      queryKey: ['session-detail', base, sessionId] as const,
+      queryKey: [queryPrefixes.sessionDetail, base, sessionId] as const,
       queryFn: () => backendApi.sessionDetail(base, text(sessionId)),
     }),
   /** ["session-tasks", base, session] */
   tasks: (base: string, sessionId: Id) =>
     queryOptions({
-      queryKey: ['session-tasks', base, sessionId] as const,
+      queryKey: [queryPrefixes.sessionTasks, base, sessionId] as const,
       queryFn: () => backendApi.listTasks(base, text(sessionId)),
     }),
   /** ["session-memory", base, session] */
   memory: (base: string, sessionId: Id) =>
     queryOptions({
-      queryKey: ['session-memory', base, sessionId] as const,
+      queryKey: [queryPrefixes.sessionMemory, base, sessionId] as const,
       queryFn: () => backendApi.sessionMemory(base, text(sessionId)),
     }),
   /** ["group-settings", id] */
   settings: (base: string, sessionId: Id) =>
     queryOptions({
-      queryKey: ['group-settings', sessionId] as const,
+      queryKey: [queryPrefixes.groupSettings, sessionId] as const,
       queryFn: () => backendApi.sessionSettings(base, text(sessionId)),
     }),
   /** ["native-workflow", base, session] */
   workflow: (base: string, sessionId: Id) =>
     queryOptions({
-      queryKey: ['native-workflow', base, sessionId] as const,
+      queryKey: [queryPrefixes.nativeWorkflow, base, sessionId] as const,
       queryFn: () => backendApi.sessionWorkflow(base, text(sessionId)),
     }),
 };
 
 export const taskQueries = {
+  /** ['native-task-audit'] */
+  all: queryRoots.nativeTaskAudit,
   /** ["native-task-audit", base, task] */
   audit: (base: string, taskId: Id) =>
     queryOptions({
-      queryKey: ['native-task-audit', base, taskId] as const,
+      queryKey: [queryPrefixes.nativeTaskAudit, base, taskId] as const,
       queryFn: () => backendApi.taskAudit(base, text(taskId)),
     }),
 };
 
 export const memoryQueries = {
+  /** ['native-memory-items']: the memory drawer's list and the group info total under it. */
+  all: queryRoots.nativeMemoryItems,
+  roots: {
+    items: queryRoots.nativeMemoryItems,
+    recap: queryRoots.memoryItems,
+    memberProfile: queryRoots.memberProfileMemory,
+    companyGoals: queryRoots.nativeCompanyGoals,
+  },
   /** ["memory-items", base, project]: the recap page, limit 30. */
   recap: (base: string, projectId: Id) =>
     queryOptions({
-      queryKey: ['memory-items', base, projectId] as const,
+      queryKey: [queryPrefixes.memoryItems, base, projectId] as const,
       queryFn: () => backendApi.listMemoryItems(base, projectId, { limit: 30 }),
     }),
   /** ["native-memory-items", base, project]: the memory drawer's list, limit 30. */
   items: (base: string, projectId: Id) =>
     queryOptions({
-      queryKey: ['native-memory-items', base, projectId] as const,
+      queryKey: [queryPrefixes.nativeMemoryItems, base, projectId] as const,
       queryFn: () => backendApi.listMemoryItems(base, projectId, { limit: 30 }),
     }),
   /**
@@ -182,28 +259,35 @@ export const memoryQueries = {
    */
   itemsTotal: (base: string, projectId: Id) =>
     queryOptions({
-      queryKey: ['native-memory-items', base, projectId, 'total'] as const,
+      queryKey: [queryPrefixes.nativeMemoryItems, base, projectId, 'total'] as const,
       queryFn: () => backendApi.listMemoryItems(base, projectId, { limit: 1 }),
     }),
   /** ["member-profile-memory", base, project]: limit 50. */
   memberProfile: (base: string, projectId: Id) =>
     queryOptions({
-      queryKey: ['member-profile-memory', base, projectId] as const,
+      queryKey: [queryPrefixes.memberProfileMemory, base, projectId] as const,
       queryFn: () => backendApi.listMemoryItems(base, projectId, { limit: 50 }),
     }),
   /** ["native-company-goals", base, project] */
   companyGoals: (base: string, projectId: Id) =>
     queryOptions({
-      queryKey: ['native-company-goals', base, projectId] as const,
+      queryKey: [queryPrefixes.nativeCompanyGoals, base, projectId] as const,
       queryFn: () => backendApi.companyGoals(base, projectId),
     }),
 };
 
 export const artifactQueries = {
+  /** ['native-artifacts']: the outputs drawer's list and the group info count under it. */
+  all: queryRoots.nativeArtifacts,
+  roots: {
+    list: queryRoots.nativeArtifacts,
+    recap: queryRoots.artifacts,
+    memberProfile: queryRoots.memberProfileArtifacts,
+  },
   /** ["artifacts", base, project, session]: the recap page, limit 30. */
   recap: (base: string, projectId: Id, sessionId: Id) =>
     queryOptions({
-      queryKey: ['artifacts', base, projectId, sessionId] as const,
+      queryKey: [queryPrefixes.artifacts, base, projectId, sessionId] as const,
       queryFn: () =>
         backendApi.listArtifacts(base, {
           limit: 30,
@@ -214,7 +298,7 @@ export const artifactQueries = {
   /** ["native-artifacts", base, session, project]: the outputs drawer, limit 30, by session else by project. */
   list: (base: string, sessionId: Id, projectId: Id) =>
     queryOptions({
-      queryKey: ['native-artifacts', base, sessionId, projectId] as const,
+      queryKey: [queryPrefixes.nativeArtifacts, base, sessionId, projectId] as const,
       queryFn: () =>
         backendApi.listArtifacts(
           base,
@@ -227,7 +311,7 @@ export const artifactQueries = {
    */
   groupCount: (base: string, sessionId: Id, projectId: Id) =>
     queryOptions({
-      queryKey: ['native-artifacts', base, sessionId, projectId, 'count'] as const,
+      queryKey: [queryPrefixes.nativeArtifacts, base, sessionId, projectId, 'count'] as const,
       queryFn: () =>
         backendApi.listArtifacts(base, {
           limit: 100,
@@ -238,7 +322,7 @@ export const artifactQueries = {
   /** ["member-profile-artifacts", base, project, session]: limit 50. */
   memberProfile: (base: string, projectId: Id, sessionId: Id) =>
     queryOptions({
-      queryKey: ['member-profile-artifacts', base, projectId, sessionId] as const,
+      queryKey: [queryPrefixes.memberProfileArtifacts, base, projectId, sessionId] as const,
       queryFn: () =>
         backendApi.listArtifacts(base, {
           limit: 50,
@@ -249,34 +333,75 @@ export const artifactQueries = {
 };
 
 export const templateQueries = {
+  /** ['native-templates'] */
+  all: queryRoots.nativeTemplates,
   /** ["native-templates", base] */
   list: (base: string) =>
-    queryOptions({ queryKey: ['native-templates', base] as const, queryFn: () => backendApi.listTemplates(base) }),
+    queryOptions({
+      queryKey: [queryPrefixes.nativeTemplates, base] as const,
+      queryFn: () => backendApi.listTemplates(base),
+    }),
 };
 
 export const connectorQueries = {
+  roots: {
+    providers: queryRoots.nativeConnectorsProviders,
+    connections: queryRoots.nativeConnectorsConnections,
+  },
   /** ["native-connectors-providers", base] */
   providers: (base: string) =>
     queryOptions({
-      queryKey: ['native-connectors-providers', base] as const,
+      queryKey: [queryPrefixes.nativeConnectorsProviders, base] as const,
       queryFn: () => backendApi.connectorProviders(base),
     }),
   /** ["native-connectors-connections", base] */
   connections: (base: string) =>
     queryOptions({
-      queryKey: ['native-connectors-connections', base] as const,
+      queryKey: [queryPrefixes.nativeConnectorsConnections, base] as const,
       queryFn: () => backendApi.connectorConnections(base),
     }),
 };
 
 export const scheduleQueries = {
+  /** ['native-schedules']; the health has a root of its own. */
+  all: queryRoots.nativeSchedules,
+  roots: { list: queryRoots.nativeSchedules, health: queryRoots.nativeSchedulesHealth },
   /** ["native-schedules", base] */
   list: (base: string) =>
-    queryOptions({ queryKey: ['native-schedules', base] as const, queryFn: () => backendApi.listSchedules(base) }),
+    queryOptions({
+      queryKey: [queryPrefixes.nativeSchedules, base] as const,
+      queryFn: () => backendApi.listSchedules(base),
+    }),
   /** ["native-schedules-health", base] */
   health: (base: string) =>
     queryOptions({
-      queryKey: ['native-schedules-health', base] as const,
+      queryKey: [queryPrefixes.nativeSchedulesHealth, base] as const,
       queryFn: () => backendApi.scheduleHealth(base),
     }),
 };
+
+// ---- Refreshes after writes ----
+
+/** What a card action (approval decision, source action) may have changed; resolves when all have refetched. */
+export function refreshAfterCardAction(client: QueryClient, base: string, sessionId: string | null): Promise<void> {
+  const roots: QueryKey[] = [artifactQueries.all, memoryQueries.all];
+  if (sessionId) {
+    roots.push(sessionQueries.detail(base, sessionId).queryKey, sessionQueries.tasks(base, sessionId).queryKey);
+  }
+  return invalidateRoots(client, ...roots);
+}
+
+/** The outputs lists, after an upload. */
+export function invalidateArtifacts(client: QueryClient): Promise<void> {
+  return invalidateRoots(client, artifactQueries.all);
+}
+
+/** The memory drawer's items and the totals under them. */
+export function invalidateMemoryItems(client: QueryClient): Promise<void> {
+  return invalidateRoots(client, memoryQueries.all);
+}
+
+/** The approval lists, after a decision. */
+export function invalidateApprovals(client: QueryClient): Promise<void> {
+  return invalidateRoots(client, approvalQueries.all);
+}

@@ -38,13 +38,13 @@ afterEach(() => {
   window.history.replaceState(null, '', '/');
 });
 
-function useBackend(url: string) {
+function selectBackend(url: string) {
   useAppStore.setState({ backendUrl: url });
 }
 
 describe('with a stored token', () => {
   it('shows the check view until the service confirms, then the application', async () => {
-    useBackend(remote);
+    selectBackend(remote);
     window.localStorage.setItem('varnu_auth_token', 'tok');
     let confirm: () => void = () => undefined;
     api.on('GET', '/auth/me', () => new Promise((resolve) => (confirm = () => resolve(ok({ id: 'u1' })))));
@@ -59,7 +59,7 @@ describe('with a stored token', () => {
   });
 
   it('a failed check removes the token and shows the sign-in page without a message', async () => {
-    useBackend(remote);
+    selectBackend(remote);
     window.localStorage.setItem('varnu_auth_token', 'tok');
     api.on('GET', '/auth/me', new TypeError('Failed to fetch'));
     renderRoot();
@@ -70,7 +70,7 @@ describe('with a stored token', () => {
   });
 
   it('signing out elsewhere clears the cache and shows the form; the address is kept', async () => {
-    useBackend(remote);
+    selectBackend(remote);
     window.localStorage.setItem('varnu_auth_token', 'tok');
     api.on('GET', '/auth/me', ok({ id: 'u1' }));
     const { client, router } = renderRoot();
@@ -89,7 +89,7 @@ describe('with a stored token', () => {
 
 describe('a change of the service base while signed in', () => {
   it('re-runs the check against the new base; a failure signs the user out', async () => {
-    useBackend(remote);
+    selectBackend(remote);
     window.localStorage.setItem('varnu_auth_token', 'tok');
     // Only the first base knows the token.
     api.on('GET', '/auth/me', (call) =>
@@ -107,7 +107,7 @@ describe('a change of the service base while signed in', () => {
 
 describe('automatic local sign-in', () => {
   it('switching the language on the sign-in page makes another attempt', async () => {
-    useBackend(local);
+    selectBackend(local);
     api.on('POST', '/auth/login', { status: 401, json: { success: false, error: 'INVALID_CREDENTIALS' } });
     renderRoot();
     await screen.findByRole('alert');
@@ -118,7 +118,7 @@ describe('automatic local sign-in', () => {
   });
 
   it('signs in against a local service by itself, then confirms and shows a fresh routed tree', async () => {
-    useBackend(local);
+    selectBackend(local);
     api.on('POST', '/auth/login', ok({ token: 'tok', csrfToken: 'csrf' }));
     api.on('GET', '/auth/me', ok({ id: 'u1' }));
     const client = new QueryClient();
@@ -132,7 +132,7 @@ describe('automatic local sign-in', () => {
   });
 
   it('shows the sign-in message when the automatic attempt fails', async () => {
-    useBackend(local);
+    selectBackend(local);
     api.on('POST', '/auth/login', { status: 401, json: { success: false, error: 'INVALID_CREDENTIALS' } });
     renderRoot();
     expect((await screen.findByRole('alert')).textContent).toBe('Email or password is incorrect.');
@@ -140,7 +140,7 @@ describe('automatic local sign-in', () => {
   });
 
   it('does not run against a non-local service', async () => {
-    useBackend(remote);
+    selectBackend(remote);
     renderRoot();
     await screen.findByTestId('native-auth-gate');
     await new Promise((r) => setTimeout(r, 20));
@@ -151,7 +151,7 @@ describe('automatic local sign-in', () => {
 
 describe('the sign-in form', () => {
   async function openForm() {
-    useBackend(remote);
+    selectBackend(remote);
     renderRoot();
     await screen.findByTestId('native-auth-gate');
   }

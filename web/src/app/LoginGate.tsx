@@ -3,8 +3,8 @@ import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'rea
 import { backendApi } from '../api/backendApi';
 import { clearAuthTokens, isLocalBackend } from '../api/core';
 import { useAppStore } from '../store/appStore';
-import { textFor } from '../store/text';
-import { loginErrorText, loginPoints, loginTexts } from '../store/texts/login';
+import { useTexts } from '../store/text';
+import { loginErrorEntry, loginPoints, loginTexts } from '../store/texts/login';
 
 export interface LoginGateProps {
   children?: ReactNode;
@@ -19,6 +19,7 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
   const setBackendUrl = useAppStore((s) => s.setBackendUrl);
   const locale = useAppStore((s) => s.locale);
   const setLocale = useAppStore((s) => s.setLocale);
+  const t = useTexts();
 
   const [email, setEmail] = useState('');
   const [password, setPassword] = useState('');
@@ -54,6 +55,8 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
     }, 0);
     return () => {
       window.clearTimeout(timer);
+      // A run counter, not a node: the cleanup must bump the current value so the old run's answer is dropped.
+      // eslint-disable-next-line react-hooks/exhaustive-deps
       checkRun.current++;
     };
   }, [authenticated, backendUrl]);
@@ -73,7 +76,7 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
             if (run === autoRun.current) onAuthenticated();
           },
           (failure: unknown) => {
-            if (run === autoRun.current) setError(loginErrorText(failure, locale));
+            if (run === autoRun.current) setError(t(loginErrorEntry(failure)));
           },
         )
         // A superseded attempt still ends busy: the buttons must not stay disabled.
@@ -83,9 +86,10 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
       window.clearTimeout(timer);
       // An attempt that never started must not leave the buttons disabled.
       if (!started) setBusy(false);
+      // eslint-disable-next-line react-hooks/exhaustive-deps -- a run counter, as above
       autoRun.current++;
     };
-  }, [authenticated, backendUrl, locale, onAuthenticated]);
+  }, [authenticated, backendUrl, t, onAuthenticated]);
 
   const attempt = (base: string, signIn: () => Promise<unknown>) => {
     setBusy(true);
@@ -94,7 +98,7 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
     signIn()
       .then(
         () => onAuthenticated(),
-        (failure: unknown) => setError(loginErrorText(failure, useAppStore.getState().locale)),
+        (failure: unknown) => setError(t(loginErrorEntry(failure))),
       )
       .finally(() => setBusy(false));
   };
@@ -104,11 +108,11 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
     if (busy) return;
     const base = apiField.trim();
     if (!base) {
-      setError(textFor(loginTexts.apiRequired, locale));
+      setError(t(loginTexts.apiRequired));
       return;
     }
     if (!email.trim() || !password) {
-      setError(textFor(loginTexts.credentialsRequired, locale));
+      setError(t(loginTexts.credentialsRequired));
       return;
     }
     attempt(base, () => backendApi.loginWithPassword(base, email, password));
@@ -124,14 +128,13 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
     return (
       <div className="flex min-h-screen items-center justify-center bg-surface-bg text-sm text-ink-mute">
         <p role="status" aria-live="polite" data-testid="native-auth-checking">
-          {textFor(loginTexts.checking, locale)}
+          {t(loginTexts.checking)}
         </p>
       </div>
     );
   }
   if (authenticated) return <>{children}</>;
 
-  const t = (entry: { en: string; zh: string }) => textFor(entry, locale);
   return (
     <div
       className="min-h-screen overflow-y-auto bg-surface-bg text-ink"
@@ -176,7 +179,7 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
               className="rounded-md border border-surface-soft px-2 py-1 text-xs"
               onClick={() => setLocale(locale === 'zh' ? 'en' : 'zh')}
             >
-              {locale === 'zh' ? 'EN' : '中'}
+              {t(loginTexts.localeToggle)}
             </button>
           </div>
           <form className="mt-5 flex flex-col gap-3" onSubmit={submit}>

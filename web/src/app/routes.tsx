@@ -1,7 +1,6 @@
 // The route table: hash addresses to pages. No catch-all: unknown addresses get the router's own
 // not-found view.
 import { createHashRouter, Navigate, type RouteObject } from 'react-router-dom';
-import { ChatPage } from '../chat';
 import {
   ApprovalsPage,
   BossBriefPage,
@@ -13,6 +12,7 @@ import {
   TeamPage,
 } from '../pages';
 import { RootLayout } from '../shell/RootLayout';
+import { ChatRoute } from './ChatRoute';
 
 export const routes: RouteObject[] = [
   {
@@ -20,7 +20,7 @@ export const routes: RouteObject[] = [
     element: <RootLayout />,
     children: [
       { index: true, element: <Navigate to="/chats" replace /> },
-      { path: 'chats', element: <ChatPage /> },
+      { path: 'chats', element: <ChatRoute /> },
       { path: 'team', element: <TeamPage /> },
       { path: 'team/:memberId', element: <MemberProfilePage /> },
       { path: 'discover', element: <DiscoverPage /> },

@@ -17,7 +17,7 @@ export function startsDark(stored: string | null): boolean {
 }
 
 export function preApplyTheme(): void {
-  let stored: string | null = null;
+  let stored: string | null;
   try {
     stored = window.localStorage.getItem(themeKey);
   } catch {

@@ -4,7 +4,7 @@ import type { WorkspaceHome } from '../api/records';
 import { useAppStore } from '../store';
 import { ChatList } from './ChatList';
 import { focusChatSearchEvent } from './events';
-import { renderWithApp, resetStore, session } from './testing/renderWithApp';
+import { renderWithApp, resetStore, session } from '../testing';
 
 const api = vi.hoisted(() => ({ workspaceHome: vi.fn() }));
 vi.mock('../api/backendApi', () => ({ backendApi: api }));

@@ -1,12 +1,12 @@
 // The Chats page's left column: every chat of the workspace, a search field and the current pick.
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { textFor, useAppStore } from '../store';
+import { useAppStore, useTexts, type TextOf } from '../store';
 import { defaultChat, filterChatRows, toChatRows, unreadBadge, type ChatRow } from './chatRows';
 import { focusChatSearchEvent } from './events';
 import { formatChatTime } from './formatChatTime';
 import { chatListPollMs, workspaceHomeQuery } from './serviceQueries';
-import { chatListTexts as T, unreadLabel } from '../store/texts';
+import { chatListTexts as T, unreadText } from '../store/texts';
 
 export interface ChatListProps {
   className?: string;
@@ -16,16 +16,17 @@ export interface ChatListProps {
 interface ChatRowButtonProps {
   row: ChatRow;
   locale: string;
+  t: TextOf;
   onPick: (row: ChatRow) => void;
 }
 
-const ChatRowButton = memo(function ChatRowButton({ row, locale, onPick }: ChatRowButtonProps) {
+const ChatRowButton = memo(function ChatRowButton({ row, locale, t, onPick }: ChatRowButtonProps) {
   const time = formatChatTime(row.lastMessageAt, locale);
   const label = [
     row.name,
-    textFor(row.type === 'DIRECT' ? T.directChat : T.groupChat, locale),
-    row.active ? textFor(T.currentChat, locale) : '',
-    row.unread > 0 ? unreadLabel(row.unread, locale) : '',
+    t(row.type === 'DIRECT' ? T.directChat : T.groupChat),
+    row.active ? t(T.currentChat) : '',
+    row.unread > 0 ? t(unreadText(row.unread)) : '',
   ]
     .filter((part) => part !== '')
     .join(', ');
@@ -55,11 +56,11 @@ const ChatRowButton = memo(function ChatRowButton({ row, locale, onPick }: ChatR
         </span>
         <span className="flex items-center gap-2">
           <span className="min-w-0 flex-1 truncate text-xs text-ink-mute">
-            {textFor(row.type === 'DIRECT' ? T.directKind : T.groupKind, locale)}
+            {t(row.type === 'DIRECT' ? T.directKind : T.groupKind)}
           </span>
           {row.unread > 0 ? (
             <span
-              aria-label={unreadLabel(row.unread, locale)}
+              aria-label={t(unreadText(row.unread))}
               className="shrink-0 rounded-full bg-danger px-1.5 text-[10px] font-bold text-white"
             >
               {unreadBadge(row.unread)}
@@ -74,6 +75,7 @@ const ChatRowButton = memo(function ChatRowButton({ row, locale, onPick }: ChatR
 export function ChatList({ className = '', onSelectChat }: ChatListProps) {
   const backendUrl = useAppStore((s) => s.backendUrl);
   const locale = useAppStore((s) => s.locale);
+  const t = useTexts();
   const currentSessionId = useAppStore((s) => s.currentSessionId);
   const unseen = useAppStore((s) => s.unseenActivityCount);
   const setCurrent = useAppStore((s) => s.setCurrent);
@@ -132,16 +134,16 @@ export function ChatList({ className = '', onSelectChat }: ChatListProps) {
 
   let status: { text: string; role: 'status' | 'alert' } | null = null;
   if (rows.length === 0) {
-    if (home.isPending) status = { text: textFor(T.loading, locale), role: 'status' };
-    else if (home.isError) status = { text: textFor(T.failed, locale), role: 'alert' };
-    else status = { text: textFor(T.empty, locale), role: 'status' };
+    if (home.isPending) status = { text: t(T.loading), role: 'status' };
+    else if (home.isError) status = { text: t(T.failed), role: 'alert' };
+    else status = { text: t(T.empty), role: 'status' };
   } else if (visible.length === 0) {
-    status = { text: textFor(T.noMatch, locale), role: 'status' };
+    status = { text: t(T.noMatch), role: 'status' };
   }
 
   return (
     <aside
-      aria-label={textFor(T.landmark, locale)}
+      aria-label={t(T.landmark)}
       data-testid="native-chat-list"
       className={`flex w-full shrink-0 flex-col border-r border-line bg-surface md:w-[260px] ${className}`}
     >
@@ -153,9 +155,9 @@ export function ChatList({ className = '', onSelectChat }: ChatListProps) {
           ref={fieldRef}
           type="search"
           data-testid="native-chat-search"
-          aria-label={textFor(T.searchLabel, locale)}
+          aria-label={t(T.searchLabel)}
           aria-keyshortcuts="Meta+K Control+K"
-          placeholder={textFor(T.searchPlaceholder, locale)}
+          placeholder={t(T.searchPlaceholder)}
           value={search}
           onChange={(event) => setSearch(event.target.value)}
           onKeyDown={onSearchKey}
@@ -165,8 +167,8 @@ export function ChatList({ className = '', onSelectChat }: ChatListProps) {
           <button
             type="button"
             data-testid="native-chat-search-clear"
-            aria-label={textFor(T.clearSearch, locale)}
-            title={textFor(T.clearSearch, locale)}
+            aria-label={t(T.clearSearch)}
+            title={t(T.clearSearch)}
             onClick={clear}
             className="text-ink-mute hover:text-ink"
           >
@@ -183,10 +185,10 @@ export function ChatList({ className = '', onSelectChat }: ChatListProps) {
             {status.text}
           </p>
         ) : (
-          visible.map((row) => <ChatRowButton key={row.id} row={row} locale={locale} onPick={onPick} />)
+          visible.map((row) => <ChatRowButton key={row.id} row={row} locale={locale} t={t} onPick={onPick} />)
         )}
       </div>
-      <p className="border-t border-line px-3 py-2 text-[10px] text-ink-mute">{textFor(T.footer, locale)}</p>
+      <p className="border-t border-line px-3 py-2 text-[10px] text-ink-mute">{t(T.footer)}</p>
     </aside>
   );
 }

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { useAppStore } from '../store';
 import { ChatPage } from './ChatPage';
-import { message, renderWithApp, resetStore, session } from './testing/renderWithApp';
+import { message, renderWithApp, resetStore, session } from '../testing';
 
 const api = vi.hoisted(() => ({
   workspaceHome: vi.fn(),
@@ -12,15 +12,6 @@ const api = vi.hoisted(() => ({
 }));
 vi.mock('../api/backendApi', () => ({ backendApi: api }));
 vi.mock('./service', () => ({ backendApi: api, openUrl: vi.fn() }));
-vi.mock('../drop/service', () => ({
-  backendApi: api,
-  uploadDrop: vi.fn(),
-  captureScreenshot: vi.fn(),
-  listenNativeFileDrop: vi.fn(async () => () => {}),
-  makeId: (prefix = 'd') => `${prefix}_x`,
-  toDropItem: vi.fn(),
-}));
-
 beforeEach(() => {
   resetStore({ backendUrl: 'http://127.0.0.1:9' });
   api.workspaceHome.mockResolvedValue({
@@ -37,15 +28,17 @@ beforeEach(() => {
 afterEach(cleanup);
 
 describe('ChatPage', () => {
-  it('shows the list beside the thread of the picked chat, with the drop zone and the composer placeholder', async () => {
-    renderWithApp(<ChatPage />);
+  it('shows the list beside the thread of the picked chat, with what the route gives under the thread', async () => {
+    renderWithApp(
+      <ChatPage>
+        <div data-testid="under-thread" />
+      </ChatPage>,
+    );
     await screen.findAllByTestId('native-chat-message');
     expect(useAppStore.getState().currentSessionId).toBe('g1');
     expect(screen.getByTestId('native-chat-title').textContent).toBe('Launch');
-    expect(screen.getByRole('region', { name: 'Drop or attach files' })).toBeTruthy();
-    const input = screen.getByTestId('native-chat-input') as HTMLTextAreaElement;
-    expect(input.disabled).toBe(true);
-    expect(screen.getByTestId('native-composer').textContent).toContain('comes with the composer view');
+    const column = screen.getByTestId('native-chat-column');
+    expect(column.lastElementChild).toBe(screen.getByTestId('under-thread'));
   });
 
   it('on narrow screens the sidebar replaces the column and closes when a chat is picked', async () => {

@@ -1,11 +1,16 @@
-// The Chats page: the chat list beside the current thread, the drop zone, the tray and the composer.
-import { Composer } from '../composer';
-import { DropTray, DropZone } from '../drop';
+// The Chats page: the chat list beside the current thread. What goes under the thread (the drop zone,
+// the tray and the composer, features of their own) is given by the route that composes the page.
+import type { ReactNode } from 'react';
 import { useAppStore } from '../store';
 import { ChatList } from './ChatList';
 import { ChatThread } from './ChatThread';
 
-export function ChatPage() {
+export interface ChatPageProps {
+  /** Drawn in the chat column under the thread. */
+  children?: ReactNode;
+}
+
+export function ChatPage({ children }: ChatPageProps) {
   const sidebarOpen = useAppStore((s) => s.mobileSidebarOpen);
   const setSidebarOpen = useAppStore((s) => s.setMobileSidebarOpen);
   return (
@@ -16,9 +21,7 @@ export function ChatPage() {
         className={`min-w-0 flex-1 flex-col ${sidebarOpen ? 'hidden md:flex' : 'flex'}`}
       >
         <ChatThread />
-        <DropZone />
-        <DropTray />
-        <Composer />
+        {children}
       </div>
     </div>
   );

@@ -4,7 +4,7 @@ import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import type { SessionDetail, Task } from '../api/records';
 import { useAppStore } from '../store';
 import { ChatThread } from './ChatThread';
-import { message, renderWithApp, resetStore, session, task } from './testing/renderWithApp';
+import { message, renderWithApp, resetStore, session, task } from '../testing';
 
 const api = vi.hoisted(() => ({ sessionDetail: vi.fn(), listTasks: vi.fn(), agentBoard: vi.fn() }));
 vi.mock('../api/backendApi', () => ({ backendApi: api }));

@@ -4,7 +4,7 @@ import { useNavigate } from 'react-router-dom';
 import { useQuery } from '@tanstack/react-query';
 import { shareMessagesById } from './shareMessages';
 import type { ChatMessage, SessionType, Task } from '../api/records';
-import { textFor, useAppStore } from '../store';
+import { useAppStore, useTexts, type TextOf } from '../store';
 import { InlineCard } from './InlineCard';
 import { MessageContextMenu } from './MessageContextMenu';
 import {
@@ -15,7 +15,7 @@ import {
   sessionTasksQuery,
 } from './serviceQueries';
 import { replyTargetOf, taskSignature } from './taskCopy';
-import { chatThreadTexts as T, openInfoLabel, teammatesLabel, workingLabel } from '../store/texts';
+import { chatThreadTexts as T, openInfoText, teammatesText, workingText } from '../store/texts';
 
 /** A message as the thread draws it; `streaming` is never set by the event mapper. */
 export type ThreadMessage = ChatMessage & { streaming?: boolean };
@@ -24,7 +24,7 @@ const noTasks: Task[] = [];
 
 interface MessageRowProps {
   msg: ThreadMessage;
-  locale: string;
+  t: TextOf;
   onReply: (msg: ChatMessage) => void;
   chatScope?: SessionType;
   directAgentId?: string;
@@ -34,14 +34,14 @@ interface MessageRowProps {
 /** Memoised so that a poll bringing the same messages (same objects, kept by the cache) redraws nothing. */
 const MessageRow = memo(function MessageRow({
   msg,
-  locale,
+  t,
   onReply,
   chatScope,
   directAgentId,
   directAgentName,
 }: MessageRowProps) {
   const mine = msg.role === 'user';
-  const who = mine ? textFor(T.you, locale) : msg.agentId || 'AI';
+  const who = mine ? t(T.you) : msg.agentId || 'AI';
   const shownTime = (() => {
     const date = new Date(msg.createdAt);
     return Number.isNaN(date.getTime()) ? msg.createdAt : date.toLocaleTimeString();
@@ -73,7 +73,7 @@ const MessageRow = memo(function MessageRow({
             {!mine ? <span className="font-semibold text-ink-soft">{msg.agentId || 'AI'}</span> : null}
             <time dateTime={msg.createdAt}>{shownTime}</time>
             {msg.streaming ? (
-              <span aria-label={textFor(T.streaming, locale)} className="pulse-soft text-brand">
+              <span aria-label={t(T.streaming)} className="pulse-soft text-brand">
                 ●
               </span>
             ) : null}
@@ -96,14 +96,13 @@ const MessageRow = memo(function MessageRow({
 
 export function ChatThread() {
   const backendUrl = useAppStore((s) => s.backendUrl);
-  const locale = useAppStore((s) => s.locale);
   const sessionId = useAppStore((s) => s.currentSessionId);
   const storeTasks = useAppStore((s) => s.tasks);
   const setTasks = useAppStore((s) => s.setTasks);
   const setReplyingTo = useAppStore((s) => s.setReplyingTo);
   const setMobileSidebarOpen = useAppStore((s) => s.setMobileSidebarOpen);
   const navigate = useNavigate();
-  const t = (entry: { en: string; zh: string }) => textFor(entry, locale);
+  const t = useTexts();
 
   const sessionKey = sessionId ?? '';
   const detail = useQuery({
@@ -182,9 +181,9 @@ export function ChatThread() {
   const running = storeTasks.find((task) => task.status === 'RUNNING');
   const agentCount = agents.data?.length ?? 0;
   const presence = running
-    ? workingLabel(running.agent || 'AI', locale)
+    ? t(workingText(running.agent || 'AI'))
     : agentCount > 0
-      ? teammatesLabel(agentCount, locale)
+      ? t(teammatesText(agentCount))
       : t(T.teamConnected);
 
   const hasChat = sessionId !== null;
@@ -237,7 +236,7 @@ export function ChatThread() {
       <MessageRow
         key={msg.id}
         msg={msg}
-        locale={locale}
+        t={t}
         onReply={onReply}
         chatScope={chatScope}
         directAgentId={direct ? session?.memberId : undefined}
@@ -261,7 +260,7 @@ export function ChatThread() {
           type="button"
           disabled={!hasChat}
           onClick={openInfo}
-          aria-label={hasChat ? openInfoLabel(title, locale) : t(T.infoUnavailableName)}
+          aria-label={hasChat ? t(openInfoText(title)) : t(T.infoUnavailableName)}
           title={hasChat ? t(T.infoTooltip) : t(T.infoUnavailable)}
           className="flex min-w-0 flex-1 items-center gap-2 text-left disabled:cursor-default"
         >

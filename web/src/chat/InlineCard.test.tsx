@@ -4,7 +4,7 @@ import { QueryClientProvider } from '@tanstack/react-query';
 import type { MessageCard } from '../api/records';
 import { registerToast, useAppStore } from '../store';
 import { InlineCard, qualityBadgeLabel, qualityBadgeTint } from './InlineCard';
-import { makeQueryClient, resetStore } from './testing/renderWithApp';
+import { makeQueryClient, resetStore } from '../testing';
 
 const api = vi.hoisted(() => ({ decideApproval: vi.fn(), sourceAction: vi.fn() }));
 const native = vi.hoisted(() => ({ openUrl: vi.fn() }));
@@ -301,7 +301,7 @@ describe('HANDOFF, PLAN and other cards', () => {
 });
 
 describe('quality badge helpers', () => {
-  const pick = (en: string) => en;
+  const pick = (entry: { en: string }) => entry.en;
   it.each([
     ['PASS', 92, 'brand', 'QA passed 92'],
     ['BLOCKED', undefined, 'danger', 'QA blocked'],

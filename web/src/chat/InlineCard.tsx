@@ -1,9 +1,9 @@
 // The card under a chat message: task, approval, output, source, handoff or plan, with its actions.
 import type { MouseEvent, ReactNode } from 'react';
-import { useQueryClient, type QueryClient } from '@tanstack/react-query';
 import type { MessageCard } from '../api/records';
-import { backendApi, openUrl } from './service';
-import { textFor, toast, useAppStore, useTextPicker, type TextPicker } from '../store';
+import { openUrl } from './service';
+import { toast, useAppStore, useTexts, type TextOf } from '../store';
+import { useCardActions } from './cardActions';
 import { cardTexts as T } from '../store/texts';
 
 export type CardTone = 'brand' | 'neutral';
@@ -62,9 +62,8 @@ export function qualityBadgeTint(status: string | undefined): 'brand' | 'danger'
   return 'warn';
 }
 
-export function qualityBadgeLabel(status: string | undefined, score: number | undefined, pick: TextPicker): string {
-  const entry = status === 'PASS' ? T.qaPassed : status === 'BLOCKED' ? T.qaBlocked : T.review;
-  const label = pick(entry.en, entry.zh);
+export function qualityBadgeLabel(status: string | undefined, score: number | undefined, t: TextOf): string {
+  const label = t(status === 'PASS' ? T.qaPassed : status === 'BLOCKED' ? T.qaBlocked : T.review);
   return typeof score === 'number' && Number.isFinite(score) ? `${label} ${score}` : label;
 }
 
@@ -73,23 +72,6 @@ const tintClasses = {
   danger: 'bg-danger text-white',
   warn: 'bg-warn text-white',
 } as const;
-
-/** Invalidates what a card action may have changed; resolves when every invalidation has finished. */
-export async function refreshAfterCardAction(
-  client: QueryClient,
-  base: string,
-  sessionId: string | null,
-): Promise<void> {
-  const work: Promise<void>[] = [
-    client.invalidateQueries({ queryKey: ['native-artifacts'] }),
-    client.invalidateQueries({ queryKey: ['native-memory-items'] }),
-  ];
-  if (sessionId) {
-    work.push(client.invalidateQueries({ queryKey: ['session-detail', base, sessionId] }));
-    work.push(client.invalidateQueries({ queryKey: ['session-tasks', base, sessionId] }));
-  }
-  await Promise.all(work);
-}
 
 function isPending(status: string | undefined): boolean {
   return !status || status === 'PENDING';
@@ -101,48 +83,10 @@ export interface InlineCardProps {
 }
 
 export function InlineCard({ card, compact = false }: InlineCardProps) {
-  const pick = useTextPicker();
-  const locale = useAppStore((s) => s.locale);
-  const backendUrl = useAppStore((s) => s.backendUrl);
+  const t = useTexts();
+  const { decide, runSource } = useCardActions();
   const setTaskAuditId = useAppStore((s) => s.setTaskAuditId);
   const setOpenDrawer = useAppStore((s) => s.setOpenDrawer);
-  const client = useQueryClient();
-  const t = (entry: { en: string; zh: string }) => textFor(entry, locale);
-
-  // Read at the moment of the action: the current chat may have changed since the render.
-  const selection = () => {
-    const state = useAppStore.getState();
-    return { projectId: state.currentProjectId, sessionId: state.currentSessionId };
-  };
-
-  const decide = async (approvalId: string, decision: 'approve' | 'reject') => {
-    try {
-      await backendApi.decideApproval(backendUrl, approvalId, decision);
-    } catch {
-      return; // The card stays as it was; the refreshed events decide what it shows.
-    }
-    await Promise.all([
-      refreshAfterCardAction(client, backendUrl, selection().sessionId),
-      client.invalidateQueries({ queryKey: ['approvals'] }),
-    ]);
-    toast.success(t(decision === 'approve' ? T.approved : T.rejected));
-  };
-
-  const runSource = async (sourceId: string, action: 'summarize' | 'save', title: string, url: string | undefined) => {
-    const { projectId, sessionId } = selection();
-    try {
-      await backendApi.sourceAction(backendUrl, sourceId, action, {
-        sessionId: sessionId ?? undefined,
-        projectId: projectId ?? undefined,
-        title,
-        url,
-      });
-    } catch {
-      return;
-    }
-    await refreshAfterCardAction(client, backendUrl, sessionId);
-    toast.success(t(action === 'save' ? T.savedToMemory : T.sourceTaskQueued));
-  };
 
   const openOutput = async (url: string) => {
     try {
@@ -226,7 +170,7 @@ export function InlineCard({ card, compact = false }: InlineCardProps) {
                 data-tint={tint}
                 className={`shrink-0 rounded-full px-1.5 text-[10px] font-bold ${tintClasses[tint]}`}
               >
-                {qualityBadgeLabel(c.qualityStatus, c.qualityScore, pick)}
+                {qualityBadgeLabel(c.qualityStatus, c.qualityScore, t)}
               </span>
             ) : null}
           </div>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { defaultChat, filterChatRows, toChatRows, unreadBadge } from './chatRows';
 import { formatChatTime } from './formatChatTime';
-import { session } from './testing/renderWithApp';
+import { session } from '../testing';
 
 describe('toChatRows', () => {
   it('names, icons and unread counts', () => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { replyTargetOf, taskSignature } from './taskCopy';
-import { task } from './testing/renderWithApp';
+import { task } from '../testing';
 
 describe('taskSignature', () => {
   it('joins id, status and title of each task in order', () => {

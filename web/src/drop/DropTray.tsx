@@ -1,26 +1,20 @@
 // The drop tray: every item of the store, newest first, with its upload state.
-import { textFor, useAppStore, type DropItem } from '../store';
+import { useAppStore, useTexts, type DropItem, type TextOf } from '../store';
 import { dropKindIcon, formatFileSize } from './format';
 import { dropTexts as T } from '../store/texts';
 
-function statusText(item: DropItem, locale: string): string {
+function statusText(item: DropItem, t: TextOf): string {
   const size = formatFileSize(item.size);
-  const state =
-    item.status === 'uploading'
-      ? textFor(T.uploading, locale)
-      : item.status === 'failed'
-        ? textFor(T.failed, locale)
-        : '✓';
+  const state = item.status === 'uploading' ? t(T.uploading) : item.status === 'failed' ? t(T.failed) : '✓';
   return size ? `${size} ${state}` : state;
 }
 
 export function DropTray() {
   const items = useAppStore((s) => s.items);
-  const locale = useAppStore((s) => s.locale);
+  const t = useTexts();
   const removeItem = useAppStore((s) => s.removeItem);
   const clearItems = useAppStore((s) => s.clearItems);
   if (items.length === 0) return null;
-  const t = (entry: { en: string; zh: string }) => textFor(entry, locale);
   return (
     <section aria-label={t(T.trayLabel)} data-testid="native-drop-tray" className="mx-3 mb-2">
       <div className="mb-1 flex items-center justify-between text-[10px] font-semibold uppercase text-ink-mute">
@@ -45,7 +39,7 @@ export function DropTray() {
                 data-testid="native-drop-status"
                 className={`block text-[10px] ${item.status === 'failed' ? 'text-danger' : 'text-ink-mute'}`}
               >
-                {statusText(item, locale)}
+                {statusText(item, t)}
               </span>
             </span>
             <button

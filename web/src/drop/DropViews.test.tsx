@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { registerToast, useAppStore, type DropItem } from '../store';
-import { makeQueryClient, resetStore } from '../chat/testing/renderWithApp';
+import { makeQueryClient, resetStore } from '../testing';
 import { DropTray } from './DropTray';
 import { DropZone, dragIdleMs } from './DropZone';
 import { ReplyQuoteTile } from './ReplyQuoteTile';

@@ -1,7 +1,7 @@
 // The in-page drop area of the Chats page with its attach bar: file picker, link row, screenshot.
-import { useEffect, useRef, useState, type ChangeEvent, type DragEvent, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useRef, useState, type ChangeEvent, type DragEvent, type KeyboardEvent } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
-import { textFor, useAppStore } from '../store';
+import { useTexts } from '../store';
 import { addLinkOrText, captureScreenshotToTray, uploadChosenFiles } from './dropFlows';
 import { dropTexts as T } from '../store/texts';
 
@@ -26,7 +26,7 @@ export function firstUri(list: string): string {
 }
 
 export function DropZone() {
-  const locale = useAppStore((s) => s.locale);
+  const t = useTexts();
   const client = useQueryClient();
   const [active, setActive] = useState(false);
   const [linkOpen, setLinkOpen] = useState(false);
@@ -34,16 +34,15 @@ export function DropZone() {
   const fileInput = useRef<HTMLInputElement>(null);
   const linkInput = useRef<HTMLInputElement>(null);
   const idleTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const t = (entry: { en: string; zh: string }) => textFor(entry, locale);
 
-  const stopTimer = () => {
+  const stopTimer = useCallback(() => {
     if (idleTimer.current !== null) clearTimeout(idleTimer.current);
     idleTimer.current = null;
-  };
-  const goIdle = () => {
+  }, []);
+  const goIdle = useCallback(() => {
     stopTimer();
     setActive(false);
-  };
+  }, [stopTimer]);
 
   useEffect(() => {
     // A drag that ends anywhere (or is taken by the runtime and ends in a window drop) ends the look.
@@ -55,7 +54,7 @@ export function DropZone() {
       window.removeEventListener('drop', end);
       stopTimer();
     };
-  }, []);
+  }, [goIdle, stopTimer]);
 
   useEffect(() => {
     if (linkOpen && !active) linkInput.current?.focus();

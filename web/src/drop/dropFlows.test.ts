@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { announceEvent, registerToast, useAppStore } from '../store';
-import { makeQueryClient, resetStore } from '../chat/testing/renderWithApp';
+import { makeQueryClient, resetStore } from '../testing';
 import {
   addLinkOrText,
   captureScreenshotToTray,

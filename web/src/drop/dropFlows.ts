@@ -1,10 +1,12 @@
 // How things get into the drop tray: chosen files, links and texts, screenshots and native file drops.
 import type { QueryClient } from '@tanstack/react-query';
+import { artifactQueries, invalidateArtifacts } from '../api/queries';
 import { announce, textFor, toast, useAppStore, type DropItem } from '../store';
 import { backendApi, captureScreenshot, makeId, toDropItem, uploadDrop } from './service';
 import { addedAnnouncement, dropTexts as T, uploadingAnnouncement } from '../store/texts';
 
-export const artifactsKeyPrefix = ['native-artifacts'] as const;
+/** The outputs lists an upload refreshes (the root of their keys). */
+export const artifactsKeyPrefix = artifactQueries.all;
 
 function nowIso(): string {
   return new Date().toISOString();
@@ -16,7 +18,7 @@ function messageOf(failure: unknown, fallback: string): string {
 }
 
 function refreshArtifacts(client: QueryClient): Promise<void> {
-  return client.invalidateQueries({ queryKey: artifactsKeyPrefix });
+  return invalidateArtifacts(client);
 }
 
 /** The project uploads from the drop zone go to. */

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { useAppStore } from '../store/appStore';
 import { ActivityPanel } from './ActivityPanel';
-import { resetStore } from './testing';
+import { resetStore } from '../testing';
 
 let opened: unknown[][];
 beforeEach(() => {

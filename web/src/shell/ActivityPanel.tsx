@@ -2,15 +2,15 @@
 import { openUrl } from '../native/nativeBridge';
 import { normalizeBackendUrl } from '../api/core';
 import { useAppStore } from '../store/appStore';
-import { useTextPicker } from '../store/text';
+import { useTexts } from '../store/text';
 import { formatClockTime } from './formatClockTime';
-import { shellTexts as T } from '../store/texts';
+import { openOutputText, outputWithoutLinkText, shellTexts as T } from '../store/texts';
 
 const maxOutputs = 6;
 const maxReplies = 20;
 
 export function ActivityPanel() {
-  const t = useTextPicker();
+  const t = useTexts();
   const open = useAppStore((s) => s.activityOpen);
   const setOpen = useAppStore((s) => s.setActivityOpen);
   const replies = useAppStore((s) => s.replies);
@@ -18,8 +18,8 @@ export function ActivityPanel() {
   const locale = useAppStore((s) => s.locale);
   const backendUrl = useAppStore((s) => s.backendUrl);
   if (!open) return null;
-  const name = t(T.recentActivity.en, T.recentActivity.zh);
-  const hide = t(T.hideRecentActivity.en, T.hideRecentActivity.zh);
+  const name = t(T.recentActivity);
+  const hide = t(T.hideRecentActivity);
   const empty = replies.length === 0 && outputs.length === 0;
   return (
     <section
@@ -29,7 +29,7 @@ export function ActivityPanel() {
     >
       <div className="sticky top-0 flex items-center justify-between bg-surface px-4 py-2 text-xs font-semibold">
         <span>
-          {t(T.activity.en, T.activity.zh)} · {replies.length + outputs.length}
+          {t(T.activity)} · {replies.length + outputs.length}
         </span>
         <button
           type="button"
@@ -41,10 +41,10 @@ export function ActivityPanel() {
           ×
         </button>
       </div>
-      {empty ? <p className="px-4 pb-3 text-xs text-ink-mute">{t(T.noActivity.en, T.noActivity.zh)}</p> : null}
+      {empty ? <p className="px-4 pb-3 text-xs text-ink-mute">{t(T.noActivity)}</p> : null}
       {outputs.length > 0 ? (
         <div className="px-4 pb-2">
-          <h3 className="text-[10px] uppercase text-ink-mute">{t(T.outputs.en, T.outputs.zh)}</h3>
+          <h3 className="text-[10px] uppercase text-ink-mute">{t(T.outputs)}</h3>
           {outputs.slice(0, maxOutputs).map((output) => {
             const hasLink = output.downloadUrl !== '';
             return (
@@ -52,11 +52,7 @@ export function ActivityPanel() {
                 key={output.id}
                 type="button"
                 disabled={!hasLink}
-                aria-label={
-                  hasLink
-                    ? t(`Open output ${output.title}`, `打开成果 ${output.title}`)
-                    : t(`Output ${output.title} has no download link`, `成果 ${output.title} 暂无下载链接`)
-                }
+                aria-label={hasLink ? t(openOutputText(output.title)) : t(outputWithoutLinkText(output.title))}
                 onClick={() => void openUrl(output.downloadUrl).catch(() => undefined)}
                 className="mt-1 flex w-full items-center gap-2 rounded-lg p-2 text-left text-xs hover:bg-surface-soft disabled:opacity-60"
               >
@@ -75,7 +71,7 @@ export function ActivityPanel() {
       ) : null}
       {replies.length > 0 ? (
         <div className="px-4 pb-2">
-          <h3 className="text-[10px] uppercase text-ink-mute">{t(T.replies.en, T.replies.zh)}</h3>
+          <h3 className="text-[10px] uppercase text-ink-mute">{t(T.replies)}</h3>
           {replies.slice(0, maxReplies).map((reply) => {
             const agent = reply.agentName || 'AI';
             const clock = formatClockTime(reply.receivedAt, locale);
@@ -88,7 +84,7 @@ export function ActivityPanel() {
                   <div className="flex gap-2 text-ink-mute">
                     <span className="font-semibold text-ink">{agent}</span>
                     <span>{clock}</span>
-                    {reply.streaming ? <span>{t(T.typing.en, T.typing.zh)}</span> : null}
+                    {reply.streaming ? <span>{t(T.typing)}</span> : null}
                   </div>
                   <p className="whitespace-pre-wrap">{reply.text}</p>
                 </div>
@@ -101,11 +97,11 @@ export function ActivityPanel() {
         <div className="px-4 pb-3">
           <button
             type="button"
-            aria-label={t(T.openFullConversationName.en, T.openFullConversationName.zh)}
+            aria-label={t(T.openFullConversationName)}
             className="text-xs font-medium text-brand"
             onClick={() => void openUrl(`${normalizeBackendUrl(backendUrl)}/workspace`).catch(() => undefined)}
           >
-            {t(T.openFullConversation.en, T.openFullConversation.zh)}
+            {t(T.openFullConversation)}
           </button>
         </div>
       ) : null}

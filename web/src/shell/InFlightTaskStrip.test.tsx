@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { useAppStore } from '../store/appStore';
 import { InFlightTaskStrip } from './InFlightTaskStrip';
-import { resetStore, task } from './testing';
+import { resetStore, runningTask as task } from '../testing';
 
 beforeEach(() => resetStore({ currentSessionId: 's1' }));
 

@@ -2,7 +2,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { Task } from '../api/records';
 import { useAppStore } from '../store/appStore';
-import { useTextPicker } from '../store/text';
+import { useTexts } from '../store/text';
 import { taskStatusDotClass } from './taskStatus';
 import { shellTexts as T } from '../store/texts';
 
@@ -21,7 +21,7 @@ export function chipTasks(tasks: readonly Task[], currentSessionId: string | nul
 type TaskWithProgress = Task & { progress?: number };
 
 export function InFlightTaskStrip() {
-  const t = useTextPicker();
+  const t = useTexts();
   const tasks = useAppStore((s) => s.tasks);
   const currentSessionId = useAppStore((s) => s.currentSessionId);
   const setTaskAuditId = useAppStore((s) => s.setTaskAuditId);
@@ -48,12 +48,10 @@ export function InFlightTaskStrip() {
       ref={stripRef}
       role="region"
       aria-live="polite"
-      aria-label={t(T.inFlightTasks.en, T.inFlightTasks.zh)}
+      aria-label={t(T.inFlightTasks)}
       className="relative flex items-center gap-2 overflow-x-auto border-b border-surface-soft bg-surface px-3 py-1.5 md:pl-[calc(68px+0.75rem)]"
     >
-      <span className="shrink-0 text-[10px] font-semibold uppercase text-ink-mute">
-        {t(T.inFlight.en, T.inFlight.zh)}
-      </span>
+      <span className="shrink-0 text-[10px] font-semibold uppercase text-ink-mute">{t(T.inFlight)}</span>
       {chips.map((task) => {
         const isSelected = task.id === selectedId;
         return (
@@ -77,7 +75,7 @@ export function InFlightTaskStrip() {
       {selected ? (
         <div
           role="dialog"
-          aria-label={t(T.taskDetails.en, T.taskDetails.zh)}
+          aria-label={t(T.taskDetails)}
           className="fixed left-3 z-[90] mt-1 w-[320px] rounded-xl border border-surface-soft bg-surface p-3 shadow-lg md:left-[calc(68px+0.75rem)]"
           style={{ top: stripRef.current ? stripRef.current.getBoundingClientRect().bottom : undefined }}
         >
@@ -90,7 +88,7 @@ export function InFlightTaskStrip() {
             </div>
             <button
               type="button"
-              aria-label={t(T.closeTaskDetails.en, T.closeTaskDetails.zh)}
+              aria-label={t(T.closeTaskDetails)}
               onClick={() => setSelectedId(null)}
               className="h-6 w-6 rounded-md"
             >
@@ -109,7 +107,7 @@ export function InFlightTaskStrip() {
             </div>
           ) : null}
           <div className="mt-2 text-xs text-ink-mute">
-            {t(T.started.en, T.started.zh)}
+            {t(T.started)}
             {new Date(selected.createdAt).toLocaleString()}
           </div>
           <button
@@ -121,7 +119,7 @@ export function InFlightTaskStrip() {
               setSelectedId(null);
             }}
           >
-            {t(T.inspectTaskAudit.en, T.inspectTaskAudit.zh)}
+            {t(T.inspectTaskAudit)}
           </button>
         </div>
       ) : null}

@@ -5,7 +5,7 @@ import { useAppStore } from '../store/appStore';
 import { PrimaryNavigation, unreadQueryDelayMs } from './PrimaryNavigation';
 import { pickGroupSession } from './prefetch';
 import { RemindersBanner, reminderTarget, sortReminders, type ReminderView } from './RemindersBanner';
-import { renderInShell, resetStore } from './testing';
+import { renderInShell, resetStore } from '../testing';
 import type { Session } from '../api/records';
 
 function quietClient() {

@@ -4,10 +4,10 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useLocation, useNavigate } from 'react-router-dom';
 import { approvalQueries } from '../api/queries';
 import { useAppStore } from '../store/appStore';
-import { useTextPicker, type TextPicker } from '../store/text';
+import { useTexts, type BilingualText, type TextOf } from '../store/text';
 import { prefetchKey, warmTab, type PrefetchContext } from './prefetch';
 import { primaryTabs, routeTab, type PrimaryTab, type PrimaryTabId } from './primaryTabs';
-import { shellTexts as T } from '../store/texts';
+import { pendingTabTexts, shellTexts as T, unreadBadgeText } from '../store/texts';
 
 export const unreadQueryDelayMs = 8_000;
 export const touchClickGuardMs = 650;
@@ -18,14 +18,13 @@ export const mountPrefetchDelays: [PrimaryTabId, number][] = [
   ['me', 360],
 ];
 
-const placeholderRows: Partial<Record<PrimaryTabId, { page: string; line: string; text: { en: string; zh: string } }>> =
-  {
-    team: { page: 'native-team-tab-root', line: 'native-team-summary', text: { en: 'AI Team', zh: 'AI 小队' } },
-    discover: { page: 'native-discover-tab-root', line: 'discover-open-memory', text: { en: 'Discover', zh: '发现' } },
-    me: { page: 'native-me-tab-root', line: 'native-me-profile-summary', text: { en: 'Me', zh: '我的' } },
-  };
+const placeholderRows: Partial<Record<PrimaryTabId, { page: string; line: string; text: BilingualText }>> = {
+  team: { page: 'native-team-tab-root', line: 'native-team-summary', text: pendingTabTexts.team },
+  discover: { page: 'native-discover-tab-root', line: 'discover-open-memory', text: pendingTabTexts.discover },
+  me: { page: 'native-me-tab-root', line: 'native-me-profile-summary', text: pendingTabTexts.me },
+};
 
-export function PendingTabPlaceholder({ tab, t }: { tab: PrimaryTab; t: TextPicker }) {
+export function PendingTabPlaceholder({ tab, t }: { tab: PrimaryTab; t: TextOf }) {
   const row = placeholderRows[tab.id];
   if (!row) return null;
   return (
@@ -36,9 +35,9 @@ export function PendingTabPlaceholder({ tab, t }: { tab: PrimaryTab; t: TextPick
       style={{ bottom: 'calc(76px + env(safe-area-inset-bottom))' }}
     >
       <header>
-        <h1 className="text-lg font-semibold">{t(tab.label.en, tab.label.zh)}</h1>
+        <h1 className="text-lg font-semibold">{t(tab.label)}</h1>
         <p data-testid={row.line} className="text-xs text-ink-mute">
-          {t(row.text.en, row.text.zh)}
+          {t(row.text)}
         </p>
       </header>
       {[0, 1, 2].map((n) => (
@@ -48,12 +47,12 @@ export function PendingTabPlaceholder({ tab, t }: { tab: PrimaryTab; t: TextPick
   );
 }
 
-function unreadBadge(count: number, t: TextPicker) {
+function unreadBadge(count: number, t: TextOf) {
   if (count <= 0) return null;
   return (
     <span
       className="absolute right-1 top-0.5 min-w-[16px] rounded-full bg-danger px-1 text-[9px] font-bold leading-4 text-white"
-      aria-label={t(`${count} unread`, `${count} 条未读`)}
+      aria-label={t(unreadBadgeText(count))}
     >
       {count > 99 ? '99+' : count}
     </span>
@@ -61,7 +60,7 @@ function unreadBadge(count: number, t: TextPicker) {
 }
 
 export function PrimaryNavigation() {
-  const t = useTextPicker();
+  const t = useTexts();
   const navigate = useNavigate();
   const { pathname } = useLocation();
   const client = useQueryClient();
@@ -145,7 +144,7 @@ export function PrimaryNavigation() {
     },
   });
 
-  const name = t(T.primaryNavigation.en, T.primaryNavigation.zh);
+  const name = t(T.primaryNavigation);
   const pending =
     pendingTab !== null && pendingTab !== current && pendingTab !== 'chats'
       ? primaryTabs.find((tab) => tab.id === pendingTab)
@@ -153,7 +152,7 @@ export function PrimaryNavigation() {
 
   const button = (tab: PrimaryTab, index: number, form: 'bar' | 'rail') => {
     const isActive = tab.id === active;
-    const label = t(tab.label.en, tab.label.zh);
+    const label = t(tab.label);
     return (
       <button
         key={tab.id}

@@ -3,8 +3,8 @@ import { useQuery } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
 import { approvalQueries } from '../api/queries';
 import { useAppStore } from '../store/appStore';
-import { useTextPicker } from '../store/text';
-import { shellTexts as T } from '../store/texts';
+import { useTexts } from '../store/text';
+import { moreRemindersText, shellTexts as T } from '../store/texts';
 
 export const reminderKinds = [
   'BLOCKED',
@@ -76,7 +76,7 @@ export function reminderTarget(reminder: ReminderView): string {
 }
 
 export function RemindersBanner() {
-  const t = useTextPicker();
+  const t = useTexts();
   const navigate = useNavigate();
   const base = useAppStore((s) => s.backendUrl);
   const query = useQuery({ ...approvalQueries.reminders(base), refetchInterval: 30_000 });
@@ -85,7 +85,7 @@ export function RemindersBanner() {
   const [top] = reminders;
   const more = reminders.length - 1;
   const style = reminderKindStyles[top.kind as ReminderKind] ?? reminderKindStyles.LIVE;
-  const view = t(T.view.en, T.view.zh);
+  const view = t(T.view);
   return (
     <button
       type="button"
@@ -96,7 +96,7 @@ export function RemindersBanner() {
     >
       <span aria-hidden="true">{style.icon}</span>
       <span className="min-w-0 flex-1 truncate">{top.message}</span>
-      {more > 0 ? <span>{t(`+${more} more`, `+${more}`)}</span> : null}
+      {more > 0 ? <span>{t(moreRemindersText(more))}</span> : null}
       <span className="font-semibold">{view} →</span>
     </button>
   );

@@ -32,7 +32,7 @@ import { createMemoryRouter, RouterProvider } from 'react-router-dom';
 import { routes } from '../app/routes';
 import { isDesktopApp } from '../native/nativeBridge';
 import { useAppStore } from '../store/appStore';
-import { resetStore } from './testing';
+import { resetStore } from '../testing';
 
 function renderAt(path: string) {
   const router = createMemoryRouter(routes, { initialEntries: [path] });

@@ -18,7 +18,7 @@ import {
 import { NativeFileDrop } from '../drop';
 import { setWindowTitle } from '../native/nativeBridge';
 import { ScreenReaderAnnouncer } from '../store/announce';
-import { useTextPicker } from '../store/text';
+import { useTexts } from '../store/text';
 import { useToastRegistration } from '../store/toast';
 import { ActivityPanel } from './ActivityPanel';
 import { useBackendHealth } from './health';
@@ -48,7 +48,7 @@ export function ShellChrome() {
 }
 
 export function RootLayout() {
-  const t = useTextPicker();
+  const t = useTexts();
   useToastRegistration();
   useGlobalShortcuts();
   useWindowTitle();
@@ -66,7 +66,7 @@ export function RootLayout() {
           document.getElementById('native-main')?.focus();
         }}
       >
-        {t(T.skipLink.en, T.skipLink.zh)}
+        {t(T.skipLink)}
       </a>
       <ScreenReaderAnnouncer />
       <NativeFileDrop />
@@ -74,12 +74,7 @@ export function RootLayout() {
       <TaskAuditDrawer />
       <ActivityPanel />
       <RemindersBanner />
-      <main
-        id="native-main"
-        tabIndex={-1}
-        aria-label={t(T.mainLabel.en, T.mainLabel.zh)}
-        className="min-h-0 flex-1 overflow-auto"
-      >
+      <main id="native-main" tabIndex={-1} aria-label={t(T.mainLabel)} className="min-h-0 flex-1 overflow-auto">
         <Outlet />
       </main>
       <PrimaryNavigation />

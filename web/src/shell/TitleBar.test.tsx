@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { fireEvent, render, screen } from '@testing-library/react';
 import { useAppStore } from '../store/appStore';
 import { BackendStatusPill, TitleBar } from './TitleBar';
-import { resetStore } from './testing';
+import { resetStore } from '../testing';
 
 beforeEach(() => resetStore());
 

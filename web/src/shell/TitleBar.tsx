@@ -1,7 +1,7 @@
 // The title bar: product mark, backend status, activity toggle, theme and locale toggles.
 import { useAppStore } from '../store/appStore';
-import { useTextPicker } from '../store/text';
-import { productTagline, shellTexts as T, themeTooltip } from '../store/texts';
+import { useTexts } from '../store/text';
+import { newActivitiesText, productTagline, shellTexts as T, themeTooltip } from '../store/texts';
 
 export interface BackendStatusPillProps {
   online: boolean;
@@ -28,11 +28,11 @@ export function BackendStatusPill({ online, latencyMs }: BackendStatusPillProps)
 }
 
 export function ActivityToggle() {
-  const t = useTextPicker();
+  const t = useTexts();
   const open = useAppStore((s) => s.activityOpen);
   const setOpen = useAppStore((s) => s.setActivityOpen);
   const unseen = useAppStore((s) => s.unseenActivityCount);
-  const label = t(T.recentActivity.en, T.recentActivity.zh);
+  const label = t(T.recentActivity);
   return (
     <button
       type="button"
@@ -46,7 +46,7 @@ export function ActivityToggle() {
       {!open && unseen > 0 ? (
         <span
           className="absolute -right-1 -top-1 min-w-[16px] rounded-full bg-danger px-1 text-[9px] font-bold text-white"
-          aria-label={t(`${unseen} new activities`, `${unseen} 条新活动`)}
+          aria-label={t(newActivitiesText(unseen))}
         >
           {unseen > 9 ? '9+' : unseen}
         </span>
@@ -56,7 +56,7 @@ export function ActivityToggle() {
 }
 
 export function TitleBar() {
-  const t = useTextPicker();
+  const t = useTexts();
   const backend = useAppStore((s) => s.backend);
   const theme = useAppStore((s) => s.theme);
   const setTheme = useAppStore((s) => s.setTheme);
@@ -78,7 +78,7 @@ export function TitleBar() {
           type="button"
           data-testid="native-titlebar-theme"
           className="h-7 w-7 rounded-md hover:bg-surface-soft"
-          aria-label={t(T.toggleTheme.en, T.toggleTheme.zh)}
+          aria-label={t(T.toggleTheme)}
           title={themeTooltip}
           onClick={() => setTheme(theme === 'dark' ? 'light' : 'dark')}
         >
@@ -88,8 +88,8 @@ export function TitleBar() {
           type="button"
           data-testid="native-titlebar-locale"
           className="h-7 rounded-md px-1.5 text-xs hover:bg-surface-soft"
-          aria-label={t(T.switchLocale.en, T.switchLocale.zh)}
-          title={t(T.switchLocaleTip.en, T.switchLocaleTip.zh)}
+          aria-label={t(T.switchLocale)}
+          title={t(T.switchLocaleTip)}
           onClick={() => setLocale(locale === 'zh' ? 'en' : 'zh')}
         >
           {locale === 'zh' ? '中' : 'EN'}

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, render } from '@testing-library/react';
 import { useAppStore } from '../store/appStore';
 import { healthIntervalMs, useBackendHealth } from './health';
-import { resetStore } from './testing';
+import { resetStore } from '../testing';
 
 function Loop() {
   useBackendHealth();

@@ -1,19 +1,21 @@
 // The four main pages, in shortcut order.
+import type { BilingualText } from '../store/text';
+import { primaryTabTexts as T } from '../store/texts';
 
 export type PrimaryTabId = 'chats' | 'team' | 'discover' | 'me';
 
 export interface PrimaryTab {
   id: PrimaryTabId;
   icon: string;
-  label: { en: string; zh: string };
+  label: BilingualText;
   path: string;
 }
 
 export const primaryTabs: readonly PrimaryTab[] = [
-  { id: 'chats', icon: '💬', label: { en: 'Chats', zh: '聊天' }, path: '/chats' },
-  { id: 'team', icon: '👥', label: { en: 'Team', zh: '小队' }, path: '/team' },
-  { id: 'discover', icon: '✦', label: { en: 'Discover', zh: '发现' }, path: '/discover' },
-  { id: 'me', icon: '◐', label: { en: 'Me', zh: '我的' }, path: '/me' },
+  { id: 'chats', icon: '💬', label: T.chats, path: '/chats' },
+  { id: 'team', icon: '👥', label: T.team, path: '/team' },
+  { id: 'discover', icon: '✦', label: T.discover, path: '/discover' },
+  { id: 'me', icon: '◐', label: T.me, path: '/me' },
 ];
 
 export function routeTab(path: string): PrimaryTabId {

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, screen } from '@testing-library/react';
 import { useAppStore } from '../store/appStore';
 import { focusChatSearchEvent, focusComposerEvent, useGlobalShortcuts, useKeyboardNavMarker } from './shortcuts';
-import { renderInShell, resetStore } from './testing';
+import { renderInShell, resetStore } from '../testing';
 
 function Keys() {
   useGlobalShortcuts();

@@ -3,8 +3,9 @@ import { useEffect } from 'react';
 import { useNavigate, type NavigateFunction } from 'react-router-dom';
 import { useAppStore } from '../store/appStore';
 
-export const focusChatSearchEvent = 'varnu:native-focus-chat-search';
-export const focusComposerEvent = 'varnu:native-focus-composer';
+import { focusChatSearchEvent, focusComposerEvent } from '../shared/windowEvents';
+
+export { focusChatSearchEvent, focusComposerEvent };
 export const focusDelayMs = 80;
 
 /** Closes the task audit, the drawer, the activity panel, the chat-list sidebar and the reply target. */

@@ -11,7 +11,7 @@ export {
 export type { AppStore } from './appStore';
 export * from './types';
 export { useTexts, useTextPicker, useLocale, splitBilingualLabel, pickText, textFor } from './text';
-export type { BilingualText, TextPicker } from './text';
+export type { BilingualText, TextOf, TextPicker } from './text';
 export {
   toast,
   registerToast,

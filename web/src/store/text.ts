@@ -9,6 +9,10 @@ export interface BilingualText {
   zh: string;
 }
 
+/** Shows a table entry in the current locale: what `useTexts()` returns. */
+export type TextOf = (entry: BilingualText) => string;
+
+/** The older two-argument picker; new code takes table entries through `useTexts()`. */
 export type TextPicker = (en: string, zh: string) => string;
 
 /** The Chinese text for "zh", the English one for every other locale. */
@@ -25,12 +29,16 @@ export function useLocale(): Locale {
   return useAppStore((state) => state.locale);
 }
 
-/** Picks table entries for the current locale: `const t = useTexts(); t(chatThreadTexts.openChats)`. */
-export function useTexts(): (entry: BilingualText) => string {
+/**
+ * The one way a view shows a fixed text: `const t = useTexts(); t(chatThreadTexts.openChats)`; counted
+ * texts are functions in the tables returning an entry: `t(unreadText(count))`.
+ */
+export function useTexts(): TextOf {
   const locale = useLocale();
   return useCallback((entry: BilingualText) => textFor(entry, locale), [locale]);
 }
 
+/** Kept for views not yet moved to `useTexts()`. */
 export function useTextPicker(): TextPicker {
   const locale = useLocale();
   return useCallback((en: string, zh: string) => pickText(locale, en, zh), [locale]);

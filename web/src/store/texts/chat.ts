@@ -1,5 +1,5 @@
 // Fixed texts of the chat list, the thread and the inline cards (English / Chinese).
-import type { BilingualText } from '../text';
+import { textFor, type BilingualText } from '../text';
 
 export const chatListTexts = {
   landmark: { en: 'Chat list', zh: '会话列表' },
@@ -21,8 +21,12 @@ export const chatListTexts = {
 } satisfies Record<string, BilingualText>;
 
 /** "<n> unread" / "<n> 条未读". */
+export function unreadText(count: number): BilingualText {
+  return { en: `${count} unread`, zh: `${count} 条未读` };
+}
+
 export function unreadLabel(count: number, locale: string): string {
-  return locale === 'zh' ? `${count} 条未读` : `${count} unread`;
+  return textFor(unreadText(count), locale);
 }
 
 /** Row names of chats without one; English in both locales. */
@@ -54,17 +58,31 @@ export const chatThreadTexts = {
   streaming: { en: 'Streaming', zh: '流式生成中' },
 } satisfies Record<string, BilingualText>;
 
+export function openInfoText(title: string): BilingualText {
+  return { en: `Open chat info for ${title}`, zh: `打开 ${title} 会话信息` };
+}
+
+export function workingText(agent: string): BilingualText {
+  return { en: `${agent} · working`, zh: `${agent} · 正在干活` };
+}
+
+export function teammatesText(count: number): BilingualText {
+  return {
+    en: count === 1 ? `${count} AI teammate in this chat` : `${count} AI teammates in this chat`,
+    zh: `本会话 ${count} 位 AI 成员`,
+  };
+}
+
 export function openInfoLabel(title: string, locale: string): string {
-  return locale === 'zh' ? `打开 ${title} 会话信息` : `Open chat info for ${title}`;
+  return textFor(openInfoText(title), locale);
 }
 
 export function workingLabel(agent: string, locale: string): string {
-  return locale === 'zh' ? `${agent} · 正在干活` : `${agent} · working`;
+  return textFor(workingText(agent), locale);
 }
 
 export function teammatesLabel(count: number, locale: string): string {
-  if (locale === 'zh') return `本会话 ${count} 位 AI 成员`;
-  return count === 1 ? `${count} AI teammate in this chat` : `${count} AI teammates in this chat`;
+  return textFor(teammatesText(count), locale);
 }
 
 export const cardTexts = {

@@ -1,5 +1,5 @@
 // Fixed texts of the drop zone, the drop tray and the reply quote tile (English / Chinese).
-import type { BilingualText } from '../text';
+import { textFor, type BilingualText } from '../text';
 
 export const dropTexts = {
   zoneLabel: { en: 'Drop or attach files', zh: '拖入或添加附件' },
@@ -32,10 +32,18 @@ export const dropTexts = {
   cancelReply: { en: 'Cancel reply', zh: '取消引用' },
 } satisfies Record<string, BilingualText>;
 
+export function uploadingText(count: number): BilingualText {
+  return { en: `Uploading ${count} attachment${count === 1 ? '' : 's'}`, zh: `正在上传 ${count} 个附件` };
+}
+
+export function addedText(count: number): BilingualText {
+  return { en: `Added ${count} attachment${count === 1 ? '' : 's'}`, zh: `已添加 ${count} 个附件` };
+}
+
 export function uploadingAnnouncement(count: number, locale: string): string {
-  return locale === 'zh' ? `正在上传 ${count} 个附件` : `Uploading ${count} attachment${count === 1 ? '' : 's'}`;
+  return textFor(uploadingText(count), locale);
 }
 
 export function addedAnnouncement(count: number, locale: string): string {
-  return locale === 'zh' ? `已添加 ${count} 个附件` : `Added ${count} attachment${count === 1 ? '' : 's'}`;
+  return textFor(addedText(count), locale);
 }

@@ -1,7 +1,9 @@
 // Texts of the sign-in gate.
-import type { BilingualText } from '../text';
+import { textFor, type BilingualText } from '../text';
 
 export const loginTexts = {
+  /** The language toggle names the other language. */
+  localeToggle: { en: '中', zh: 'EN' },
   kicker: { en: 'Native IM client', zh: '原生 IM 客户端' },
   title: { en: 'Sign in, then work with your AI team from chat.', zh: '登录后，直接在聊天里调度你的 AI 团队。' },
   body: {
@@ -54,13 +56,16 @@ export const loginErrorFallback: BilingualText = {
   zh: '登录失败，请检查账号、密码和 API 地址。',
 };
 
-/** The message shown for a failed sign-in, given the error and the locale. */
-export function loginErrorText(error: unknown, locale: string): string {
+/** The message shown for a failed sign-in, given the error. */
+export function loginErrorEntry(error: unknown): BilingualText {
   let text: string;
   if (error instanceof Error) text = error.message;
   else if (error === undefined || error === null || error === '') text = 'LOGIN_FAILED';
   else text = String(error);
   const row = loginErrorRows.find((candidate) => candidate.codes.some((code) => text.includes(code)));
-  const entry = row ? row.text : loginErrorFallback;
-  return locale === 'zh' ? entry.zh : entry.en;
+  return row ? row.text : loginErrorFallback;
+}
+
+export function loginErrorText(error: unknown, locale: string): string {
+  return textFor(loginErrorEntry(error), locale);
 }

@@ -29,5 +29,40 @@ export const shellTexts = {
   view: { en: 'View', zh: '看看' },
 } satisfies Record<string, BilingualText>;
 
+/** The four main pages' names, in the tab bar and the rail. */
+export const primaryTabTexts = {
+  chats: { en: 'Chats', zh: '聊天' },
+  team: { en: 'Team', zh: '小队' },
+  discover: { en: 'Discover', zh: '发现' },
+  me: { en: 'Me', zh: '我的' },
+} satisfies Record<string, BilingualText>;
+
+/** The line a pending tab's placeholder shows while its page loads. */
+export const pendingTabTexts = {
+  team: { en: 'AI Team', zh: 'AI 小队' },
+  discover: { en: 'Discover', zh: '发现' },
+  me: { en: 'Me', zh: '我的' },
+} satisfies Record<string, BilingualText>;
+
+export function openOutputText(title: string): BilingualText {
+  return { en: `Open output ${title}`, zh: `打开成果 ${title}` };
+}
+
+export function outputWithoutLinkText(title: string): BilingualText {
+  return { en: `Output ${title} has no download link`, zh: `成果 ${title} 暂无下载链接` };
+}
+
+export function unreadBadgeText(count: number): BilingualText {
+  return { en: `${count} unread`, zh: `${count} 条未读` };
+}
+
+export function moreRemindersText(more: number): BilingualText {
+  return { en: `+${more} more`, zh: `+${more}` };
+}
+
+export function newActivitiesText(count: number): BilingualText {
+  return { en: `${count} new activities`, zh: `${count} 条新活动` };
+}
+
 export const themeTooltip = 'Toggle theme · 切换主题';
 export const productTagline = '· Drop anything';
