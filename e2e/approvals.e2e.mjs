@@ -1,0 +1,129 @@
+// The approvals page against dev-service: waiting and decided approvals, approve and reject with
+// the decision requests dev-service logs, a failed decision, and the empty state.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { serviceFault, serviceLog, startStack } from './lib/index.mjs';
+
+const shots = process.env.VARNU_SHOTS_DIR;
+
+async function waitForRequests(service, match, what, count = 1) {
+  const deadline = Date.now() + 8_000;
+  for (;;) {
+    const found = (await serviceLog(service)).filter((e) => e.method !== 'OPTIONS' && match(e));
+    if (found.length >= count) return found;
+    if (Date.now() > deadline) assert.fail(`no request for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 150));
+  }
+}
+
+const decisions = (e) => e.method === 'POST' && e.path.startsWith('/workspace/action-approvals/');
+const cardIds = (page) =>
+  page.$$eval('[data-testid="native-approval-card"]', (cards) => cards.map((c) => c.getAttribute('data-approval-id')));
+const decidedIds = (page) =>
+  page.$$eval('[data-testid="native-approval-decided"]', (rows) => rows.map((r) => r.getAttribute('data-approval-id')));
+
+async function until(page, read, expected) {
+  const deadline = Date.now() + 8_000;
+  for (;;) {
+    const value = await read(page);
+    if (JSON.stringify(value) === JSON.stringify(expected)) return;
+    if (Date.now() > deadline) assert.deepEqual(value, expected);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+test('waiting cards and decided rows; approve and reject move them once the list says so', async () => {
+  const stack = await startStack({ viewport: { width: 1280, height: 800 } });
+  try {
+    const page = await stack.open('#/approvals');
+    await page.getByTestId('native-approval-card').first().waitFor({ timeout: 20_000 });
+    assert.deepEqual(await cardIds(page), ['appr-discount', 'appr-email']);
+    assert.deepEqual(await decidedIds(page), ['appr-old']);
+    assert.equal(await page.getByTestId('native-approvals-count').innerText(), '2');
+    const first = page.locator('[data-testid="native-approval-card"][data-approval-id="appr-discount"]');
+    assert.match(await first.innerText(), /High risk\s+Mira · Merchant operations/);
+    assert.match(await first.innerText(), /Mira wants to publish a 15% discount for launch week\./);
+    assert.match(
+      await page.locator('[data-testid="native-approval-card"][data-approval-id="appr-email"]').innerText(),
+      /^Low/,
+    );
+    assert.match(await page.getByTestId('native-approval-decided').innerText(), /^OK\s+Publish the FAQ page/);
+    if (shots) await page.screenshot({ path: `${shots}/approvals-1280-en-light.png` });
+
+    await first.getByTestId('native-approval-approve').click();
+    const [approve] = await waitForRequests(stack.service, decisions, 'the approval');
+    assert.equal(approve.path, '/workspace/action-approvals/appr-discount/approve');
+    await page.getByTestId('native-toast').filter({ hasText: 'Going ahead' }).waitFor({ timeout: 5_000 });
+    await until(page, cardIds, ['appr-email']);
+    assert.equal(await page.getByTestId('native-approvals-count').innerText(), '1');
+    await until(page, decidedIds, ['appr-discount', 'appr-old']);
+
+    await page.getByTestId('native-approval-reject').click();
+    const sent = await waitForRequests(stack.service, decisions, 'the rejection', 2);
+    assert.equal(sent[1].path, '/workspace/action-approvals/appr-email/reject');
+    await page.getByTestId('native-toast').filter({ hasText: 'Holding off' }).waitFor({ timeout: 5_000 });
+    await until(page, cardIds, []);
+    assert.equal(await page.getByTestId('native-approvals-count').count(), 0);
+    const rejected = page.locator('[data-testid="native-approval-decided"][data-approval-id="appr-email"]');
+    assert.match(await rejected.innerText(), /^No\s+Send the supplier reminder e-mail/);
+  } finally {
+    await stack.stop();
+  }
+});
+
+test('a failed decision shows nothing and leaves the list; the empty state', async () => {
+  const stack = await startStack();
+  try {
+    await serviceFault(stack.service, {
+      method: 'POST',
+      path: '/workspace/action-approvals/appr-discount/approve',
+      status: 500,
+      times: 1,
+    });
+    const page = await stack.open('#/approvals');
+    await page.getByTestId('native-approval-card').first().waitFor({ timeout: 20_000 });
+    const lists = async () =>
+      (await serviceLog(stack.service)).filter((e) => e.method === 'GET' && e.path.endsWith('/action-approvals'))
+        .length;
+    const before = await lists();
+    await page.getByTestId('native-approval-approve').first().click();
+    await waitForRequests(stack.service, decisions, 'the failed approval');
+    await page.waitForTimeout(600);
+    assert.equal(await page.getByTestId('native-toast').count(), 0);
+    assert.deepEqual(await cardIds(page), ['appr-discount', 'appr-email']);
+  } finally {
+    await stack.stop();
+  }
+
+  const empty = await startStack({ seed: 'empty' });
+  try {
+    const page = await empty.open('#/approvals');
+    await page.getByTestId('native-approvals-empty').waitFor({ timeout: 20_000 });
+    assert.match(
+      await page.getByTestId('native-approvals-empty').innerText(),
+      /Nothing waiting for you\. AI is shipping the rest\./,
+    );
+  } finally {
+    await empty.stop();
+  }
+});
+
+test('screenshots in both languages and themes, narrow and wide', { skip: !shots }, async () => {
+  for (const [width, locale, theme] of [
+    [390, 'zh', 'dark'],
+    [390, 'en', 'light'],
+    [1280, 'zh', 'dark'],
+  ]) {
+    const stack = await startStack({
+      viewport: { width, height: 844 },
+      storage: { 'varnu.locale': locale, 'varnu.theme': theme },
+    });
+    try {
+      const page = await stack.open('#/approvals');
+      await page.getByTestId('native-approval-card').first().waitFor({ timeout: 20_000 });
+      await page.screenshot({ path: `${shots}/approvals-${width}-${locale}-${theme}.png` });
+    } finally {
+      await stack.stop();
+    }
+  }
+});
