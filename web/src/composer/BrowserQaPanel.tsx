@@ -89,21 +89,23 @@ export function BrowserQaPanel({ fields, onChange, writingBack, onClose, onLaunc
           className={`${field} resize-none`}
         />
         <div className="mt-2 grid gap-2 sm:grid-cols-3">
-          <input
+          <textarea
             data-testid="browser-result-sources"
             aria-label={t(T.sourcesPlaceholder)}
             placeholder={t(T.sourcesPlaceholder)}
             value={fields.sources}
             onChange={(event) => onChange({ sources: event.target.value })}
-            className={field}
+            rows={1}
+            className={`${field} resize-none`}
           />
-          <input
+          <textarea
             data-testid="browser-result-screenshots"
             aria-label={t(T.screenshotsPlaceholder)}
             placeholder={t(T.screenshotsPlaceholder)}
             value={fields.screenshots}
             onChange={(event) => onChange({ screenshots: event.target.value })}
-            className={field}
+            rows={1}
+            className={`${field} resize-none`}
           />
           <input
             data-testid="browser-result-failure"
