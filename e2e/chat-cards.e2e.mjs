@@ -1,7 +1,7 @@
 // Every inline card of the seeded group chat, and the request each action sends as dev-service logs it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceLog, startStack } from './lib/index.mjs';
+import { openSeededChat, startStack, waitForRequests } from './lib/index.mjs';
 
 const cardSelector = '[data-testid="native-inline-card"]';
 
@@ -16,23 +16,10 @@ function bodyOf(entry) {
   return entry.body;
 }
 
-async function waitForRequest(service, match, what) {
-  const deadline = Date.now() + 8_000;
-  for (;;) {
-    const found = (await serviceLog(service)).filter(match);
-    if (found.length > 0) return found;
-    if (Date.now() > deadline) assert.fail(`no request for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 150));
-  }
-}
-
 test('task, approval, output, source, handoff and plan cards with their actions', async () => {
   const stack = await startStack();
   try {
-    const page = await stack.open('#/chats');
-    await page
-      .locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' })
-      .waitFor({ timeout: 20_000 });
+    const page = await openSeededChat(stack);
     await page.waitForSelector(cardSelector, { timeout: 10_000 });
     const card = (text) => page.locator(cardSelector, { hasText: text });
 
@@ -63,27 +50,27 @@ test('task, approval, output, source, handoff and plan cards with their actions'
 
     // Approve and reject.
     await card('Publishing a 15% discount').getByRole('button', { name: 'Approve' }).click();
-    await waitForRequest(
+    await waitForRequests(
       stack.service,
       (e) => e.method === 'POST' && e.path === '/workspace/action-approvals/appr-discount/approve',
-      'approve',
+      { what: 'approve' },
     );
     await page.getByTestId('native-toast').filter({ hasText: 'Approved' }).first().waitFor({ timeout: 5_000 });
     await card('Three suppliers will get a reminder.').getByRole('button', { name: 'Reject' }).click();
-    await waitForRequest(
+    await waitForRequests(
       stack.service,
       (e) => e.method === 'POST' && e.path === '/workspace/action-approvals/appr-email/reject',
-      'reject',
+      { what: 'reject' },
     );
 
     // Source: summarize creates a task in this chat, save a memory item in its project.
     const source = card('Competitor price sheet');
     await source.getByRole('button', { name: 'Summarize' }).click();
-    const [summarize] = await waitForRequest(
+    const [summarize] = await waitForRequests(
       stack.service,
       (e) =>
         e.method === 'POST' && e.path === '/workspace/tasks' && bodyOf(e)?.workPackageHint?.kind === 'source-summarize',
-      'summarize',
+      { what: 'summarize' },
     );
     const task = bodyOf(summarize);
     assert.equal(task.sessionId, 'ses-group');
@@ -96,10 +83,10 @@ test('task, approval, output, source, handoff and plan cards with their actions'
       .waitFor({ timeout: 5_000 });
 
     await source.getByRole('button', { name: 'Save' }).click();
-    const [save] = await waitForRequest(
+    const [save] = await waitForRequests(
       stack.service,
       (e) => e.method === 'POST' && e.path === '/workspace/projects/proj-ops/memory-items',
-      'save',
+      { what: 'save' },
     );
     const memory = bodyOf(save);
     assert.equal(memory.content, 'Competitor price sheet\nhttps://example.com/prices');
@@ -112,10 +99,10 @@ test('task, approval, output, source, handoff and plan cards with their actions'
     await output.getByRole('button', { name: 'Open' }).click();
     await opened;
     // The new tab fetches the download (an attachment, so the tab never shows it as a page).
-    await waitForRequest(
+    await waitForRequests(
       stack.service,
       (e) => e.method === 'GET' && e.path === '/workspace/artifacts/art-pricing/download',
-      'download',
+      { what: 'download' },
     );
   } finally {
     await stack.stop();

@@ -1,7 +1,7 @@
 // The chat thread polls every 5 s: events added between two polls appear without a reload.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceLog, startStack } from './lib/index.mjs';
+import { openSeededChat, serviceLog, startStack } from './lib/index.mjs';
 
 /** The "limit" query parameter of a logged request, whether the log keeps the query as text or as an object. */
 function limitOf(entry) {
@@ -15,10 +15,7 @@ const messageSelector = '[data-testid="native-chat-message"]';
 test('a thread that gains events between two polls shows them, oldest first', async () => {
   const stack = await startStack();
   try {
-    const page = await stack.open('#/chats');
-    await page
-      .locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' })
-      .waitFor({ timeout: 20_000 });
+    const page = await openSeededChat(stack);
     await page.waitForSelector(messageSelector, { timeout: 10_000 });
     const before = await page.locator(messageSelector).count();
     assert.ok(before > 5, `seeded thread shows its messages (${before})`);

@@ -3,7 +3,7 @@
 // once through upload_drop, whatever page is shown, and lands in the tray.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startStack } from './lib/index.mjs';
+import { openSeededChat, startStack } from './lib/index.mjs';
 
 function installFakeRuntime() {
   const callbacks = new Map();
@@ -91,10 +91,7 @@ test('a desktop drop on another page is uploaded once and listed in the tray', a
   const stack = await startStack();
   try {
     await stack.context.addInitScript(installFakeRuntime);
-    const page = await stack.open('#/chats');
-    await page
-      .locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' })
-      .waitFor({ timeout: 20_000 });
+    const page = await openSeededChat(stack);
     await page.waitForFunction(() => window.__fakeRuntime.activeDropListeners() === 1, null, { timeout: 5_000 });
 
     // Leave the chats page; the subscription belongs to the root layout and stays.

@@ -1,15 +1,9 @@
 // The drop tray fed from the page: picked files uploaded by the page, a failing batch, a dropped link.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceFault, serviceLog, startStack } from './lib/index.mjs';
+import { openSeededChat, serviceFault, serviceLog, startStack, waitFor } from './lib/index.mjs';
 
 const itemSelector = '[data-testid="native-drop-item"]';
-
-async function openChats(stack) {
-  const page = await stack.open('#/chats');
-  await page.locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' }).waitFor({ timeout: 20_000 });
-  return page;
-}
 
 async function statuses(page) {
   return page.$$eval(itemSelector, (items) =>
@@ -18,12 +12,11 @@ async function statuses(page) {
 }
 
 async function waitForStatuses(page, expected) {
-  const deadline = Date.now() + 10_000;
-  for (;;) {
-    const now = await statuses(page);
-    if (JSON.stringify(now) === JSON.stringify(expected)) return;
-    if (Date.now() > deadline) assert.deepEqual(now, expected);
-    await new Promise((resolve) => setTimeout(resolve, 100));
+  const wanted = JSON.stringify(expected);
+  try {
+    await waitFor(async () => JSON.stringify(await statuses(page)) === wanted, { what: `tray statuses ${wanted}` });
+  } catch {
+    assert.deepEqual(await statuses(page), expected); // shows what the tray holds instead
   }
 }
 
@@ -35,7 +28,7 @@ const files = [
 test('a picked batch is uploaded by the page and listed as uploaded', async () => {
   const stack = await startStack();
   try {
-    const page = await openChats(stack);
+    const page = await openSeededChat(stack);
     await page.getByTestId('native-drop-file-input').setInputFiles(files);
     await waitForStatuses(page, [
       ['shelf.png', 'uploaded'],
@@ -75,7 +68,7 @@ test('a picked batch is uploaded by the page and listed as uploaded', async () =
 test('a batch whose uploads fail is marked failed on every chip', async () => {
   const stack = await startStack();
   try {
-    const page = await openChats(stack);
+    const page = await openSeededChat(stack);
     await serviceFault(stack.service, {
       method: 'POST',
       path: '/workspace/artifacts/upload',
@@ -103,7 +96,7 @@ test('a batch whose uploads fail is marked failed on every chip', async () => {
 test('a link dropped on the zone becomes a url item; the screenshot button reports its refusal', async () => {
   const stack = await startStack();
   try {
-    const page = await openChats(stack);
+    const page = await openSeededChat(stack);
     const zone = page.getByRole('region', { name: 'Drop or attach files' });
     const data = await page.evaluateHandle(() => {
       const transfer = new DataTransfer();

@@ -7,7 +7,7 @@ import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { launchBrowser } from './lib/browser.mjs';
-import { startStaticServer } from './lib/static-server.mjs';
+import { startSite } from './lib/site.mjs';
 
 async function withFixturePage(fn) {
   const root = await mkdtemp(path.join(os.tmpdir(), 'varnu-e2e-site-'));
@@ -24,23 +24,26 @@ async function withFixturePage(fn) {
 
 test('static server serves from a second loopback origin and refuses paths outside its root', async () => {
   await withFixturePage(async (root) => {
-    const site = await startStaticServer({ root });
+    const site = await startSite({ root });
     try {
       assert.match(site.url, /^http:\/\/127\.0\.0\.2:\d+$/);
       assert.equal((await fetch(`${site.url}/`)).status, 200);
       assert.equal((await fetch(`${site.url}/some/route`)).headers.get('content-type'), 'text/html; charset=utf-8');
       assert.equal((await fetch(`${site.url}/missing.js`)).status, 404);
-      assert.equal((await fetch(`${site.url}/..%2f..%2fetc%2fpasswd`)).status, 404);
+      // A path that climbs out of the root never reaches the file: a missing asset, or the page for a route.
+      assert.equal((await fetch(`${site.url}/..%2f..%2fetc%2fhostname.txt`)).status, 404);
+      const climbed = await fetch(`${site.url}/..%2f..%2fetc%2fpasswd`);
+      assert.ok(!(await climbed.text()).includes('root:'), 'no file outside the root is served');
     } finally {
       await site.close();
     }
   });
-  await assert.rejects(startStaticServer({ root: '/tmp', host: '0.0.0.0' }), /non-loopback/);
+  await assert.rejects(startSite({ root: '/tmp', host: '0.0.0.0' }), /non-loopback/);
 });
 
 test('an init script sees seeded storage before page scripts; mapped host names reach loopback', async () => {
   await withFixturePage(async (root) => {
-    const site = await startStaticServer({ root });
+    const site = await startSite({ root });
     const api = createServer((req, res) => {
       res.writeHead(200, {
         'access-control-allow-origin': req.headers.origin ?? '*',

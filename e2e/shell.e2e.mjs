@@ -5,8 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { serviceFault, serviceLog, startStack } from './lib/harness.mjs';
-import { startStaticServer } from './lib/static-server.mjs';
+import { serviceFault, serviceLog, startSite, startStack } from './lib/index.mjs';
 
 async function signedIn(stack, hash = '') {
   const page = await stack.open(hash);
@@ -144,7 +143,7 @@ test('a stored dark theme is on the root element at the first animation frame', 
 test('web mode sends the page to the web workspace address after about 120 ms', async () => {
   const root = await mkdtemp(path.join(os.tmpdir(), 'varnu-e2e-webim-'));
   await writeFile(path.join(root, 'index.html'), '<!doctype html><title>web im</title><p>web im</p>');
-  const webIm = await startStaticServer({ root, host: '127.0.0.3' });
+  const webIm = await startSite({ root, host: '127.0.0.3' });
   const stack = await startStack();
   try {
     const page = await stack.context.newPage();

@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// node dev-service/src/main.mjs --host 127.0.0.1 --port 8080 [--static <dir>] [--static-port <port>] [--seed default|empty]
+// node dev-service/src/main.mjs --host 127.0.0.1 --port 8080 [--static <dir>] [--static-port <port>] [--static-host <address>] [--seed default|empty]
 import { startDevService } from './server.mjs';
 
 function parseArgs(argv) {
@@ -21,11 +21,13 @@ function parseArgs(argv) {
     else if (arg === '--port') opts.port = port(value());
     else if (arg === '--static') opts.staticDir = value();
     else if (arg === '--static-port') opts.staticPort = port(value());
+    else if (arg === '--static-host') opts.staticHost = value();
     else if (arg === '--seed') opts.seed = value();
     else if (arg === '--help' || arg === '-h') opts.help = true;
     else throw new Error(`unknown argument ${arg}`);
   }
   if (opts.staticPort !== undefined && !opts.staticDir) throw new Error('--static-port needs --static');
+  if (opts.staticHost !== undefined && !opts.staticDir) throw new Error('--static-host needs --static');
   if (opts.seed !== undefined && !['default', 'empty'].includes(opts.seed)) throw new Error('--seed must be default or empty');
   return opts;
 }
@@ -38,7 +40,7 @@ try {
   process.exit(2);
 }
 if (opts.help) {
-  process.stdout.write('usage: node dev-service/src/main.mjs --host 127.0.0.1 --port 8080 [--static <dir>] [--static-port <port>] [--seed default|empty]\n');
+  process.stdout.write('usage: node dev-service/src/main.mjs --host 127.0.0.1 --port 8080 [--static <dir>] [--static-port <port>] [--static-host <address>] [--seed default|empty]\n');
   process.exit(0);
 }
 

@@ -9,7 +9,7 @@ import { HttpError, RAW, errorBody, readSmallBody, send } from './http-util.mjs'
 import { boundaryOf, describePart, parseMultipart } from './multipart.mjs';
 import { Router } from './router.mjs';
 import { WorkspaceState } from './state.mjs';
-import { serveStatic } from './static.mjs';
+import { serveStatic, startStaticSite } from './static.mjs';
 import * as authRoutes from './routes/auth.mjs';
 import * as workspaceRoutes from './routes/workspace.mjs';
 import * as memoryRoutes from './routes/memory.mjs';
@@ -189,13 +189,15 @@ function urlFor(host, port) {
 
 /**
  * Starts the service. Options: host (default 127.0.0.1), port (0 = any free),
- * staticDir (serve a built web app on the same port), staticPort (serve it on a
- * second port instead), seed ('default' | 'empty' | fixtures | fn), allowedOrigins,
+ * staticDir (serve a built web app on the same port), staticPort and/or staticHost
+ * (serve it on a server of its own instead, on that port, 0 = any free, and that host,
+ * default host: a page origin other than the API's), seed ('default' | 'empty' | fixtures | fn), allowedOrigins,
  * requireCsrf (default true).
  */
 export async function startDevService(options = {}) {
   const host = options.host ?? '127.0.0.1';
-  const separateStatic = options.staticDir && options.staticPort !== undefined && options.staticPort !== null;
+  const given = (value) => value !== undefined && value !== null;
+  const separateStatic = options.staticDir && (given(options.staticPort) || given(options.staticHost));
   const service = new DevService({ ...options, staticDir: separateStatic ? null : options.staticDir });
   const sockets = new Set();
   const track = (server) => server.on('connection', (s) => {
@@ -210,31 +212,33 @@ export async function startDevService(options = {}) {
   track(server);
   const port = await listen(server, host, options.port ?? 0);
 
-  let staticServer = null;
-  let staticPort = null;
+  let site = null;
   if (separateStatic) {
-    staticServer = http.createServer((req, res) => {
-      const rawPath = (req.url ?? '/').split('?')[0];
-      req.resume();
-      serveStatic(options.staticDir, req, res, rawPath).catch(() => res.destroy());
-    });
-    track(staticServer);
-    staticPort = await listen(staticServer, host, options.staticPort);
+    try {
+      site = await startStaticSite({
+        root: options.staticDir,
+        host: options.staticHost ?? host,
+        port: options.staticPort ?? 0,
+      });
+    } catch (err) {
+      server.close();
+      for (const s of sockets) s.destroy();
+      throw err;
+    }
   }
 
   const close = () => new Promise((resolve) => {
-    let pending = staticServer ? 2 : 1;
-    const done = () => { pending -= 1; if (pending === 0) resolve(); };
-    server.close(done);
-    staticServer?.close(done);
+    const closing = [new Promise((done) => server.close(done))];
+    if (site) closing.push(site.close());
     for (const s of sockets) s.destroy();
+    Promise.all(closing).then(() => resolve());
   });
 
   return {
     url: urlFor(host, port),
     port,
-    staticUrl: staticServer ? urlFor(host, staticPort) : null,
-    staticPort,
+    staticUrl: site ? site.url : null,
+    staticPort: site ? site.port : null,
     close,
     state: service.state,
     log: service.log,

@@ -71,6 +71,19 @@ describe('static files', () => {
       await service.close();
     }
   });
+
+  test('on a host of its own, so the page and the API are two origins', async () => {
+    const service = await withService({ staticDir: dist, staticHost: '127.0.0.2' });
+    try {
+      assert.match(service.staticUrl, /^http:\/\/127\.0\.0\.2:\d+$/);
+      assert.match(service.url, /^http:\/\/127\.0\.0\.1:\d+$/);
+      await checkSite(service.staticUrl);
+      assert.equal((await fetch(`${service.url}/`)).status, 404);
+    } finally {
+      await service.close();
+    }
+    await assert.rejects(fetch(`${service.staticUrl}/`), 'closed with the service');
+  });
 });
 
 describe('reset', () => {
@@ -128,7 +141,7 @@ describe('command line', () => {
     assert.equal(await p.exited, 0);
   });
 
-  for (const args of [['--port', 'abc'], ['--bogus'], ['--static-port', '0'], ['--port']]) {
+  for (const args of [['--port', 'abc'], ['--bogus'], ['--static-port', '0'], ['--static-host', '127.0.0.2'], ['--port']]) {
     test(`refuses ${args.join(' ')} with status 2`, async () => {
       const p = run(args);
       assert.equal(await p.exited, 2);

@@ -1,9 +1,9 @@
-// One test's world: dev-service in-process, the built page on a second loopback origin, chromium.
+// One test's world: dev-service in-process with the built page on a second loopback origin, chromium.
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { launchBrowser } from './browser.mjs';
 import { distDir } from './paths.mjs';
-import { startStaticServer } from './static-server.mjs';
+import { assertLoopback } from './site.mjs';
 
 export const backendUrlKey = 'varnu.backendUrl';
 
@@ -21,6 +21,7 @@ async function loadDevService() {
  * - `hostMap`: host names mapped to loopback in chromium (for a "non-local" service name).
  * - `seed`: handed to dev-service.
  * - `viewport`.
+ * - `pageHost`: the loopback address the page is served from (its origin differs from the service's).
  */
 export async function startStack({
   storage = {},
@@ -36,16 +37,16 @@ export async function startStack({
       `no built page at ${dist}: build it first (VARNU_DIST_DIR=... npm run build -w web -- --mode development)`,
     );
   }
+  assertLoopback(pageHost);
   const cleanups = [];
   const stop = async () => {
     for (const cleanup of cleanups.splice(0).reverse()) await cleanup().catch(() => undefined);
   };
   try {
     const startDevService = await loadDevService();
-    const service = await startDevService({ host: '127.0.0.1', port: 0, seed });
+    const service = await startDevService({ host: '127.0.0.1', port: 0, seed, staticDir: dist, staticHost: pageHost });
     cleanups.push(() => service.close());
-    const site = await startStaticServer({ root: dist, host: pageHost });
-    cleanups.push(() => site.close());
+    const site = { url: service.staticUrl };
     const browser = await launchBrowser({ hostMap, viewport });
     cleanups.push(() => browser.close());
 

@@ -1,4 +1,5 @@
 export { startStack, serviceLog, serviceFault, clearServiceFaults, backendUrlKey } from './harness.mjs';
 export { launchBrowser, chromiumFlags, chromiumPath } from './browser.mjs';
-export { startStaticServer } from './static-server.mjs';
+export { startSite, startSite as startStaticServer, assertLoopback } from './site.mjs';
+export { waitFor, waitForRequests, openSeededChat, seededChat } from './wait.mjs';
 export { distDir, repoRoot } from './paths.mjs';
