@@ -449,7 +449,7 @@ export function TeamPage() {
 
       {pendingRemoval ? (
         <div
-          className="fixed inset-0 z-40 flex items-end justify-center bg-black/40 md:items-center"
+          className="fixed inset-0 z-[100] flex items-end justify-center bg-black/40 md:items-center"
           onClick={(event) => {
             if (event.target === event.currentTarget) setPendingRemoval(null);
           }}

@@ -198,7 +198,7 @@ export function SkillPackagesSection({
               <Chip>{t(G.installed)}</Chip>
             </div>
             <div data-testid="member-skill-manifest-card" className="space-y-1 rounded-lg bg-surface-soft p-2">
-              <div className="flex gap-2 text-[10px] font-semibold uppercase tracking-wide text-ink-mute">
+              <div className="flex gap-2 text-[10px] font-semibold tracking-wide text-ink-mute">
                 <span>SKILL.md</span>
                 <span>native-parity</span>
               </div>

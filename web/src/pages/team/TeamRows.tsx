@@ -108,7 +108,7 @@ export function BoardAgentRow({ agent, busy, removeLocked, onProfile, onDirect, 
         type="button"
         data-testid="native-team-board-profile"
         onClick={() => onProfile(agent)}
-        className="flex min-w-0 flex-1 items-center gap-3 rounded-xl text-left"
+        className="flex min-w-0 flex-1 basis-48 items-center gap-3 rounded-xl text-left"
       >
         <AgentAvatar text={agent.avatar || agent.name} active={agent.state !== 'idle'} />
         <AgentCardText
@@ -158,7 +158,7 @@ export function WorkspaceMemberRow({ member, busy, onAdd, onDirect, onTask }: Me
       data-source-agent-id={sourceAgentIdOf(member)}
       className={rowClass}
     >
-      <span className="flex min-w-0 flex-1 items-center gap-3">
+      <span className="flex min-w-0 flex-1 basis-48 items-center gap-3">
         <AgentAvatar text={name} />
         <AgentCardText name={name} role={member.role || t(T.aiTeammate)} summary={t(T.fromAnotherGroup)} />
       </span>
@@ -203,7 +203,7 @@ export function CatalogAgentRow({ entry, inChat, busy, onAdd, onDirect, onTask }
   const name = entry.agentName ?? '';
   return (
     <li data-testid="native-catalog-agent" data-agent-id={id} data-agent-name={name} className={rowClass}>
-      <span className="flex min-w-0 flex-1 items-center gap-3">
+      <span className="flex min-w-0 flex-1 basis-48 items-center gap-3">
         <AgentAvatar text={name} />
         <AgentCardText
           name={name}
