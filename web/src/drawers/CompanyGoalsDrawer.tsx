@@ -125,7 +125,7 @@ export function CompanyGoalsDrawer() {
                 onChange={(event) =>
                   edit((d) => setPriority(d, index, { status: event.target.value as PriorityStatus }))
                 }
-                className="rounded-lg border border-line bg-surface px-2 text-xs text-ink"
+                className="w-24 shrink-0 rounded-lg border border-line bg-surface px-2 py-2 text-xs text-ink"
               >
                 {priorityStatuses.map((status) => (
                   <option key={status} value={status}>
@@ -138,7 +138,7 @@ export function CompanyGoalsDrawer() {
                 aria-label={`${t(T.priorities)} ${index + 1}`}
                 value={show(priority.title)}
                 onChange={(event) => edit((d) => setPriority(d, index, { title: event.target.value }))}
-                className={fieldClass}
+                className={`${fieldClass} min-w-0`}
               />
             </div>
           ))}
