@@ -65,6 +65,9 @@ const importZones = {
   },
 };
 
+// A name starting with "_" says "deliberately unused" (a handler's fixed parameters, an ignored catch).
+const unusedOk = { argsIgnorePattern: '^_', varsIgnorePattern: '^_', caughtErrorsIgnorePattern: '^_' };
+
 export default tseslint.config(
   {
     ignores: [
@@ -81,6 +84,7 @@ export default tseslint.config(
   {
     files: ['**/*.{js,mjs,cjs}'],
     languageOptions: { globals: { ...globals.node } },
+    rules: { 'no-unused-vars': ['error', unusedOk] },
   },
   {
     // Browser tests pass functions to the page (page.evaluate, WebDriver scripts): both worlds' names are in scope.
@@ -110,7 +114,7 @@ export default tseslint.config(
       'react-hooks/rules-of-hooks': 'error',
       'react-hooks/exhaustive-deps': 'error',
       'varnu/import-zones': 'error',
-      '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
+      '@typescript-eslint/no-unused-vars': ['error', unusedOk],
     },
   },
   {
