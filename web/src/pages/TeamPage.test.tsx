@@ -69,7 +69,12 @@ function mockService(data: Partial<Data> = {}) {
       agent('sa-mira', { name: 'Mira', sourceAgentId: 'Cat-Planner', state: 'running', lastGrowth: 'Plans' }),
       agent('sa-otto', { name: 'Otto' }),
     ],
-    catalog: [entry('cat-planner'), entry('cat-writer', { humanReviewRequired: true })],
+    catalog: [
+      entry('cat-planner'),
+      entry('cat-writer', { humanReviewRequired: true }),
+      // An entry without label, summary or team reads them as empty.
+      { id: 'cat-bare', agentName: 'bare', category: 'sales', rolloutStage: 'v1' },
+    ],
     members: [member('m1', { name: 'Wren' })],
     ...data,
   };
@@ -108,7 +113,10 @@ describe('TeamPage', () => {
     const api = mockService();
     show();
     expect(await screen.findAllByTestId('native-current-agent')).toHaveLength(2);
-    expect(screen.getByTestId('native-team-summary').textContent).toBe('52 joined · 2 addable · 2 in this chat');
+    expect(screen.getByTestId('native-team-summary').textContent).toBe('52 joined · 3 addable · 2 in this chat');
+    const bare = screen.getAllByTestId('native-catalog-agent')[2];
+    expect(bare.getAttribute('data-agent-name')).toBe('bare');
+    expect(within(bare).getAllByText('bare')).toHaveLength(2);
     expect(screen.getByTestId('native-team-target-group').textContent).toBe('Target group · Launch');
     expect(screen.queryByTestId('native-team-dedupe-state')).toBeNull();
     expect(api.summary).toHaveBeenCalledWith(base, 'g1');
@@ -227,6 +235,9 @@ describe('TeamPage', () => {
     api.update.mockRejectedValueOnce(new Error('nope'));
     const { toasts } = show();
     const otto = (await screen.findAllByTestId('native-current-agent'))[1];
+    fireEvent.click(within(otto).getByTestId('native-team-board-remove'));
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByTestId('native-team-remove-dialog')).toBeNull();
     fireEvent.click(within(otto).getByTestId('native-team-board-remove'));
     expect(screen.getByText('Remove Otto?')).toBeTruthy();
     fireEvent.click(screen.getByTestId('native-team-remove-confirm'));

@@ -117,6 +117,16 @@ export function TeamPage() {
     setCatalogShown(libraryPageSize);
   }, [query]);
 
+  // Escape closes the removal confirmation, as it closes the drawers.
+  useEffect(() => {
+    if (!pendingRemoval) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') setPendingRemoval(null);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [pendingRemoval]);
+
   const sets = useMemo(() => boardSets(board), [board]);
   const existing = useMemo(() => dedupeWorkspaceAi(membersData, sets), [membersData, sets]);
   const catalog = useMemo(() => liveCatalog(catalogData), [catalogData]);
