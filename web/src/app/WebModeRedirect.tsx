@@ -1,14 +1,11 @@
 // Web mode: the page only hands the window over to the web workspace.
 import { useEffect } from 'react';
+import { webRedirectTexts } from '../store/texts/common';
 import { resolveWebImUrl } from './mode';
 
 export const webRedirectDelayMs = 120;
 
-export const webRedirectTexts = {
-  heading: 'Opening Varnu IM',
-  body: 'Loading the same web IM as varnu.app, so chats, tasks, memory, approvals and admin data stay aligned.',
-  openNow: 'Open now',
-} as const;
+export { webRedirectTexts };
 
 /** How the page leaves; tests swap it, since the engine's location cannot be replaced. */
 export const pageExit = {

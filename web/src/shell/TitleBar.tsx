@@ -1,7 +1,14 @@
 // The title bar: product mark, backend status, activity toggle, theme and locale toggles.
 import { useAppStore } from '../store/appStore';
 import { useTexts } from '../store/text';
-import { newActivitiesText, productTagline, shellTexts as T, themeTooltip } from '../store/texts';
+import {
+  backendStatusNameText,
+  backendStatusText,
+  newActivitiesText,
+  productTagline,
+  shellTexts as T,
+  themeTooltip,
+} from '../store/texts';
 
 export interface BackendStatusPillProps {
   online: boolean;
@@ -9,8 +16,9 @@ export interface BackendStatusPillProps {
 }
 
 export function BackendStatusPill({ online, latencyMs }: BackendStatusPillProps) {
-  const hasLatency = typeof latencyMs === 'number' && Number.isFinite(latencyMs);
-  const name = online ? `Backend online, ${hasLatency ? latencyMs : 'unknown'} milliseconds` : 'Backend offline';
+  const t = useTexts();
+  const latency = typeof latencyMs === 'number' && Number.isFinite(latencyMs) ? latencyMs : undefined;
+  const name = t(backendStatusNameText(online, latency));
   return (
     <div
       role="status"
@@ -21,7 +29,7 @@ export function BackendStatusPill({ online, latencyMs }: BackendStatusPillProps)
     >
       <span aria-hidden="true" className={`h-2 w-2 rounded-full ${online ? 'bg-brand pulse-soft' : 'bg-danger'}`} />
       <span aria-hidden="true" className="hidden sm:inline">
-        {online ? `Online · ${hasLatency ? latencyMs : '—'}ms` : 'Offline'}
+        {t(backendStatusText(online, latency))}
       </span>
     </div>
   );

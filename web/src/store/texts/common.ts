@@ -16,3 +16,10 @@ export const commonTexts = {
   back: { en: 'Back', zh: 'Back' },
   viewAllMembers: { en: 'View all members', zh: 'View all members' },
 } satisfies Record<string, BilingualText>;
+
+/** The web-mode hand-over page; it shows before any locale is chosen, so English only. */
+export const webRedirectTexts = {
+  heading: 'Opening Varnu IM',
+  body: 'Loading the same web IM as varnu.app, so chats, tasks, memory, approvals and admin data stay aligned.',
+  openNow: 'Open now',
+} as const;

@@ -64,5 +64,16 @@ export function newActivitiesText(count: number): BilingualText {
   return { en: `${count} new activities`, zh: `${count} 条新活动` };
 }
 
+/** The backend status pill: its name and its short text, English in both locales; latency in ms. */
+export function backendStatusNameText(online: boolean, latencyMs: number | undefined): BilingualText {
+  const text = online ? `Backend online, ${latencyMs ?? 'unknown'} milliseconds` : 'Backend offline';
+  return { en: text, zh: text };
+}
+
+export function backendStatusText(online: boolean, latencyMs: number | undefined): BilingualText {
+  const text = online ? `Online · ${latencyMs ?? '—'}ms` : 'Offline';
+  return { en: text, zh: text };
+}
+
 export const themeTooltip = 'Toggle theme · 切换主题';
 export const productTagline = '· Drop anything';
