@@ -82,10 +82,6 @@ test('a failed decision shows nothing and leaves the list; the empty state', asy
     });
     const page = await stack.open('#/approvals');
     await page.getByTestId('native-approval-card').first().waitFor({ timeout: 20_000 });
-    const lists = async () =>
-      (await serviceLog(stack.service)).filter((e) => e.method === 'GET' && e.path.endsWith('/action-approvals'))
-        .length;
-    const before = await lists();
     await page.getByTestId('native-approval-approve').first().click();
     await waitForRequests(stack.service, decisions, 'the failed approval');
     await page.waitForTimeout(600);

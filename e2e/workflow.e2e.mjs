@@ -37,7 +37,6 @@ async function openDrawer(stack, { wait = true } = {}) {
   return page;
 }
 
-const route = (page) => page.getByTestId('native-workflow-default-route').innerText();
 const node = (page, key) => page.locator(`[data-testid="native-workflow-node"][data-node-key="${key}"]`);
 const nodeKeys = (page) =>
   page.$$eval('[data-testid="native-workflow-node"]', (cards) =>
