@@ -93,8 +93,25 @@ describe('DrawerShell', () => {
     act(() => useAppStore.getState().setOpenDrawer(null));
     act(() => useAppStore.getState().setOpenDrawer('settings'));
     fireEvent.keyDown(document, { key: 'Escape' });
-    // The closed memory shell must not have closed the settings drawer: nothing listens but nothing ran.
+    // Only an open shell listens: with this one closed, Escape leaves the other drawer's key alone.
     expect(useAppStore.getState().openDrawer).toBe('settings');
+  });
+
+  it('moves focus into the panel on open and back to the opener on close', () => {
+    renderInShell(
+      <>
+        <button type="button" onClick={() => useAppStore.getState().setOpenDrawer('memory')}>
+          opener
+        </button>
+        <DrawerShell drawerKey="memory">body</DrawerShell>
+      </>,
+    );
+    const opener = screen.getByRole('button', { name: 'opener' });
+    opener.focus();
+    act(() => opener.click());
+    expect(document.activeElement).toBe(screen.getByRole('dialog'));
+    act(() => fireEvent.keyDown(document, { key: 'Escape' }));
+    expect(document.activeElement).toBe(opener);
   });
 });
 

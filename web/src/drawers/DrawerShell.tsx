@@ -1,7 +1,7 @@
 // The one frame of every drawer: backdrop, right-hand panel, header with close button, scrolling
 // body. Closed, it renders nothing, so a drawer's component (and its state) stays mounted while
 // its panel is gone. Title and width default to the registry's entry for the key.
-import { useEffect, type ReactNode } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import { drawerShellTexts, useAppStore, useLocale, useTexts, type DrawerKey } from '../store';
 import { defaultDrawerWidth, drawerRegistry } from './registry';
 
@@ -22,6 +22,17 @@ export function DrawerShell({ drawerKey, title, titleZh, subtitle, width, childr
   const setOpenDrawer = useAppStore((s) => s.setOpenDrawer);
   const locale = useLocale();
   const t = useTexts();
+  const panel = useRef<HTMLDivElement>(null);
+
+  // Keyboard users land in the panel on open and go back where they were on close.
+  useEffect(() => {
+    if (!open) return undefined;
+    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    panel.current?.focus();
+    return () => {
+      if (previous && previous.isConnected) previous.focus();
+    };
+  }, [open]);
 
   useEffect(() => {
     if (!open) return undefined;
@@ -45,11 +56,13 @@ export function DrawerShell({ drawerKey, title, titleZh, subtitle, width, childr
     <>
       <div aria-hidden="true" className="fixed inset-x-0 bottom-0 top-9 z-[100] bg-ink/40" onClick={close} />
       <div
+        ref={panel}
+        tabIndex={-1}
         role="dialog"
         aria-modal="true"
         aria-labelledby={headingId}
         data-testid={`native-${drawerKey}-drawer-shell`}
-        className="fixed bottom-0 right-0 top-9 z-[110] flex flex-col bg-surface text-ink shadow-elev"
+        className="fixed bottom-0 right-0 top-9 z-[110] flex flex-col bg-surface text-ink shadow-elev focus:outline-none"
         // Same as min(<width>px, 100vw): a narrow window gets a full-width panel.
         style={{ width: `${panelWidth}px`, maxWidth: '100vw' }}
       >
