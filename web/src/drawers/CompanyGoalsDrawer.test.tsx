@@ -110,6 +110,23 @@ describe('CompanyGoalsDrawer', () => {
     expect(screen.getByTestId('native-company-save').textContent).toBe('保存公司目标');
   });
 
+  it('keeps unsaved edits over a reopen and replaces them when the project changes', async () => {
+    const read = answer('companyGoals', stored);
+    renderDrawer(<CompanyGoalsDrawer />);
+    await waitFor(() => expect(screen.getByTestId('native-company-mission')).toBeTruthy());
+    fireEvent.change(screen.getByTestId('native-company-mission'), { target: { value: 'Draft mission' } });
+    useAppStore.getState().setOpenDrawer(null);
+    await waitFor(() => expect(screen.queryByTestId('native-company-mission')).toBeNull());
+    useAppStore.getState().setOpenDrawer('company');
+    await waitFor(() => expect(values('native-company-mission')).toEqual(['Draft mission']));
+    expect(read).toHaveBeenCalledTimes(1);
+
+    read.mockImplementation(() => Promise.resolve({ ...stored, mission: 'Other project mission' }) as never);
+    useAppStore.getState().setCurrent({ projectId: 'proj-2' });
+    await waitFor(() => expect(values('native-company-mission')).toEqual(['Other project mission']));
+    expect(read).toHaveBeenLastCalledWith(testBase, 'proj-2');
+  });
+
   it('shows the loading and failure notices without a form', async () => {
     answer('companyGoals', new Error('down'));
     renderDrawer(<CompanyGoalsDrawer />);
