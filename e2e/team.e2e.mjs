@@ -129,6 +129,77 @@ test('an existing AI of another chat is added and given a task with its own draf
   }
 });
 
+test('the remaining row actions: board and existing-AI direct chats, existing-AI add, catalogue task', async () => {
+  const stack = await startStack();
+  try {
+    const { service } = stack;
+    const page = await openTeam(stack);
+    await row(page, 'native-current-agent', 'Mira').waitFor();
+
+    let since = await lastSeq(service);
+    await row(page, 'native-current-agent', 'Mira').getByTestId('native-team-board-dm').click();
+    await page.waitForFunction(() => window.location.hash === '#/chats');
+    await toast(page, 'Opened chat with Mira');
+    assert.deepEqual(await bodies(service, 'POST', '/workspace/direct-session', since), [
+      {
+        projectId: 'proj-ops',
+        memberId: 'cat-planner',
+        name: 'Mira',
+        roleTitle: 'Launch planner',
+        responsibility: 'Launch planner',
+      },
+    ]);
+
+    await page.evaluate(() => (window.location.hash = '#/team'));
+    const iris = row(page, 'native-workspace-member', 'Iris');
+    since = await lastSeq(service);
+    await iris.getByTestId('native-workspace-member-dm').click();
+    await page.waitForFunction(() => window.location.hash === '#/chats');
+    await toast(page, 'Opened chat with Iris');
+    assert.deepEqual(await bodies(service, 'POST', '/workspace/direct-session', since), [
+      {
+        projectId: 'proj-ops',
+        memberId: 'cat-legal',
+        name: 'Iris',
+        roleTitle: 'Contract reviewer',
+        responsibility: 'Contract reviewer',
+      },
+    ]);
+
+    // The direct chat is current now; the target group is still the project's group.
+    await page.evaluate(() => (window.location.hash = '#/team'));
+    await page.getByTestId('native-team-target-group').waitFor();
+    since = await lastSeq(service);
+    await row(page, 'native-workspace-member', 'Iris').getByTestId('native-workspace-member-add').click();
+    await toast(page, 'Iris joined this chat');
+    assert.deepEqual(await bodies(service, 'POST', '/workspace/sessions/ses-group/session-agents', since), [
+      {
+        name: 'Iris',
+        roleTitle: 'Contract reviewer',
+        baseAgentId: 'cat-legal',
+        responsibility: 'Contract reviewer',
+        skillPackageIds: [],
+      },
+    ]);
+
+    since = await lastSeq(service);
+    await row(page, 'native-catalog-agent', 'planner').getByTestId('native-catalog-agent-task').click();
+    await page.waitForFunction(() => window.location.hash === '#/chats');
+    await toast(page, 'Message planner in chat');
+    assert.deepEqual(await bodies(service, 'POST', '/workspace/sessions/ses-group/session-agents', since), [
+      {
+        name: 'planner',
+        roleTitle: 'Planner',
+        baseAgentId: 'cat-planner',
+        responsibility: 'Turns goals into plans.',
+        skillPackageIds: ['planning'],
+      },
+    ]);
+  } finally {
+    await stack.stop();
+  }
+});
+
 test('search and paging over a large catalogue', async () => {
   const stack = await startStack({ seed: 'team-library' });
   try {
