@@ -2,18 +2,13 @@
 // the decision requests dev-service logs, a failed decision, and the empty state.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceFault, serviceLog, startStack } from './lib/index.mjs';
+import { serviceFault, startStack, waitForRequests } from './lib/index.mjs';
 
 const shots = process.env.VARNU_SHOTS_DIR;
 
-async function waitForRequests(service, match, what, count = 1) {
-  const deadline = Date.now() + 8_000;
-  for (;;) {
-    const found = (await serviceLog(service)).filter((e) => e.method !== 'OPTIONS' && match(e));
-    if (found.length >= count) return found;
-    if (Date.now() > deadline) assert.fail(`no request for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 150));
-  }
+/** The requests (preflights left out) matching `match`, once there are `count`. */
+function requestsFor(service, match, what, count = 1) {
+  return waitForRequests(service, (e) => e.method !== 'OPTIONS' && match(e), { count, what });
 }
 
 const decisions = (e) => e.method === 'POST' && e.path.startsWith('/workspace/action-approvals/');
@@ -51,7 +46,7 @@ test('waiting cards and decided rows; approve and reject move them once the list
     if (shots) await page.screenshot({ path: `${shots}/approvals-1280-en-light.png` });
 
     await first.getByTestId('native-approval-approve').click();
-    const [approve] = await waitForRequests(stack.service, decisions, 'the approval');
+    const [approve] = await requestsFor(stack.service, decisions, 'the approval');
     assert.equal(approve.path, '/workspace/action-approvals/appr-discount/approve');
     await page.getByTestId('native-toast').filter({ hasText: 'Going ahead' }).waitFor({ timeout: 5_000 });
     await until(page, cardIds, ['appr-email']);
@@ -59,7 +54,7 @@ test('waiting cards and decided rows; approve and reject move them once the list
     await until(page, decidedIds, ['appr-discount', 'appr-old']);
 
     await page.getByTestId('native-approval-reject').click();
-    const sent = await waitForRequests(stack.service, decisions, 'the rejection', 2);
+    const sent = await requestsFor(stack.service, decisions, 'the rejection', 2);
     assert.equal(sent[1].path, '/workspace/action-approvals/appr-email/reject');
     await page.getByTestId('native-toast').filter({ hasText: 'Holding off' }).waitFor({ timeout: 5_000 });
     await until(page, cardIds, []);
@@ -83,7 +78,7 @@ test('a failed decision shows nothing and leaves the list; the empty state', asy
     const page = await stack.open('#/approvals');
     await page.getByTestId('native-approval-card').first().waitFor({ timeout: 20_000 });
     await page.getByTestId('native-approval-approve').first().click();
-    await waitForRequests(stack.service, decisions, 'the failed approval');
+    await requestsFor(stack.service, decisions, 'the failed approval');
     await page.waitForTimeout(600);
     assert.equal(await page.getByTestId('native-toast').count(), 0);
     assert.deepEqual(await cardIds(page), ['appr-discount', 'appr-email']);

@@ -2,14 +2,13 @@
 // they lead, and the recap and growth pages.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceLog, startStack } from './lib/index.mjs';
+import { openSeededChat, serviceLog, startStack } from './lib/index.mjs';
 
 const shots = process.env.VARNU_SHOTS_DIR;
 
 /** Signs in on the Chats page (the group chat and its project become current), then shows `hash`. */
 async function openFromChats(stack, hash) {
-  const page = await stack.open('#/chats');
-  await page.locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' }).waitFor({ timeout: 20_000 });
+  const page = await openSeededChat(stack);
   await page.evaluate((target) => (window.location.hash = target), hash);
   return page;
 }

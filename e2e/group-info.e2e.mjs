@@ -2,26 +2,20 @@
 // opens, and the PATCH of the session each change sends as dev-service logs it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceFault, serviceLog, startStack } from './lib/index.mjs';
+import { openSeededChat, serviceFault, serviceLog, startStack, waitForRequests } from './lib/index.mjs';
 
 const shots = process.env.VARNU_SHOTS_DIR;
 
-async function waitForRequests(service, match, what, count = 1) {
-  const deadline = Date.now() + 8_000;
-  for (;;) {
-    const found = (await serviceLog(service)).filter((e) => e.method !== 'OPTIONS' && match(e));
-    if (found.length >= count) return found;
-    if (Date.now() > deadline) assert.fail(`no request for ${what} (saw ${found.length} of ${count})`);
-    await new Promise((resolve) => setTimeout(resolve, 150));
-  }
+/** The requests (preflights left out) matching `match`, once there are `count`. */
+function requestsFor(service, match, what, count = 1) {
+  return waitForRequests(service, (e) => e.method !== 'OPTIONS' && match(e), { count, what });
 }
 
 const patchesOf = (sessionId) => (e) => e.method === 'PATCH' && e.path === `/workspace/sessions/${sessionId}`;
 
 /** Signs in on the Chats page (which makes the group chat and its project current), then opens the info page. */
 async function openInfo(stack, sessionId = 'ses-group') {
-  const page = await stack.open('#/chats');
-  await page.locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' }).waitFor({ timeout: 20_000 });
+  const page = await openSeededChat(stack);
   await page.evaluate((id) => (window.location.hash = `#/sessions/${id}/info`), sessionId);
   await page.getByTestId('native-group-info-page').waitFor({ timeout: 5_000 });
   return page;
@@ -62,7 +56,7 @@ test('rows, counts under their own keys, the drawers they open and the members t
     assert.equal(await page.getByTestId('group-info-member').count(), 4);
 
     // The page's counts asked for one memory item and a hundred outputs of this chat and project.
-    const memory = await waitForRequests(
+    const memory = await requestsFor(
       stack.service,
       (e) =>
         e.method === 'GET' &&
@@ -71,7 +65,7 @@ test('rows, counts under their own keys, the drawers they open and the members t
       'the memory total',
     );
     assert.ok(memory.length >= 1);
-    await waitForRequests(
+    await requestsFor(
       stack.service,
       (e) =>
         e.path === '/workspace/artifacts' &&
@@ -133,23 +127,23 @@ test('cycles, pin, rename (Enter, unchanged, blank) and a failed change', async 
       ['on_complete', 'When done'],
     ].entries()) {
       await page.getByTestId('group-info-report-policy').click();
-      const sent = await waitForRequests(stack.service, patchesOf('ses-group'), `report policy ${policy}`, index + 1);
+      const sent = await requestsFor(stack.service, patchesOf('ses-group'), `report policy ${policy}`, index + 1);
       assert.deepEqual(sent[index].body, { reportPolicy: policy });
       await page.getByTestId('group-info-report-policy').filter({ hasText: label }).waitFor({ timeout: 5_000 });
     }
     await toastShown(page, 'Report style updated');
 
     await page.getByTestId('group-info-governance-level').click();
-    let sent = await waitForRequests(stack.service, patchesOf('ses-group'), 'governance', 4);
+    let sent = await requestsFor(stack.service, patchesOf('ses-group'), 'governance', 4);
     assert.deepEqual(sent[3].body, { governanceLevel: 'strict' });
     await page.getByTestId('group-info-governance-level').filter({ hasText: 'Often' }).waitFor({ timeout: 5_000 });
     await page.getByTestId('group-info-governance-level').click();
-    sent = await waitForRequests(stack.service, patchesOf('ses-group'), 'governance again', 5);
+    sent = await requestsFor(stack.service, patchesOf('ses-group'), 'governance again', 5);
     assert.deepEqual(sent[4].body, { governanceLevel: 'relaxed' });
     await toastShown(page, 'Approval style updated');
 
     await page.getByTestId('group-info-pin').click();
-    sent = await waitForRequests(stack.service, patchesOf('ses-group'), 'unpin', 6);
+    sent = await requestsFor(stack.service, patchesOf('ses-group'), 'unpin', 6);
     assert.deepEqual(sent[5].body, { pinned: false });
     await page.getByTestId('group-info-pin').filter({ hasText: 'Off' }).waitFor({ timeout: 5_000 });
     await toastShown(page, 'Chat unpinned');
@@ -174,7 +168,7 @@ test('cycles, pin, rename (Enter, unchanged, blank) and a failed change', async 
     );
     await input.fill('  Go-live room ');
     await input.press('Enter');
-    sent = await waitForRequests(stack.service, patchesOf('ses-group'), 'rename', 7);
+    sent = await requestsFor(stack.service, patchesOf('ses-group'), 'rename', 7);
     assert.deepEqual(sent[6].body, { title: 'Go-live room' });
     await page.getByTestId('group-info-title').filter({ hasText: 'Go-live room' }).waitFor({ timeout: 5_000 });
     await toastShown(page, 'Group renamed');
@@ -204,7 +198,7 @@ test('archive and leave ask first, then patch the status and return to the chat 
     await page.getByRole('dialog').waitFor({ state: 'detached', timeout: 5_000 });
     await page.getByTestId('group-info-archive').click();
     await page.getByTestId('group-info-action-confirm').click();
-    let sent = await waitForRequests(stack.service, patchesOf('ses-group'), 'archive');
+    let sent = await requestsFor(stack.service, patchesOf('ses-group'), 'archive');
     assert.deepEqual(sent[0].body, { status: 'ARCHIVED' });
     await page.waitForFunction(() => window.location.hash === '#/chats', null, { timeout: 5_000 });
     await toastShown(page, 'Group archived');
@@ -216,7 +210,7 @@ test('archive and leave ask first, then patch the status and return to the chat 
     await page.getByTestId('group-info-leave').click();
     assert.match(await page.getByRole('dialog').innerText(), /Leave this group\?/);
     await page.getByTestId('group-info-action-confirm').click();
-    sent = await waitForRequests(stack.service, patchesOf('ses-dm-iris'), 'leave');
+    sent = await requestsFor(stack.service, patchesOf('ses-dm-iris'), 'leave');
     assert.deepEqual(sent[0].body, { status: 'DELETED' });
     await page.waitForFunction(() => window.location.hash === '#/chats', null, { timeout: 5_000 });
     await toastShown(page, 'Left group');

@@ -4,19 +4,14 @@
 // never collide).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceFault, serviceLog, startStack } from './lib/index.mjs';
+import { openSeededChat, serviceFault, serviceLog, startStack, waitForRequests } from './lib/index.mjs';
 
 const shots = process.env.VARNU_SHOTS_DIR;
 const configPath = '/workspace/sessions/ses-group/workflow-config';
 
-async function waitForRequests(service, match, what, count = 1) {
-  const deadline = Date.now() + 8_000;
-  for (;;) {
-    const found = (await serviceLog(service)).filter((e) => e.method !== 'OPTIONS' && match(e));
-    if (found.length >= count) return found;
-    if (Date.now() > deadline) assert.fail(`no request for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 150));
-  }
+/** The requests (preflights left out) matching `match`, once there are `count`. */
+function requestsFor(service, match, what, count = 1) {
+  return waitForRequests(service, (e) => e.method !== 'OPTIONS' && match(e), { count, what });
 }
 
 const saves = (e) => e.method === 'PATCH' && e.path === configPath;
@@ -28,8 +23,7 @@ async function devState(service) {
 
 /** Group info is the drawer's only opener: it makes the chat current and shows the Chats page. */
 async function openDrawer(stack, { wait = true } = {}) {
-  const page = await stack.open('#/chats');
-  await page.locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' }).waitFor({ timeout: 20_000 });
+  const page = await openSeededChat(stack);
   await page.evaluate(() => (window.location.hash = '#/sessions/ses-group/info'));
   await page.getByTestId('group-info-workflow').click();
   await page.getByTestId('native-workflow-drawer-shell').waitFor({ timeout: 5_000 });
@@ -106,7 +100,7 @@ test('the stored workflow: edits, assignees, the validator, and the save body', 
     assert.match(keys[3][0], /^native_manual_[0-9a-z]+_5$/);
 
     await page.getByTestId('native-workflow-save').click();
-    const [saved] = await waitForRequests(stack.service, saves, 'the save');
+    const [saved] = await requestsFor(stack.service, saves, 'the save');
     const body = saved.body;
     assert.equal(body.entryNodeKey, 'agent-1');
     assert.deepEqual(body.workflowRules, []);
@@ -176,7 +170,7 @@ test('a chat without stored nodes gets the starter; closing discards unsaved edi
     assert.equal((await nodeKeys(page)).length, 2);
 
     await page.getByTestId('native-workflow-save').click();
-    const [saved] = await waitForRequests(stack.service, saves, 'the starter save');
+    const [saved] = await requestsFor(stack.service, saves, 'the starter save');
     assert.equal(saved.body.entryNodeKey, 'native_starter_ai');
     assert.deepEqual(saved.body.agentKeyMap, { native_starter_agent: 'sa-mira' });
     assert.equal(saved.body.workflowNodes[0].agentKey, 'native_starter_agent');
@@ -211,10 +205,7 @@ test('Save waits for the stored workflow: held back during a slow read and after
     await page.close();
 
     await serviceFault(stack.service, { method: 'GET', path: configPath, status: 500, times: 5 });
-    page = await stack.open('#/chats');
-    await page
-      .locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' })
-      .waitFor({ timeout: 20_000 });
+    page = await openSeededChat(stack);
     await page.evaluate(() => (window.location.hash = '#/sessions/ses-group/info'));
     await page.getByTestId('group-info-workflow').click();
     await page.getByText('Workflow request failed.').waitFor({ timeout: 10_000 });
@@ -258,7 +249,7 @@ test('a removed entry node saves the first kept key; constructed agent keys neve
     await node(page, 'n1').getByTestId('native-workflow-node-ai-select').selectOption('sa-otto');
     await routeIs(page, 'Otto · Draft');
     await page.getByTestId('native-workflow-save').click();
-    const [saved] = await waitForRequests(stack.service, saves, 'the save');
+    const [saved] = await requestsFor(stack.service, saves, 'the save');
     assert.equal(saved.body.entryNodeKey, 'n1');
     assert.equal(saved.body.workflowNodes[0].agentKey, 'native_n1_sa-otto_2');
     assert.deepEqual(saved.body.agentKeyMap, {
@@ -280,7 +271,7 @@ test('the recommended template replaces the workflow; failed init and save end i
     const page = await openDrawer(stack);
     await page.getByTestId('native-workflow-add-ai').click();
     await page.getByTestId('native-workflow-init').click();
-    const [applied] = await waitForRequests(
+    const [applied] = await requestsFor(
       stack.service,
       (e) => e.method === 'POST' && e.path === '/workspace/sessions/ses-group/collaboration-template/apply',
       'the template apply',
