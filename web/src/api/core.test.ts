@@ -4,6 +4,7 @@ import { countAuthEvents, FetchDouble, testSettings } from './test-support/fetch
 vi.mock('../settings', async () => (await import('./test-support/fetchDouble')).testSettings);
 
 import {
+  apiFetch,
   apiRequest,
   autoLocalLogin,
   clearAuthTokens,
@@ -230,6 +231,39 @@ describe('apiRequest answers', () => {
     const failure = new TypeError('Failed to fetch');
     fetchDouble.on('GET', '/down', failure);
     await expect(apiRequest(remote, '/down')).rejects.toBe(failure);
+  });
+});
+
+describe('apiFetch', () => {
+  it.each([
+    ['an error status', { status: 422, json: { error: 'BAD' } }, 422, { error: 'BAD' }],
+    ['an envelope, not unwrapped', { json: { success: false, data: 1 } }, 200, { success: false, data: 1 }],
+    ['a body that is not JSON', { status: 500, text: '<html>' }, 500, null],
+  ])('hands back %s as it came, without raising', async (_name, answer, status, body) => {
+    fetchDouble.on('POST', '/x', answer);
+    expect(await apiFetch(remote, '/x', { method: 'POST' })).toEqual({ status, body });
+  });
+
+  it('applies the 401 rule: a local call is repeated once after a silent sign-in, with the new token', async () => {
+    storeAuthTokens('stale-token', 'stale-csrf');
+    fetchDouble
+      .on('POST', '/auth/login', loginOk)
+      .on('POST', '/upload', { status: 401, json: {} }, { json: { id: 'a1' } });
+    const form = new FormData();
+    expect(await apiFetch(local, '/upload', { method: 'POST', body: form })).toEqual({
+      status: 200,
+      body: { id: 'a1' },
+    });
+    const uploads = fetchDouble.callsTo('POST', '/upload');
+    expect(uploads.map((call) => call.headers.Authorization)).toEqual(['Bearer stale-token', 'Bearer fresh-token']);
+    expect(uploads[1].rawBody).toBe(form);
+  });
+
+  it('a remote 401 removes the tokens and raises AuthRequiredError', async () => {
+    storeAuthTokens('old', 'old-csrf');
+    fetchDouble.on('GET', '/me', { status: 401, json: {} });
+    await expect(apiFetch(remote, '/me')).rejects.toBeInstanceOf(AuthRequiredError);
+    expect(hasAuthToken()).toBe(false);
   });
 });
 

@@ -14,11 +14,13 @@ export {
   autoLocalLogin,
   unwrapEnvelope,
   apiRequest,
+  apiFetch,
   jsonBody,
   silentReloginWindowMs,
   resetSilentReloginThrottle,
 } from './core';
-export type { ApiRequestOptions } from './core';
+export type { ApiAnswer, ApiRequestOptions } from './core';
+export { isObject } from './guards';
 export * from './records';
 export * from './mappers';
 export * from './events';
