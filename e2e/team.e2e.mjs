@@ -200,6 +200,35 @@ test('the remaining row actions: board and existing-AI direct chats, existing-AI
   }
 });
 
+test('a direct chat of a project without groups: no target group, Add asks for one, DM still opens', async () => {
+  const stack = await startStack({ seed: 'team-no-groups' });
+  try {
+    const { service } = stack;
+    const page = await stack.open('#/chats');
+    await page.locator('[data-testid="native-chat-row"][data-session-id="ses-solo-dm"]').click();
+    await page.evaluate(() => (window.location.hash = '#/team'));
+    await row(page, 'native-catalog-agent', 'legal').waitFor();
+    assert.equal(await page.getByTestId('native-team-target-group').count(), 0);
+    assert.equal(await page.getByTestId('native-current-agent').count(), 0);
+    const summaries = (await serviceLog(service)).filter((e) => e.path === '/workspace/agent-library/summary');
+    assert.ok(summaries.some((e) => e.query === ''));
+
+    const since = await lastSeq(service);
+    await row(page, 'native-catalog-agent', 'legal').getByTestId('native-catalog-agent-add').click();
+    await toast(page, 'Pick a group first');
+    await row(page, 'native-catalog-agent', 'legal').getByTestId('native-catalog-agent-dm').click();
+    await page.waitForFunction(() => window.location.hash === '#/chats');
+    await toast(page, 'Opened chat with legal');
+    const writes = (await serviceLog(service)).filter((e) => e.seq > since && e.method === 'POST');
+    assert.deepEqual(
+      writes.filter((e) => /session-agents|direct-session/.test(e.path)).map((e) => [e.path, e.body.projectId]),
+      [['/workspace/direct-session', 'proj-solo']],
+    );
+  } finally {
+    await stack.stop();
+  }
+});
+
 test('search and paging over a large catalogue', async () => {
   const stack = await startStack({ seed: 'team-library' });
   try {
