@@ -116,7 +116,8 @@ describe('TemplatesDrawer', () => {
       'ses-new',
       null,
     ]);
-    expect(screen.getByTestId('location').textContent).toBe('/chats');
+    // The router applies the navigation in a transition, after the drawer closed.
+    await waitFor(() => expect(screen.getByTestId('location').textContent).toBe('/chats'));
     expect(toasts).toEqual([{ tone: 'success', text: 'Started Weekly report' }]);
     expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([
       ['workspace-home'],
