@@ -80,14 +80,15 @@ describe('MePage', () => {
   it('shows the profile, the headline numbers and the row values once the answers arrive', async () => {
     const spies = stubService();
     renderInShell(<MePage />, { path: '/me' });
+    // The first three reads start at once, the secondary ones wait.
+    await waitFor(() => expect(spies.workspaceHome).toHaveBeenCalled());
+    expect(spies.workspaceMembers).not.toHaveBeenCalled();
+    expect(spies.connectorProviders).not.toHaveBeenCalled();
     const summary = screen.getByTestId('native-me-profile-summary');
     await waitFor(() => expect(summary.textContent).toContain('3 AI conversations · this month'));
     expect(summary.textContent).toContain('Ada Park');
     expect(summary.textContent).toContain('ada@varnu.test');
     expect(summary.textContent).toContain('A');
-    // The secondary queries wait.
-    expect(spies.workspaceMembers).not.toHaveBeenCalled();
-    expect(spies.connectorProviders).not.toHaveBeenCalled();
     await waitFor(
       () => expect(screen.getByTestId('native-me-open-members').textContent).toContain(`${n1234} members`),
       {
