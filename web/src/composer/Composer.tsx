@@ -365,7 +365,7 @@ export function Composer() {
           onWriteBack={(status) => void writeBack(status)}
         />
       ) : null}
-      <footer aria-label={t(T.composerLabel)} className="rounded-xl border border-line bg-surface px-3 py-2">
+      <footer aria-label={t(T.composerLabel)} className="relative rounded-xl border border-line bg-surface px-3 py-2">
         <div data-testid="native-composer" aria-busy={sending} className="relative flex items-end gap-2">
           {showPicker ? (
             <div

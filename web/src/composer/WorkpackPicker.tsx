@@ -19,7 +19,8 @@ export function WorkpackPicker({ chosen, open, onToggle, onChoose }: WorkpackPic
   const current = findWorkpack(chosen);
   const label = (entry: WorkpackKind) => (locale === 'zh' ? entry.zh : entry.en);
   return (
-    <div className="relative">
+    // The menu is placed against the composer's footer (not this button) so it never runs off a narrow window.
+    <div>
       <button
         type="button"
         aria-label={t(T.chooseWorkpack)}
@@ -34,7 +35,7 @@ export function WorkpackPicker({ chosen, open, onToggle, onChoose }: WorkpackPic
       {open ? (
         <div
           role="menu"
-          className="absolute bottom-full left-0 z-30 mb-1 w-60 rounded-lg border border-line bg-surface p-1 shadow-elev"
+          className="absolute bottom-full left-0 z-30 mb-1 w-72 max-w-full rounded-lg border border-line bg-surface p-1 shadow-elev"
         >
           <div className="px-2 py-1 text-[11px] font-semibold text-ink-mute">{t(T.workpackHeader)}</div>
           {workpackKinds.map((entry) => (
