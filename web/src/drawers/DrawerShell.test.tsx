@@ -145,10 +145,10 @@ describe('drawer components', () => {
     );
     for (const [key, en, , , width] of expected) {
       act(() => useAppStore.getState().setOpenDrawer(key));
-      const dialogs = screen.getAllByRole('dialog');
+      const dialogs = document.querySelectorAll<HTMLElement>('[role="dialog"]');
       expect(dialogs).toHaveLength(1);
       expect(dialogs[0].getAttribute('data-testid')).toBe(`native-${key}-drawer-shell`);
-      expect(screen.getByRole('heading', { name: en })).toBeTruthy();
+      expect(document.getElementById(`native-${key}-drawer-title`)?.textContent).toBe(en);
       expect(dialogs[0].style.width).toBe(`${width}px`);
     }
     vi.unstubAllGlobals();

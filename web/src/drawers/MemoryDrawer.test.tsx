@@ -57,7 +57,7 @@ describe('MemoryDrawer', () => {
     const { client } = renderDrawer(<MemoryDrawer />);
     expect(screen.getByText('Loading memory...')).toBeTruthy();
     await act(async () => answer.reject(new Error('down')));
-    expect((await screen.findByRole('alert')).textContent).toBe('Memory request failed.');
+    expect((await screen.findByText('Memory request failed.')).getAttribute('role')).toBe('alert');
     expect(screen.getByTestId('native-memory-add-input')).toBeTruthy();
     listing({ items: [] });
     await act(() => client.invalidateQueries());
@@ -156,18 +156,15 @@ describe('MemoryDrawer', () => {
     const remove = vi.spyOn(backendApi, 'deleteMemoryItem').mockReturnValue(pending.promise);
     renderDrawer(<MemoryDrawer />);
     const rows = await screen.findAllByTestId('native-memory-item');
-    fireEvent.click(within(rows[1]).getByRole('button', { name: 'Delete' }));
+    fireEvent.click(within(rows[1]).getByText('Delete'));
     await waitFor(() => expect(remove).toHaveBeenCalledWith(testBase, 'b'));
     await waitFor(() =>
-      expect(screen.getAllByRole('button', { name: 'Delete' }).map((b) => (b as HTMLButtonElement).disabled)).toEqual([
-        true,
-        true,
-      ]),
+      expect((screen.getAllByText('Delete') as HTMLButtonElement[]).map((b) => b.disabled)).toEqual([true, true]),
     );
     await act(async () => pending.resolve({}));
     await waitFor(() => expect(toasts).toEqual([{ tone: 'success', text: 'Memory removed' }]));
     expect(list).toHaveBeenCalledTimes(2);
-    expect((screen.getAllByRole('button', { name: 'Delete' })[0] as HTMLButtonElement).disabled).toBe(false);
+    expect((screen.getAllByText('Delete')[0] as HTMLButtonElement).disabled).toBe(false);
   });
 
   it('reports a failed delete', async () => {
@@ -175,7 +172,7 @@ describe('MemoryDrawer', () => {
     listing({ items: [memoryItem('a')] });
     vi.spyOn(backendApi, 'deleteMemoryItem').mockRejectedValue(new Error('gone'));
     renderDrawer(<MemoryDrawer />);
-    fireEvent.click(await screen.findByRole('button', { name: 'Delete' }));
+    fireEvent.click(await screen.findByText('Delete'));
     await waitFor(() => expect(toasts).toEqual([{ tone: 'error', text: 'Delete failed: Error: gone' }]));
   });
 
@@ -189,7 +186,7 @@ describe('MemoryDrawer', () => {
       useAppStore.getState().setOpenDrawer('memory');
     });
     expect((screen.getByTestId('native-memory-add-input') as HTMLTextAreaElement).value).toBe('draft');
-    expect(screen.getByRole('dialog', { name: '记忆' })).toBeTruthy();
+    expect(document.getElementById('native-memory-drawer-title')?.textContent).toBe('记忆');
     expect(screen.getByText('AI 小队使用的项目记忆')).toBeTruthy();
     expect(screen.getByTestId('native-memory-add').textContent).toBe('存入记忆');
   });

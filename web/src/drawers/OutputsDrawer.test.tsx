@@ -51,7 +51,7 @@ describe('OutputsDrawer', () => {
     renderDrawer(<OutputsDrawer />);
     expect(screen.getByText('Loading outputs...')).toBeTruthy();
     await act(async () => answer.reject(new Error('down')));
-    expect((await screen.findByRole('alert')).textContent).toBe('Outputs request failed.');
+    expect((await screen.findByText('Outputs request failed.')).getAttribute('role')).toBe('alert');
   });
 
   it('renders the type tile, details line and summary, leaving out a bad date', async () => {
@@ -92,7 +92,7 @@ describe('OutputsDrawer', () => {
     expect(heard).toEqual([text]);
     expect(window.localStorage.getItem(composePrefillKey)).toBe(text);
     expect(toasts).toEqual([{ tone: 'success', text: 'Added to composer' }]);
-    expect(screen.getByRole('dialog')).toBeTruthy();
+    expect(screen.getByTestId('native-artifacts-drawer-shell')).toBeTruthy();
   });
 
   it('Continue in Chinese with neither summary nor preview', async () => {

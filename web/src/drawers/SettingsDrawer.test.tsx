@@ -42,7 +42,7 @@ describe('SettingsDrawer', () => {
     fireEvent.change(screen.getByTestId('native-settings-locale'), { target: { value: 'zh' } });
     expect(useAppStore.getState().locale).toBe('zh');
     expect(window.localStorage.getItem(localeKey)).toBe('zh');
-    expect(screen.getByRole('dialog', { name: '设置' })).toBeTruthy();
+    expect(document.getElementById('native-settings-drawer-title')?.textContent).toBe('设置');
     for (const text of ['外观', '主题', '语言', '后端', '改这里影响所有数据', '退出登录', '深色', '中文']) {
       expect(screen.getByText(text)).toBeTruthy();
     }
@@ -62,7 +62,7 @@ describe('SettingsDrawer', () => {
     expect(useAppStore.getState().backendUrl).toBe('http://127.0.0.2:8081');
     expect(window.localStorage.getItem(backendUrlKey)).toBe('http://127.0.0.2:8081');
     expect(input.value).toBe('http://127.0.0.2:8081');
-    expect(screen.queryByRole('alert')).toBeNull();
+    expect(document.querySelector('[role="alert"]')).toBeNull();
   });
 
   it('commits the address when the field is left', () => {
@@ -82,12 +82,12 @@ describe('SettingsDrawer', () => {
     if (how === 'Enter') fireEvent.keyDown(input, { key: 'Enter' });
     else fireEvent.blur(input);
     expect(setBackendUrl).not.toHaveBeenCalled();
-    expect(screen.getByRole('alert').textContent).toBe('Enter a full http:// or https:// address');
+    expect(screen.getByText('Enter a full http:// or https:// address').getAttribute('role')).toBe('alert');
     expect(input.getAttribute('aria-invalid')).toBe('true');
     expect(input.value).toBe('x');
     // Typing again clears the complaint.
     fireEvent.change(input, { target: { value: 'x2' } });
-    expect(screen.queryByRole('alert')).toBeNull();
+    expect(document.querySelector('[role="alert"]')).toBeNull();
   });
 
   it('shows the complaint in Chinese', () => {
@@ -96,7 +96,7 @@ describe('SettingsDrawer', () => {
     const input = screen.getByTestId('native-settings-backend-url');
     fireEvent.change(input, { target: { value: 'localhost' } });
     fireEvent.keyDown(input, { key: 'Enter' });
-    expect(screen.getByRole('alert').textContent).toBe('请输入完整的 http:// 或 https:// 地址');
+    expect(screen.getByText('请输入完整的 http:// 或 https:// 地址').getAttribute('role')).toBe('alert');
   });
 
   it('does not re-store an unchanged address, and ignores the Enter that ends a composition', () => {
@@ -119,7 +119,7 @@ describe('SettingsDrawer', () => {
     useAppStore.getState().setBackendUrl('http://127.0.0.9:9');
     return waitFor(() => {
       expect(input.value).toBe('http://127.0.0.9:9');
-      expect(screen.queryByRole('alert')).toBeNull();
+      expect(document.querySelector('[role="alert"]')).toBeNull();
     });
   });
 

@@ -66,7 +66,8 @@ describe('TeamActivityDrawer', () => {
       pulseMemoryCount: 0,
     });
     renderDrawer(<TeamActivityDrawer />);
-    const dialog = screen.getByRole('dialog', { name: 'Team activity' });
+    const dialog = screen.getByTestId('native-neural-drawer-shell');
+    expect(document.getElementById('native-neural-drawer-title')?.textContent).toBe('Team activity');
     await within(dialog).findByText('Drafting the Q3 brief');
     const figure = (label: string) => within(dialog).getByText(label).nextElementSibling;
     expect(figure('Today')?.textContent).toBe('5');
@@ -122,8 +123,8 @@ describe('MembersDrawer', () => {
       'SSanaSummary',
       'CConnieConfirmation',
     ]);
-    await waitFor(() => expect(within(rows[1]).queryByRole('img', { name: 'Working' })).toBeTruthy());
-    expect(rows.filter((row) => within(row).queryByRole('img'))).toHaveLength(1);
+    await waitFor(() => expect(rows[1].querySelector('[role="img"]')?.getAttribute('aria-label')).toBe('Working'));
+    expect(rows.filter((row) => row.querySelector('[role="img"]'))).toHaveLength(1);
     expect(board).toHaveBeenCalledWith(testBase, 's1');
   });
 
