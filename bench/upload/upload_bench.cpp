@@ -1,18 +1,36 @@
 // One measured upload, printed as "<seconds> <peak RSS KiB> <bytes>".
 //   upload_bench ours <base url> <file>   upload_drop's own code, in this process
 //   upload_bench peer <base url> <file>   curl -F to the same address, as a child process
+// Peak RSS: ours is VmHWM of this process's own memory. getrusage(RUSAGE_SELF) would not do: Linux carries the
+// peak of the process image before exec over into it, so a program started from a big parent (node, for the
+// bench) inherits the parent's size. The peer's figure is its ru_maxrss from wait4, which by the same rule is at
+// least this small launcher's size at the spawn (a few MiB, below curl's own).
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "commands/commands.hpp"
 
 extern char** environ;
+
+namespace {
+
+long own_peak_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -31,9 +49,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     bytes = std::get<varnu::commands::ordered_json>(out).at(0).at("size").dump();
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    peak_kib = ru.ru_maxrss;
+    peak_kib = own_peak_kib();
   } else {
     const std::string url = base + "/workspace/artifacts/upload";
     const std::string file_arg = "file=@" + file;

@@ -11,12 +11,12 @@
 #include "commands/commands.hpp"
 #include "commands/fd.hpp"
 #include "commands/open_pattern.hpp"
+#include "commands/special_read.hpp"
 #include "runtime/http.hpp"
 
 namespace varnu::commands {
 namespace {
 
-std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 }  // namespace
 
@@ -54,7 +54,9 @@ Outcome open_url(const nlohmann::json& args) {
   return ordered_json(nullptr);
 }
 
-Outcome read_dropped_file(const nlohmann::json& args) {
+Outcome read_dropped_file(const nlohmann::json& args) { return read_dropped_file(args, ReadLimits{}); }
+
+Outcome read_dropped_file(const nlohmann::json& args, const ReadLimits& limits) {
   auto path = required_string(args, "path", "read_dropped_file");
   if (auto* err = std::get_if<ArgError>(&path)) return err->text;
   auto max = optional_u64(args, "maxBytes", "read_dropped_file");
@@ -67,22 +69,52 @@ Outcome read_dropped_file(const nlohmann::json& args) {
   const int raw = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (raw < 0) return "open: " + os_error(errno);
   const Fd file(raw);
-  const int flags = ::fcntl(raw, F_GETFL);
-  if (flags >= 0) ::fcntl(raw, F_SETFL, flags & ~O_NONBLOCK);
+  struct stat st {};
+  if (::fstat(raw, &st) != 0) return "read: " + os_error(errno);
   // One read transfers at most kMaxReadChunk bytes, so no larger buffer is ever needed: any maxBytes is accepted
   // without a huge allocation.
   const std::size_t want = static_cast<std::size_t>(std::min(limit, kMaxReadChunk));
+  // A pipe or device may never deliver: its read waits only so long, and its buffer counts against the budget
+  // all such reads share (a directory or regular file answers at once and needs neither).
+  const bool special = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  if (!special) {
+    const int flags = ::fcntl(raw, F_GETFL);
+    if (flags >= 0) ::fcntl(raw, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  ReadBudget& budget = limits.budget != nullptr ? *limits.budget : ReadBudget::process();
+  struct Reservation {
+    ReadBudget* budget = nullptr;
+    std::size_t bytes = 0;
+    ~Reservation() {
+      if (budget != nullptr) budget->give(bytes);
+    }
+  } reservation;
+  if (special) {
+    if (!budget.take(want)) {
+      return "read: not a regular file, and other reads of such files hold the " + std::to_string(budget.total()) +
+             " bytes set aside for them";
+    }
+    reservation.budget = &budget;
+    reservation.bytes = want;
+  }
   std::string buffer;
   try {
     buffer.assign(want, '\0');
   } catch (const std::bad_alloc&) {
     return std::string("read: out of memory for a buffer of ") + std::to_string(want) + " bytes";
   }
+  // A special file stays non-blocking: a FIFO without a writer reads as ended, a silent one waits in poll() only
+  // for the time allowed.
+  const auto deadline = std::chrono::steady_clock::now() + limits.unsized_read_time;
   ssize_t n = 0;
-  do {
+  for (;;) {
     n = ::read(raw, buffer.data(), want);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return "read: " + os_error(errno);
+    if (n >= 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || !special) return "read: " + os_error(errno);
+    std::string error;
+    if (!wait_readable(raw, deadline, error)) return "read: " + error;
+  }
   buffer.resize(static_cast<std::size_t>(n));
   if (auto bad = utf8_error(buffer)) return "utf8: " + *bad;
   return ordered_json(std::move(buffer));

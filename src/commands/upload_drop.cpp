@@ -8,14 +8,13 @@
 #include "commands/commands.hpp"
 #include "commands/fd.hpp"
 #include "commands/mime.hpp"
+#include "commands/special_read.hpp"
 #include "runtime/http.hpp"
 
 namespace varnu::commands {
 namespace {
 
 constexpr std::string_view kCommand = "upload_drop";
-
-std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 bool has_non_blank(const std::optional<std::string>& text) {
   if (!text) return false;
@@ -25,16 +24,15 @@ bool has_non_blank(const std::optional<std::string>& text) {
   return false;
 }
 
-// The bytes of one dropped file: streamed from disk when it is a regular file (known length, flat memory), read
-// whole otherwise.
+// The bytes of one dropped file: streamed from disk when it is a regular file that states its length (flat
+// memory), otherwise read whole first under the bounds of special_read.hpp.
 struct FileBody {
   std::unique_ptr<Fd> fd;
   std::uint64_t size = 0;
-  bool streamed = false;
-  std::string bytes;  // only when not streamed
+  std::optional<SpecialBytes> bytes;  // only when not streamed
 };
 
-std::variant<FileBody, std::string> open_body(const std::string& path, std::uint64_t max_unsized) {
+std::variant<FileBody, std::string> open_body(const std::string& path, const UploadLimits& limits) {
   // The system call would stop at the first NUL and open a different file.
   if (path.find('\0') != std::string::npos) return std::string(kNulInPath);
   // O_NONBLOCK: opening a FIFO without a writer must not hang the command.
@@ -45,27 +43,18 @@ std::variant<FileBody, std::string> open_body(const std::string& path, std::uint
   struct stat st {};
   if (::fstat(raw, &st) != 0) return os_error(errno);
   if (S_ISDIR(st.st_mode)) return os_error(EISDIR);
-  const int flags = ::fcntl(raw, F_GETFL);
-  if (flags >= 0) ::fcntl(raw, F_SETFL, flags & ~O_NONBLOCK);
-  if (S_ISREG(st.st_mode)) {
+  // procfs and sysfs files are regular and state size 0 whatever they hold: only a stated size above 0 is trusted.
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    const int flags = ::fcntl(raw, F_GETFL);
+    if (flags >= 0) ::fcntl(raw, F_SETFL, flags & ~O_NONBLOCK);
     body.size = static_cast<std::uint64_t>(st.st_size);
-    body.streamed = true;
     return body;
   }
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(raw, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return os_error(errno);
-    }
-    if (n == 0) break;
-    if (body.bytes.size() + static_cast<std::size_t>(n) > max_unsized) {
-      return "not a regular file and larger than " + std::to_string(max_unsized) + " bytes";
-    }
-    body.bytes.append(chunk, static_cast<std::size_t>(n));
-  }
-  body.size = body.bytes.size();
+  ReadBudget& budget = limits.budget != nullptr ? *limits.budget : ReadBudget::process();
+  auto read = read_special(raw, limits.max_unsized_file, limits.unsized_read_time, budget);
+  if (auto* err = std::get_if<std::string>(&read)) return std::move(*err);
+  body.bytes.emplace(std::get<SpecialBytes>(std::move(read)));
+  body.size = body.bytes->size();
   return body;
 }
 
@@ -83,6 +72,11 @@ std::string upload_address(std::string base) {
 
 }  // namespace
 
+std::chrono::milliseconds upload_deadline(std::uint64_t body_size, const UploadLimits& limits) {
+  const std::uint64_t mib = (body_size + (1u << 20) - 1) >> 20;
+  return limits.deadline_floor + limits.deadline_per_mib * static_cast<std::int64_t>(mib);
+}
+
 Outcome upload_drop(const nlohmann::json& json_args, const UploadLimits& limits) {
   auto decoded = required_upload_args(json_args, "args", kCommand);
   if (auto* err = std::get_if<std::string>(&decoded)) return *err;
@@ -99,11 +93,10 @@ Outcome upload_drop(const nlohmann::json& json_args, const UploadLimits& limits)
   rt::http::Limits http_limits;
   http_limits.connect = limits.connect;
   http_limits.low_speed_time = limits.inactivity;
-  http_limits.total = std::chrono::milliseconds{0};
 
   ordered_json items = ordered_json::array();
   for (const std::string& path : args.paths) {
-    auto opened = open_body(path, limits.max_unsized_file);
+    auto opened = open_body(path, limits);
     if (auto* err = std::get_if<std::string>(&opened)) return "read failed: " + path + ": " + *err;
     FileBody& body = std::get<FileBody>(opened);
 
@@ -112,7 +105,7 @@ Outcome upload_drop(const nlohmann::json& json_args, const UploadLimits& limits)
     part.filename = file_name_of(path);
     part.content_type = mime_for_path(path);
     part.size = body.size;
-    if (body.streamed) {
+    if (!body.bytes) {
       const int fd = body.fd->get();
       part.read = [fd](std::uint64_t offset, char* buf, std::size_t len, std::string& error) -> std::optional<std::size_t> {
         for (;;) {
@@ -124,13 +117,12 @@ Outcome upload_drop(const nlohmann::json& json_args, const UploadLimits& limits)
         }
       };
     } else {
-      const std::string* bytes = &body.bytes;
+      const SpecialBytes* bytes = &*body.bytes;
       part.read = [bytes](std::uint64_t offset, char* buf, std::size_t len, std::string&) -> std::optional<std::size_t> {
-        const std::size_t n = std::min<std::size_t>(len, bytes->size() - static_cast<std::size_t>(offset));
-        std::memcpy(buf, bytes->data() + offset, n);
-        return n;
+        return bytes->copy_out(offset, buf, len);
       };
     }
+    http_limits.total = upload_deadline(body.size, limits);
 
     std::vector<rt::http::TextPart> texts{{"projectId", *args.project_id}, {"role", "INPUT"}};
     if (args.session_id) texts.push_back({"sessionId", *args.session_id});

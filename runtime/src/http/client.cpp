@@ -21,6 +21,8 @@ using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
 using MimePtr = std::unique_ptr<curl_mime, MimeDeleter>;
 using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
 
+constexpr std::size_t kUploadBufferSize = 512u << 10;
+
 void global_init() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -250,6 +252,9 @@ std::variant<Response, Failure> Client::post_form(const std::string& url, const 
       return oom;
     }
   }
+  // The file part is read straight into curl's upload buffer (no buffer of ours, no copy): one read per buffer,
+  // so a larger buffer means fewer reads and sends per byte. Memory stays this one buffer whatever the file size.
+  curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(kUploadBufferSize));
   curl_easy_setopt(e, CURLOPT_MIME_OPTIONS, static_cast<long>(CURLMIMEOPT_FORMESCAPE));
   curl_easy_setopt(e, CURLOPT_MIMEPOST, mime.get());
 

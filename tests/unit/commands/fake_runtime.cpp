@@ -8,12 +8,14 @@ namespace fake {
 std::mutex mutex;
 std::vector<std::function<void()>> worker_jobs;
 std::vector<std::function<void()>> blocking_jobs;
+std::vector<std::function<void()>> network_jobs;
 
 bool run_pending() {
   std::vector<std::function<void()>> jobs;
   {
     std::lock_guard lock(mutex);
     jobs.swap(worker_jobs);
+    if (jobs.empty()) jobs.swap(network_jobs);
     if (jobs.empty()) jobs.swap(blocking_jobs);
   }
   for (auto& job : jobs) job();
@@ -44,6 +46,10 @@ void Responder::reject(std::string message) {
 void spawn(std::function<void()> job) {
   std::lock_guard lock(fake::mutex);
   fake::worker_jobs.push_back(std::move(job));
+}
+void spawn_network(std::function<void()> job) {
+  std::lock_guard lock(fake::mutex);
+  fake::network_jobs.push_back(std::move(job));
 }
 void spawn_blocking(std::function<void()> job) {
   std::lock_guard lock(fake::mutex);

@@ -1,5 +1,5 @@
 // Loopback HTTP server for the native command tests: records every request with its raw body and answers from a
-// script of canned responses. Prints "port <n>" once listening.
+// script of canned responses ({status, body, contentType}, {never: true}, or {drip: true}). Prints "port <n>" once listening.
 import http from 'node:http';
 
 const log = [];
@@ -55,6 +55,14 @@ const server = http.createServer((req, res) => {
     record(req, body);
     const next = script.length > 0 ? script.shift() : null;
     if (next && next.never) return; // hold the connection open, never answer
+    if (next && next.drip) {
+      // The head at once, then two bytes of body every half second until the client goes.
+      res.writeHead(201, { 'content-type': 'application/json' });
+      res.flushHeaders();
+      const timer = setInterval(() => res.write('  '), 500);
+      res.on('close', () => clearInterval(timer));
+      return;
+    }
     const status = next ? next.status : req.url.endsWith('/health') ? 200 : 201;
     const text = next ? next.body : req.url.endsWith('/health') ? '{"status":"ok"}' : '{"data":{"id":"a1"}}';
     res.writeHead(status, { 'content-type': (next && next.contentType) || 'application/json' });

@@ -1,0 +1,260 @@
+// Bounds of the commands' reads and requests: files that state no length, the memory all such reads share, the
+// overall deadline of an upload, and the records' key order as they leave for the page.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "commands/dispatch.hpp"
+#include "commands/special_read.hpp"
+#include "fake_runtime.hpp"
+#include "support.hpp"
+
+namespace rt {
+class AppHandle {};
+}  // namespace rt
+
+using namespace varnu::commands;
+using nlohmann::json;
+
+namespace {
+
+std::string error_of(const Outcome& o) {
+  const auto* e = std::get_if<std::string>(&o);
+  return e ? *e : "<value " + std::get<ordered_json>(o).dump() + ">";
+}
+
+class Bounds : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = std::make_unique<testsupport::TestServer>();
+    dir = testsupport::temp_dir();
+  }
+  static void TearDownTestSuite() { server.reset(); }
+  void SetUp() override { server->reset(); }
+
+  static json upload_args(const std::vector<std::string>& paths) {
+    return json{{"args", {{"paths", paths}, {"backendUrl", server->base()}, {"projectId", "p1"}}}};
+  }
+  // A FIFO with a writer that stays open and writes nothing (the test holds the write end).
+  static std::pair<std::string, int> silent_pipe(const std::string& name) {
+    const std::string path = dir + "/" + name;
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_GE(writer, 0);
+    return {path, writer};
+  }
+
+  static std::unique_ptr<testsupport::TestServer> server;
+  static std::string dir;
+};
+std::unique_ptr<testsupport::TestServer> Bounds::server;
+std::string Bounds::dir;
+
+const std::string kNoData =
+    "not read to its end within the time allowed for a "
+    "file that is not a regular file";
+
+TEST_F(Bounds, RegularFileStatingSizeZeroIsReadToItsEnd) {
+  // procfs states size 0 for files that hold text: what is uploaded is what the file holds.
+  auto out = upload_drop(upload_args({"/proc/self/status"}));
+  ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
+  const auto size = std::get<ordered_json>(out).at(0).at("size").get<std::uint64_t>();
+  EXPECT_GT(size, 0u);
+  auto log = server->log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].body.find("\r\n\r\nName:\t"), std::string::npos);
+  EXPECT_NE(log[0].body.find("filename=\"status\""), std::string::npos);
+  // A truly empty file is still an upload of 0 bytes, and the budget is whole again afterwards.
+  server->reset();
+  const std::string empty = dir + "/empty.txt";
+  testsupport::write_file(empty, "");
+  out = upload_drop(upload_args({empty}));
+  ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
+  EXPECT_EQ(std::get<ordered_json>(out).at(0).at("size"), 0);
+  EXPECT_EQ(ReadBudget::process().in_use(), 0u);
+}
+
+TEST_F(Bounds, SpecialFileReadsEndInTime) {
+  auto [fifo, writer] = silent_pipe("silent-upload");
+  UploadLimits limits;
+  limits.unsized_read_time = std::chrono::milliseconds(300);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(error_of(upload_drop(upload_args({fifo}), limits)), "read failed: " + fifo + ": " + kNoData);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(server->log().empty());
+
+  ReadLimits read_limits;
+  read_limits.unsized_read_time = std::chrono::milliseconds(300);
+  EXPECT_EQ(error_of(read_dropped_file(json{{"path", fifo}}, read_limits)), "read: " + kNoData);
+  // Data that does come within the time is read, up to the writer's end (the writer closes a little later).
+  ASSERT_EQ(::write(writer, "piped", 5), 5);
+  std::thread closer([writer = writer] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::close(writer);
+  });
+  limits.unsized_read_time = std::chrono::seconds(10);
+  auto out = upload_drop(upload_args({fifo}), limits);
+  closer.join();
+  ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
+  EXPECT_EQ(std::get<ordered_json>(out).at(0).at("size"), 5);
+  EXPECT_EQ(ReadBudget::process().in_use(), 0u);
+}
+
+TEST_F(Bounds, SpecialFileReadsShareOneBudget) {
+  // Eight endless devices at once, each allowed 64 MiB, share a budget of 8 MiB: together they never hold more.
+  ReadBudget budget(8u << 20);
+  UploadLimits limits;
+  limits.budget = &budget;
+  std::vector<std::string> errors(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < errors.size(); ++i) {
+    threads.emplace_back([&, i] { errors[i] = error_of(upload_drop(upload_args({"/dev/zero"}), limits)); });
+  }
+  for (auto& t : threads) t.join();
+  for (const std::string& e : errors) {
+    EXPECT_EQ(e,
+              "read failed: /dev/zero: not a regular file, and other reads "
+              "of such files hold the 8388608 bytes "
+              "set aside for them");
+  }
+  EXPECT_LE(budget.peak(), budget.total());
+  EXPECT_GT(budget.peak(), 0u);
+  EXPECT_EQ(budget.in_use(), 0u);
+  EXPECT_TRUE(server->log().empty());
+
+  // Within the budget the per-file cap still applies, and a read that fits succeeds.
+  ReadBudget roomy(8u << 20);
+  limits.budget = &roomy;
+  limits.max_unsized_file = (2u << 20) + 5;
+  EXPECT_EQ(error_of(upload_drop(upload_args({"/dev/zero"}), limits)),
+            "read failed: /dev/zero: not a regular file and larger than "
+            "2097157 bytes");
+  EXPECT_EQ(roomy.in_use(), 0u);
+
+  // read_dropped_file's buffer for a device counts against the same kind of budget.
+  ReadBudget tiny(1u << 10);
+  ReadLimits read_limits;
+  read_limits.budget = &tiny;
+  EXPECT_EQ(error_of(read_dropped_file(json{{"path", "/dev/zero"}, {"maxBytes", 4096}}, read_limits)),
+            "read: not a regular file, and other reads of such files hold the "
+            "1024 bytes set aside for them");
+  auto out = read_dropped_file(json{{"path", "/dev/zero"}, {"maxBytes", 16}}, read_limits);
+  ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
+  EXPECT_EQ(std::get<ordered_json>(out).get<std::string>(), std::string(16, '\0'));
+  EXPECT_EQ(tiny.in_use(), 0u);
+  EXPECT_EQ(tiny.peak(), 16u);
+}
+
+TEST_F(Bounds, SpecialBytesCopyAcrossChunks) {
+  // A pipe delivering more than one chunk: the bytes come back in order across the chunk border.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::string sent((SpecialBytes::kChunk * 2) + 333, '\0');
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>((i * 7 + i / 4096) & 0xff);
+  std::thread writer([&] {
+    std::size_t done = 0;
+    while (done < sent.size()) {
+      const ssize_t n = ::write(fds[1], sent.data() + done, std::min<std::size_t>(sent.size() - done, 65536));
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fds[1]);
+  });
+  ReadBudget budget(4u << 20);
+  auto read = read_special(fds[0], 64u << 20, std::chrono::seconds(10), budget);
+  writer.join();
+  ::close(fds[0]);
+  ASSERT_TRUE(std::holds_alternative<SpecialBytes>(read)) << std::get<std::string>(read);
+  const SpecialBytes& bytes = std::get<SpecialBytes>(read);
+  EXPECT_EQ(bytes.size(), sent.size());
+  EXPECT_TRUE(bytes.to_string() == sent);
+  std::string middle(10, '\0');
+  EXPECT_EQ(bytes.copy_out(SpecialBytes::kChunk - 4, middle.data(), middle.size()), 10u);
+  EXPECT_EQ(middle, sent.substr(SpecialBytes::kChunk - 4, 10));
+  EXPECT_EQ(budget.in_use(), 3 * SpecialBytes::kChunk);
+}
+
+TEST(UploadDeadline, FloorPlusTimePerMiB) {
+  UploadLimits limits;
+  limits.deadline_floor = std::chrono::milliseconds(1000);
+  limits.deadline_per_mib = std::chrono::milliseconds(10);
+  struct Case {
+    std::uint64_t size;
+    std::int64_t ms;
+  };
+  for (const Case& c : {Case{0, 1000}, Case{1, 1010}, Case{1u << 20, 1010}, Case{(1u << 20) + 1, 1020},
+                        Case{1ull << 30, 1000 + 10240}}) {
+    EXPECT_EQ(upload_deadline(c.size, limits).count(), c.ms) << c.size;
+  }
+  // The defaults let a 1 GiB file take over an hour, and a small one two minutes.
+  EXPECT_GT(upload_deadline(1ull << 30, UploadLimits{}), std::chrono::hours(1));
+  EXPECT_EQ(upload_deadline(10, UploadLimits{}), std::chrono::milliseconds(124'000));
+}
+
+TEST_F(Bounds, ServiceThatDripsItsAnswerHitsTheDeadline) {
+  // The head at once, then two bytes every half second: never idle long enough for the inactivity limit.
+  server->script(json::array({{{"drip", true}}}));
+  const std::string path = dir + "/drip.txt";
+  testsupport::write_file(path, "drip");
+  UploadLimits limits;
+  limits.deadline_floor = std::chrono::milliseconds(1500);
+  limits.deadline_per_mib = std::chrono::milliseconds(0);
+  limits.inactivity = std::chrono::seconds(20);  // so only the deadline can end it this soon
+  const auto start = std::chrono::steady_clock::now();
+  const std::string error = error_of(upload_drop(upload_args({path}), limits));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(error.rfind("upload failed: Timeout was reached", 0), 0u) << error;
+  EXPECT_GE(took, std::chrono::milliseconds(1400));
+  EXPECT_LT(took, std::chrono::seconds(8));
+}
+
+TEST_F(Bounds, RecordsLeaveForThePageWithKeysInTheirOrder) {
+  // Through dispatch, as the runtime hands the text to the page.
+  rt::AppHandle app;
+  const std::string path = dir + "/order.txt";
+  testsupport::write_file(path, "four");
+  // The probe's latency varies: the text stands as {"ok":true,"latency_ms":<digits>,"status":200}.
+  const auto latency_as_digits = [](std::string text) {
+    const std::string key = "\"latency_ms\":";
+    const auto at = text.find(key);
+    if (at == std::string::npos) return text;
+    auto end = at + key.size();
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end == at + key.size()) return text;
+    return text.replace(at + key.size(), end - at - key.size(), "<digits>");
+  };
+  struct Case {
+    std::string command;
+    json args;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"ping_backend", {{"url", server->base()}}, R"({"ok":true,"latency_ms":<digits>,"status":200})"},
+      {"upload_drop", upload_args({path}),
+       R"([{"kind":"file","name":"order.txt","mime":"text/plain","size":4,"server_id":"a1","local_path":)" +
+           json(path).dump() + "}]"},
+  };
+  for (const Case& c : cases) {
+    auto sink = std::make_shared<fake::RecordingSink>();
+    rt::Invocation inv;
+    inv.command = c.command;
+    inv.args = c.args;
+    inv.window_label = "main";
+    inv.origin = "varnu://localhost";
+    inv.responder = rt::Responder(sink);
+    ASSERT_TRUE(dispatch_command(app, inv)) << c.command;
+    while (fake::run_pending()) {
+    }
+    ASSERT_EQ(sink->replies, 1) << c.command;
+    EXPECT_TRUE(sink->resolved) << sink->text;
+    EXPECT_EQ(latency_as_digits(sink->text), c.text);
+  }
+}
+
+}  // namespace
