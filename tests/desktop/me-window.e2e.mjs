@@ -1,0 +1,228 @@
+// The Me page inside the real desktop window (automation build through WebKitWebDriver, under Xvfb with a
+// private D-Bus session), against dev-service at the page's default address 127.0.0.1:8080: the connectors
+// drawer's Connect hands the authorization address to the desktop's handler of web addresses, and sign-out
+// from the Me page signs in again against the local service.
+import test, { before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startDevService } from '../../dev-service/src/server.mjs';
+import { sleep, waitFor } from './lib/app.mjs';
+import { startSession } from './lib/session.mjs';
+import { skipUnlessBuilt } from './lib/shell.mjs';
+import { repoRoot } from './lib/util.mjs';
+import { WebDriverSession } from './lib/webdriver.mjs';
+
+const DEFAULT_HOST = '127.0.0.1';
+const DEFAULT_PORT = 8080;
+const DEFAULT_URL = `http://${DEFAULT_HOST}:${DEFAULT_PORT}`;
+const ORIGIN = 'varnu://localhost';
+const QA_PHONE = '13800000000';
+
+const skipBuild = skipUnlessBuilt('varnu-desktop-automation');
+
+async function portAnswersDevService() {
+  try {
+    const log = await fetch(`${DEFAULT_URL}/__dev/log`, { signal: AbortSignal.timeout(2000) });
+    return log.ok && Array.isArray((await log.json())?.data?.entries);
+  } catch {
+    return false;
+  }
+}
+
+// Ours in-process when the port is free, else a dev-service already there; anything else skips the file.
+async function defaultService() {
+  const deadline = Date.now() + 15000;
+  for (;;) {
+    try {
+      const own = await startDevService({ host: DEFAULT_HOST, port: DEFAULT_PORT });
+      return { service: { close: () => own.close() } };
+    } catch (err) {
+      if (err?.code !== 'EADDRINUSE') throw err;
+    }
+    if (await portAnswersDevService()) return { service: { close: async () => undefined } };
+    if (Date.now() > deadline) return { skip: `${DEFAULT_URL} is taken by something that is not dev-service` };
+    await sleep(500);
+  }
+}
+
+async function logOf({ since = 0, method, path: p } = {}) {
+  const q = new URLSearchParams({ since: String(since) });
+  if (method) q.set('method', method);
+  if (p) q.set('path', p);
+  const res = await fetch(`${DEFAULT_URL}/__dev/log?${q}`);
+  assert.equal(res.status, 200);
+  return (await res.json()).data.entries;
+}
+
+async function lastSeq() {
+  const entries = await logOf();
+  return entries.length ? entries[entries.length - 1].seq : 0;
+}
+
+// The page's kept bearer, for matching log entries (other copies of the program share the default address).
+async function pageBearer() {
+  const token = await wd.execute('return localStorage.getItem("varnu_auth_token");');
+  return token ? `Bearer ${token}` : null;
+}
+
+let skip = skipBuild;
+let session;
+let service;
+let wd;
+let openLog;
+
+async function pageState() {
+  return wd.execute(`return {
+      hash: location.hash,
+      shell: !!document.querySelector('[data-testid="native-shell"]'),
+      gate: !!document.querySelector('[data-testid="native-auth-gate"]'),
+      dialogs: Array.from(document.querySelectorAll('[role="dialog"]')).map((el) => el.getAttribute('data-testid')),
+      toasts: Array.from(document.querySelectorAll('[data-testid="native-toast"]')).map((el) => el.textContent),
+      thisMonth: document.querySelectorAll('[data-testid="native-me-headline-stat"]')[2]?.textContent ?? null,
+    }`);
+}
+
+async function until(accept, what, timeoutMs = 30000) {
+  let last;
+  try {
+    return await waitFor(
+      async () => {
+        last = await pageState();
+        return accept(last) ? last : null;
+      },
+      { timeoutMs, intervalMs: 200, what },
+    );
+  } catch (err) {
+    throw new Error(`${err.message}; last page state ${JSON.stringify(last)}`, { cause: err });
+  }
+}
+
+// The first shown element `css` selects whose text contains `text` (when given), as a WebDriver reference.
+async function element(css, text) {
+  const ref = await waitFor(
+    () =>
+      wd.execute(
+        `return Array.from(document.querySelectorAll(arguments[0]))
+        .find((el) => el.getClientRects().length > 0 && (arguments[1] === null || el.textContent.includes(arguments[1]))) ?? null;`,
+        [css, text ?? null],
+      ),
+    { timeoutMs: 20000, what: `an element ${css}${text ? ` holding "${text}"` : ''}` },
+  );
+  return Object.values(ref)[0];
+}
+
+async function click(css, text) {
+  const id = await element(css, text);
+  await wd.command('POST', `/element/${id}/click`, {});
+}
+
+async function openMe() {
+  await until((s) => s.shell, 'the signed-in shell');
+  await wd.execute('location.hash = "#/me"; return null;');
+  await element('[data-testid="native-me-tab-root"]');
+}
+
+const openedAddresses = () =>
+  fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean) : [];
+
+before(async () => {
+  if (skip) return;
+  const found = await defaultService();
+  if (found.skip) {
+    skip = found.skip;
+    return;
+  }
+  service = found.service;
+  session = await startSession();
+  execFileSync(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [
+    session.env.XDG_DATA_HOME,
+    session.env.XDG_CONFIG_HOME,
+  ]);
+  openLog = path.join(session.root, 'opened.log');
+  session.env.VARNU_OPEN_LOG = openLog;
+  // The page formats its counts with the environment's digit grouping.
+  session.env.LANG = 'en_US.UTF-8';
+  session.env.TZ = 'UTC';
+  wd = await WebDriverSession.start(session);
+});
+
+after(async () => {
+  await wd?.quit().catch(() => undefined);
+  await session?.stop();
+  await service?.close();
+});
+
+test(
+  'Connect in the connectors drawer hands the authorization address to the desktop',
+  { skip: skipBuild },
+  async (t) => {
+    if (skip) return t.skip(skip);
+    await openMe();
+    await click('[data-testid="native-me-open-connectors"]');
+    await until((s) => s.dialogs.includes('native-connectors-drawer-shell'), 'the connectors drawer');
+    const connect = '[data-testid="native-connector-github-connect"]';
+    await element(connect);
+    fs.rmSync(openLog, { force: true });
+    const before = await wd.url();
+    const sinceSeq = await lastSeq();
+    const bearer = await pageBearer();
+    await click(connect);
+    await waitFor(() => (openedAddresses().length ? true : null), {
+      timeoutMs: 10000,
+      what: 'the recorder to log the address',
+    });
+    await until((s) => s.toasts.includes('Authorization opened'), 'the toast of the opened authorization');
+    await sleep(500); // a second hand-over would show up now
+    const starts = (await logOf({ since: sinceSeq, method: 'POST', path: '/connectors/oauth/start' })).filter(
+      (e) => e.headers.authorization === bearer,
+    );
+    assert.equal(starts.length, 1);
+    assert.equal(starts[0].headers.origin, ORIGIN);
+    assert.equal(starts[0].body.provider, 'github');
+    assert.equal(starts[0].body.returnUrl, before, "the page's own address comes back after the consent");
+    const opened = openedAddresses();
+    assert.equal(opened.length, 1);
+    assert.match(opened[0], new RegExp(`^${DEFAULT_URL}/connectors/oauth/authorize\\?provider=github&state=oauth-`));
+    assert.equal(await wd.url(), before, 'the web view stayed on its page');
+    // The recorder only writes the address down: nothing opened the consent page.
+    assert.deepEqual(await logOf({ since: sinceSeq, path: '/connectors/oauth/authorize' }), []);
+    await wd.execute(
+      'document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return null;',
+    );
+    await until((s) => s.dialogs.length === 0, 'the drawer to close on Escape');
+  },
+);
+
+test("the Me page's sign-out signs in again against the local service", { skip: skipBuild }, async (t) => {
+  if (skip) return t.skip(skip);
+  await openMe();
+  const month = await until((s) => s.thisMonth && s.thisMonth !== 'This month—', 'the month figure');
+  assert.match(month.thisMonth, /^This month\d[\d,]*$/);
+  const oldBearer = await pageBearer();
+  assert.ok(oldBearer, 'the page keeps a sign-in');
+  const sinceSeq = await lastSeq();
+  await click('[data-testid="native-me-sign-out"]');
+  await until((s) => s.dialogs.includes('native-me-sign-out-dialog'), 'the sign-out dialog');
+  await click('[data-testid="native-me-sign-out-confirm"]');
+  await until((s) => s.hash === '#/chats' && !s.dialogs.includes('native-me-sign-out-dialog'), 'the chats address');
+  const logins = await waitFor(
+    async () => {
+      const found = (await logOf({ since: sinceSeq, method: 'POST', path: '/auth/login' })).filter(
+        (e) => e.headers.origin === ORIGIN && e.status === 200 && e.body?.phone === QA_PHONE,
+      );
+      return found.length ? found : null;
+    },
+    { timeoutMs: 20000, what: 'the sign-in after sign-out' },
+  );
+  await until((s) => s.shell && !s.gate, 'the signed-in shell again');
+  const newBearer = await pageBearer();
+  assert.ok(newBearer && newBearer !== oldBearer, 'a new sign-in is kept');
+  await sleep(1000);
+  const after = (await logOf({ since: sinceSeq, method: 'POST', path: '/auth/login' })).filter(
+    (e) => e.headers.origin === ORIGIN,
+  );
+  assert.equal(after.length, logins.length, 'one sign-in');
+  assert.equal(logins.length, 1);
+});
