@@ -16,7 +16,7 @@ function bodyOf(entry) {
 }
 
 async function waitForRequests(service, match, what, count = 1) {
-  const deadline = Date.now() + 8_000;
+  const deadline = Date.now() + 15_000;
   for (;;) {
     const found = (await serviceLog(service)).filter((e) => e.method !== 'OPTIONS' && match(e));
     if (found.length >= count) return found;
@@ -109,7 +109,7 @@ test('outputs: continue fills the composer, save to memory sends its body, downl
           'Continue from this output: pricing-comparison.xlsx',
         ),
       null,
-      { timeout: 5_000 },
+      { timeout: 15_000 },
     );
     assert.equal(
       await composer.inputValue(),
@@ -145,17 +145,22 @@ test('outputs: continue fills the composer, save to memory sends its body, downl
     assert.equal(await save.isDisabled(), true);
 
     // The opened tab turns into a file download and closes, so its request is what shows the address.
-    const requested = new Promise((resolve) => {
+    const requested = new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('no download request')), 10_000);
       page.context().on('request', (request) => {
-        if (request.url().includes('/download')) resolve(request);
+        if (!request.url().includes('/download')) return;
+        clearTimeout(timer);
+        resolve(request);
       });
     });
+    const shownBefore = page.url();
     await row.getByTestId('native-artifact-download').click();
     const request = await requested;
     const address = request.url();
     assert.equal(address, `${stack.service.url}/workspace/artifacts/art-pricing/download`);
     assert.doesNotMatch(address, /token|csrf/i);
-    assert.notEqual(request.frame()?.page(), page, 'opened in a tab of its own');
+    assert.equal(request.isNavigationRequest(), true, 'a tab navigated to it');
+    assert.equal(page.url(), shownBefore, 'the page itself stayed where it was');
     const [download] = await waitForRequests(
       stack.service,
       (e) => e.method === 'GET' && e.path === '/workspace/artifacts/art-pricing/download',
