@@ -131,7 +131,7 @@ describe('CompanyGoalsDrawer', () => {
     answer('companyGoals', new Error('down'));
     renderDrawer(<CompanyGoalsDrawer />);
     expect(screen.getByText('Loading company goals...')).toBeTruthy();
-    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Company goals request failed.'));
+    await waitFor(() => expect(screen.getByText('Company goals request failed.').getAttribute('role')).toBe('alert'));
     expect(screen.queryByTestId('native-company-save')).toBeNull();
   });
 });

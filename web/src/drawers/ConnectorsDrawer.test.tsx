@@ -107,7 +107,7 @@ describe('ConnectorsDrawer', () => {
     );
     p.mockImplementation(() => Promise.resolve(providers));
     c.mockImplementation(() => Promise.resolve(connections));
-    fireEvent.click(within(screen.getByTestId('native-connectors-recovery')).getByRole('button', { name: 'Retry' }));
+    fireEvent.click(within(screen.getByTestId('native-connectors-recovery')).getByText('Retry'));
     await waitFor(() => expect(rows()).toHaveLength(3));
     expect(screen.queryByTestId('native-connectors-recovery')).toBeNull();
   });

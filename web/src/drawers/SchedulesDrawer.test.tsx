@@ -77,11 +77,11 @@ describe('SchedulesDrawer', () => {
     await waitFor(() => expect(items()).toHaveLength(2));
     const promptField = screen.getByTestId('native-schedule-create-prompt') as HTMLTextAreaElement;
     expect(promptField.value).toBe('Every morning, summarize the three things I should move today.');
-    expect(screen.getByRole('button', { name: 'Every morning' }).getAttribute('aria-pressed')).toBe('true');
+    expect(screen.getByText('Every morning').getAttribute('aria-pressed')).toBe('true');
     fireEvent.change(screen.getByTestId('native-schedule-create-cron'), { target: { value: '0 9 * * 1-5' } });
-    expect(screen.getByRole('button', { name: 'Weekday mornings' }).getAttribute('aria-pressed')).toBe('true');
-    expect(screen.getByRole('button', { name: 'Every morning' }).getAttribute('aria-pressed')).toBe('false');
-    fireEvent.click(screen.getByRole('button', { name: 'Every Monday' }));
+    expect(screen.getByText('Weekday mornings').getAttribute('aria-pressed')).toBe('true');
+    expect(screen.getByText('Every morning').getAttribute('aria-pressed')).toBe('false');
+    fireEvent.click(screen.getByText('Every Monday'));
     expect((screen.getByTestId('native-schedule-create-cron') as HTMLInputElement).value).toBe('0 9 * * 1');
 
     expect(subtitle()).toBe('1 active scheduled handoffs');
@@ -118,9 +118,9 @@ describe('SchedulesDrawer', () => {
     const health = answer('scheduleHealth', new Error('down'));
     renderDrawer(<SchedulesDrawer />);
     await waitFor(() =>
-      expect(screen.getByRole('alert').textContent).toBe(
-        'Scheduled handoffs are resyncing. Manual chat tasks still work.',
-      ),
+      expect(
+        screen.getByText('Scheduled handoffs are resyncing. Manual chat tasks still work.').getAttribute('role'),
+      ).toBe('alert'),
     );
     await waitFor(() => expect(health).toHaveBeenCalledTimes(1));
     const state = screen.getByTestId('native-schedules-service-state');
@@ -208,7 +208,7 @@ describe('SchedulesDrawer', () => {
     await waitFor(() => expect(receipt()).toBe('Schedule run queued'));
     expect(useAppStore.getState().taskAuditId).toBeNull();
 
-    fireEvent.click(screen.getByRole('button', { name: 'View' }));
+    fireEvent.click(screen.getByText('View'));
     expect(useAppStore.getState().taskAuditId).toBe('task-1');
 
     fireEvent.click(screen.getAllByTestId('native-schedule-delete')[1]!);

@@ -77,7 +77,7 @@ describe('TemplatesDrawer', () => {
   it('shows the failure notice and the empty notice', async () => {
     answer('listTemplates', new Error('boom'));
     const { unmount } = renderDrawer(<TemplatesDrawer />);
-    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Templates request failed.'));
+    await waitFor(() => expect(screen.getByText('Templates request failed.').getAttribute('role')).toBe('alert'));
     expect(screen.getByTestId('native-template-search')).toBeTruthy();
     unmount();
     vi.restoreAllMocks();

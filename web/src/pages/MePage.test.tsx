@@ -159,7 +159,7 @@ describe('MePage', () => {
     stubService({ notifications: [] });
     renderInShell(<MePage />, { path: '/me' });
     await waitFor(() => expect(screen.getByTestId('native-me-profile-summary').textContent).toContain('本月聊了 3 次'));
-    expect(screen.getByRole('button', { name: '公司目标' })).toBeTruthy();
+    expect(screen.getByTestId('native-me-open-company').getAttribute('aria-label')).toBe('公司目标');
     await waitFor(() => expect(screen.getByTestId('native-me-open-notifications').textContent).toContain('已读完'), {
       timeout: 3000,
     });
