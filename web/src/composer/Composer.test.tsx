@@ -390,3 +390,53 @@ describe('Browser QA panel', () => {
     expect((screen.getByTestId('browser-result-writeback') as HTMLButtonElement).disabled).toBe(false);
   });
 });
+
+describe('Composer on a phone', () => {
+  afterEach(() => vi.unstubAllGlobals());
+  beforeEach(() => {
+    vi.stubGlobal(
+      'matchMedia',
+      (query: string) =>
+        ({
+          matches: true,
+          media: query,
+          addEventListener: () => {},
+          removeEventListener: () => {},
+        }) as unknown as MediaQueryList,
+    );
+  });
+
+  it('Enter sends, Shift+Enter does not, and the placeholder and hint speak of tapping', async () => {
+    useAppStore.setState({ items: [item('a')] });
+    mount();
+    expect(input().placeholder).toBe('Say something, or hand attachments to AI…');
+    expect(screen.getByTestId('native-composer-attachment-hint').textContent).toBe('Tap Send to hand off 1 item');
+    type('hello');
+    fireEvent.keyDown(input(), { key: 'Enter', shiftKey: true });
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    });
+    expect(send).not.toHaveBeenCalled();
+    fireEvent.keyDown(input(), { key: 'Enter' });
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    expect(send.mock.calls[0][2]).toMatchObject({ text: 'hello', itemIds: ['srv-a'] });
+  });
+
+  it('a trailing newline that arrives without a key press is removed and sends', async () => {
+    mount();
+    type('from the keyboard app\n\n');
+    expect(input().value).toBe('from the keyboard app');
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    expect(send.mock.calls[0][2]).toMatchObject({ text: 'from the keyboard app' });
+  });
+
+  it('a trailing newline with nothing to send sends nothing', async () => {
+    mount();
+    type('\n');
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    });
+    expect(send).not.toHaveBeenCalled();
+    expect(input().value).toBe('');
+  });
+});

@@ -258,8 +258,11 @@ export function Composer() {
   useEffect(() => {
     if (!newlineSendRequested || sending) return undefined;
     if (text.trim() === '' && shownItems.length === 0) return undefined;
-    setNewlineSendRequested(false);
-    const timer = window.setTimeout(() => void send(), 0);
+    // The request is cleared with the send itself: clearing it here would re-render and cancel the timer.
+    const timer = window.setTimeout(() => {
+      setNewlineSendRequested(false);
+      void send();
+    }, 0);
     return () => window.clearTimeout(timer);
   }, [newlineSendRequested, sending, text, shownItems.length, send]);
 
