@@ -1,43 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ReactElement } from 'react';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { backendApi } from '../api';
 import { useAppStore } from '../store';
-import type { AppState } from '../store';
+import { renderInShell, resetStore } from '../testing';
 import { MePage } from './MePage';
 
 const base = 'http://127.0.0.1:9';
 // Counts follow the environment's digit grouping.
 const n1234 = new Intl.NumberFormat().format(1234);
-const pristine: AppState = useAppStore.getState();
-const resetStore = (patch: Partial<AppState>) => useAppStore.setState({ ...pristine, ...patch }, true);
-
-function LocationProbe() {
-  return <div data-testid="location">{useLocation().pathname}</div>;
-}
-
-function renderInShell(ui: ReactElement, { path }: { path: string }) {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  return render(
-    <QueryClientProvider client={client}>
-      <MemoryRouter initialEntries={[path]} future={{ v7_startTransition: true, v7_relativeSplatPath: true }}>
-        <Routes>
-          <Route
-            path="*"
-            element={
-              <>
-                {ui}
-                <LocationProbe />
-              </>
-            }
-          />
-        </Routes>
-      </MemoryRouter>
-    </QueryClientProvider>,
-  );
-}
 
 function stubService(patch: Partial<Record<keyof typeof backendApi, unknown>> = {}) {
   const answers: Partial<Record<keyof typeof backendApi, unknown>> = {

@@ -1,24 +1,18 @@
-// Test helpers for the templates, company goals, connectors and schedules drawers: a clean store,
-// a fresh cache, a router with a location probe, and toasts caught in a list.
+// Test helpers of the templates, company goals, connectors and schedules drawers, over the one render
+// harness: the store on a test address, the drawer rendered at "/me", facade operations replaced,
+// and toasts caught in a list.
 import type { ReactElement } from 'react';
 import { vi } from 'vitest';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
-import { render } from '@testing-library/react';
+import type { QueryClient } from '@tanstack/react-query';
 import { backendApi } from '../../api';
-import { registerToast, useAppStore } from '../../store';
+import { registerToast } from '../../store';
 import type { AppState, ToastTone } from '../../store';
-
-const pristine: AppState = useAppStore.getState();
+import { renderApp, resetStore } from '../../testing';
 
 export const testBase = 'http://127.0.0.1:9';
 
 export function resetDrawerStore(patch: Partial<AppState> = {}): void {
-  useAppStore.setState({ ...pristine, backendUrl: testBase, locale: 'en', ...patch }, true);
-}
-
-function LocationProbe() {
-  return <div data-testid="location">{useLocation().pathname}</div>;
+  resetStore({ backendUrl: testBase, locale: 'en', ...patch });
 }
 
 export interface CaughtToast {
@@ -35,25 +29,7 @@ export function catchToasts(): CaughtToast[] {
 }
 
 export function renderDrawer(ui: ReactElement, client?: QueryClient) {
-  const queryClient = client ?? new QueryClient({ defaultOptions: { queries: { retry: false, staleTime: 30_000 } } });
-  const result = render(
-    <QueryClientProvider client={queryClient}>
-      <MemoryRouter initialEntries={['/me']} future={{ v7_startTransition: true, v7_relativeSplatPath: true }}>
-        <Routes>
-          <Route
-            path="*"
-            element={
-              <>
-                {ui}
-                <LocationProbe />
-              </>
-            }
-          />
-        </Routes>
-      </MemoryRouter>
-    </QueryClientProvider>,
-  );
-  return { client: queryClient, ...result };
+  return renderApp(ui, { path: '/me', client });
 }
 
 type Api = typeof backendApi;
