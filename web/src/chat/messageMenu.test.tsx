@@ -386,3 +386,20 @@ describe('MessageContextMenu', () => {
     await waitFor(() => expect(toasts).toEqual([{ tone: 'info', text: 'Pick a chat to forward to (coming)' }]));
   });
 });
+
+describe('refresh after a menu action', () => {
+  it('invalidates the open chat, its tasks, its AI members and the project memory lists', async () => {
+    vi.spyOn(backendApi, 'messageAction').mockResolvedValue({ ok: true, messageId: 'm1', action: 'advance' });
+    const { client } = mount();
+    const invalidate = vi.spyOn(client, 'invalidateQueries');
+    openMenu();
+    press('plan');
+    await waitFor(() => expect(toasts).toHaveLength(1));
+    expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([
+      ['session-detail', 'https://api.example.test', 's1'],
+      ['session-tasks', 'https://api.example.test', 's1'],
+      ['agent-board', 'https://api.example.test', 's1'],
+      ['native-memory-items'],
+    ]);
+  });
+});
