@@ -11,33 +11,45 @@
   var handlers = window.webkit && window.webkit.messageHandlers;
   var channel = handlers && handlers.rt;
   if (!channel || typeof channel.postMessage !== 'function') return;
-  // Taken now, before any page script can replace them.
+  // Taken now, before any page script can replace them. The secret only ever sits in objects without a prototype,
+  // built from these, so no setter or getter a page script defines sees it.
   var post = channel.postMessage.bind(channel);
   var toJson = JSON.stringify;
   var fromJson = JSON.parse;
   var NativePromise = Promise;
+  var promiseResolve = Promise.resolve.bind(Promise);
+  var promiseThen = Promise.prototype.then;
+  var apply = Reflect.apply;
+  var bare = Object.create.bind(Object, null);
+  var toText = String;
 
   function asText(reason) {
     if (typeof reason === 'string') return reason;
     if (reason && typeof reason.message === 'string') return reason.message;
     try {
-      return String(reason);
+      return toText(reason);
     } catch (_) {
       return 'unknown error';
     }
   }
 
-  // The native side always answers with a JSON envelope {"ok":true,"value":...} or {"ok":false,"error":"..."}:
+  // The message is {cmd, args, secret} with `args` as JSON text: the native side checks who is calling before it
+  // decodes any argument. It always answers with a JSON envelope {"ok":true,"value":...} or {"ok":false,"error":"..."}:
   // its own error replies would reach the page as Error objects, and the page expects plain strings.
   function invoke(cmd, args) {
     return new NativePromise(function (resolve, reject) {
-      var message;
+      var name = toText(cmd);
+      var text;
       try {
-        message = fromJson(toJson({ cmd: String(cmd), args: args === undefined ? {} : args }));
+        text = args === undefined || args === null ? '{}' : toJson(args);
       } catch (e) {
-        reject('invalid args for command `' + String(cmd) + '`: ' + asText(e));
+        reject('invalid args for command `' + name + '`: ' + asText(e));
         return;
       }
+      if (typeof text !== 'string') text = '{}';
+      var message = bare();
+      message.cmd = name;
+      message.args = text;
       message.secret = SECRET;
       var sent;
       try {
@@ -46,23 +58,24 @@
         reject(asText(e));
         return;
       }
-      NativePromise.resolve(sent).then(
+      message = null;
+      apply(promiseThen, promiseResolve(sent), [
         function (reply) {
           var envelope;
           try {
             envelope = typeof reply === 'string' ? fromJson(reply) : reply;
           } catch (e) {
-            reject('invalid reply for command `' + String(cmd) + '`: ' + asText(e));
+            reject('invalid reply for command `' + name + '`: ' + asText(e));
             return;
           }
           if (envelope && envelope.ok === true) resolve(envelope.value === undefined ? null : envelope.value);
           else if (envelope && typeof envelope.error === 'string') reject(envelope.error);
-          else reject('invalid reply for command `' + String(cmd) + '`');
+          else reject('invalid reply for command `' + name + '`');
         },
         function (e) {
           reject(asText(e));
         }
-      );
+      ]);
     });
   }
 

@@ -1,20 +1,27 @@
 // The asset protocol: "asset://localhost/<percent-encoded absolute path>" serves local files read-only, only within
-// the configured folder scopes. Paths are canonicalised before the scope check (asset_protocol_scope.cpp).
+// the configured folder scopes and only to the app's own page. Paths are canonicalised before the scope check and the
+// open file is checked again (asset_protocol_scope.cpp); all file work runs off the main thread.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
 
+#include "asset_protocol_caller.hpp"
 #include "asset_protocol_range.hpp"
 #include "asset_protocol_scope.hpp"
 #include "hooks.hpp"
 #include "runtime/assets.hpp"
+#include "runtime/ipc.hpp"
+#include "runtime/tasks.hpp"
 
 namespace rt::detail {
 
@@ -24,124 +31,205 @@ struct AssetProtocolState {
   AssetScope scope;
   AssetScope engine_data;  // refused inside the scope
   std::string app_origin;
+  std::vector<std::string> windows;  // windows whose pages are served
 };
+
+// Runs `fn` on the main loop. Once the loop has ended it never runs, and nothing is left to answer.
+void post_to_main(std::function<void()> fn) {
+  auto boxed = std::make_unique<std::function<void()>>(std::move(fn));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      boxed.release(), [](gpointer data) { std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data)); });
+}
 
 // A closed range in the middle of a file is read into memory up to this size; a larger one gets the whole file.
 constexpr std::uint64_t kMaxBufferedRange = 8u << 20;
 
-void finish_text(WebKitURISchemeRequest* request, int status, const char* reason, const std::string& text,
-                 const std::string& origin, const std::string& content_range = {}) {
-  g_autoptr(GBytes) bytes = g_bytes_new(text.data(), text.size());
-  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_autoptr(WebKitURISchemeResponse) response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(text.size()));
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
-  webkit_uri_scheme_response_set_content_type(response, "text/plain; charset=utf-8");
+// What is served is never run as a document: no script, no same-origin reads of other files, even in a frame.
+constexpr const char* kSandbox = "sandbox";
+
+// One answer, worked out off the main thread and handed to WebKit on it.
+struct Answer {
+  int status = 500;
+  std::string reason = "Internal Server Error";
+  std::string content_type = "text/plain; charset=utf-8";
+  std::string text;              // the body when there is no file
+  int fd = -1;                   // the file to stream (owned), from its current offset
+  std::vector<char> bytes;       // or a range read into memory
+  std::uint64_t length = 0;      // of the file stream or the bytes
+  bool file_body = false;
+  std::string content_range;
+  bool ranged = false;           // a file answer (range headers apply)
+};
+
+Answer text_answer(int status, const char* reason, std::string text, std::string content_range = {}) {
+  Answer a;
+  a.status = status;
+  a.reason = reason;
+  a.text = std::move(text);
+  a.content_range = std::move(content_range);
+  return a;
+}
+
+void finish(WebKitURISchemeRequest* request, Answer& answer, const std::string& origin) {
+  g_autoptr(GInputStream) stream = nullptr;
+  gint64 length = 0;
+  if (answer.fd >= 0) {
+    // WebKit reads the stream asynchronously; for a regular file GIO does those reads on its own threads.
+    stream = g_unix_input_stream_new(std::exchange(answer.fd, -1), TRUE);
+    length = static_cast<gint64>(answer.length);
+  } else {
+    g_autoptr(GBytes) data = answer.file_body ? g_bytes_new(answer.bytes.data(), answer.bytes.size())
+                                              : g_bytes_new(answer.text.data(), answer.text.size());
+    length = static_cast<gint64>(g_bytes_get_size(data));
+    stream = g_memory_input_stream_new_from_bytes(data);
+  }
+  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, length);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), answer.reason.c_str());
+  webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", origin.c_str());
-  if (!content_range.empty()) {
-    soup_message_headers_append(headers, "Content-Range", content_range.c_str());
-    soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Content-Range");
+  soup_message_headers_append(headers, "Content-Security-Policy", kSandbox);
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  if (answer.ranged) {
+    soup_message_headers_append(headers, "Access-Control-Expose-Headers",
+                                "Content-Range, Accept-Ranges, Content-Security-Policy");
+    soup_message_headers_append(headers, "Accept-Ranges", "bytes");
+  } else if (!answer.content_range.empty()) {
+    soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Content-Range, Content-Security-Policy");
+  } else {
+    soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Content-Security-Policy");
   }
+  if (!answer.content_range.empty()) soup_message_headers_append(headers, "Content-Range", answer.content_range.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
 }
 
-void serve(WebKitURISchemeRequest* request, const AssetProtocolState& state) {
+// Blocking work: the scope check, the open and the range read. Never on the main thread.
+Answer answer_for(const AssetProtocolState& state, const std::string& encoded_path, const std::string& range_header,
+                  bool has_range) {
+  const AssetDecision decision = decide_asset_request(state.scope, encoded_path, &state.engine_data);
+  switch (decision.kind) {
+    case AssetDecision::Kind::BadRequest:
+      return text_answer(400, "Bad Request", "asset path must be an absolute, percent-encoded path");
+    case AssetDecision::Kind::Forbidden:
+      return text_answer(403, "Forbidden", "asset protocol access is denied to this path");
+    case AssetDecision::Kind::NotFound:
+      return text_answer(404, "Not Found", "asset not found");
+    case AssetDecision::Kind::Serve:
+      break;
+  }
+  OpenedAsset opened = open_checked_asset(state.scope, decision.path, &state.engine_data);
+  if (opened.kind == AssetDecision::Kind::Forbidden)
+    return text_answer(403, "Forbidden", "asset protocol access is denied to this path");
+  if (opened.kind != AssetDecision::Kind::Serve) return text_answer(404, "Not Found", "asset not found");
+  const int fd = opened.fd;
+  const std::uint64_t size = opened.size;
+  ByteRange range = has_range ? pick_byte_range(range_header, size) : ByteRange{};
+  if (range.kind == ByteRange::Kind::Unsatisfiable) {
+    close(fd);
+    return text_answer(416, "Range Not Satisfiable", "requested range not satisfiable",
+                       "bytes */" + std::to_string(size));
+  }
+  Answer a;
+  a.ranged = true;
+  a.content_type = std::string(mime_for_path(decision.path));
+  if (range.kind == ByteRange::Kind::Partial && range.start + range.length == size &&
+      lseek(fd, static_cast<off_t>(range.start), SEEK_SET) == static_cast<off_t>(range.start)) {
+    // Up to the end of the file (what media elements ask for): stream from the offset.
+    a.fd = fd;
+    a.length = range.length;
+  } else if (range.kind == ByteRange::Kind::Partial && range.length <= kMaxBufferedRange) {
+    a.bytes.resize(range.length);
+    ssize_t got = pread(fd, a.bytes.data(), a.bytes.size(), static_cast<off_t>(range.start));
+    close(fd);
+    if (got != static_cast<ssize_t>(a.bytes.size())) return text_answer(500, "Internal Server Error", "asset read failed");
+    a.file_body = true;
+    a.length = range.length;
+  } else {
+    range = ByteRange{};
+    lseek(fd, 0, SEEK_SET);
+    a.fd = fd;
+    a.length = size;
+  }
+  if (range.kind == ByteRange::Kind::Partial) {
+    a.status = 206;
+    a.reason = "Partial Content";
+    a.content_range = "bytes " + std::to_string(range.start) + "-" + std::to_string(range.start + range.length - 1) +
+                      "/" + std::to_string(size);
+  } else {
+    a.status = 200;
+    a.reason = "OK";
+  }
+  return a;
+}
+
+// Only the app's own page in a window allowed to call is served: not pages of other origins, not a document of the
+// asset scheme itself (top-level navigations there are cancelled by the window, see webview.cpp), and not requests
+// that name another origin.
+bool requester_allowed(WebKitURISchemeRequest* request, const AssetProtocolState& state) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  if (!view) return false;
+  const char* label = static_cast<const char*>(g_object_get_data(G_OBJECT(view), detail::kViewLabelKey));
+  if (!label || std::find(state.windows.begin(), state.windows.end(), label) == state.windows.end()) return false;
+  const char* page = webkit_web_view_get_uri(view);
+  if (!page || origin_of(page) != state.app_origin) return false;
+  if (SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request)) {
+    const char* from = soup_message_headers_get_one(asked, "Origin");
+    if (from && state.app_origin != from) return false;
+    const char* referrer = soup_message_headers_get_one(asked, "Referer");
+    if (referrer && origin_of(referrer) != state.app_origin) return false;
+  }
+  return true;
+}
+
+void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
+  const auto& state = *static_cast<const std::shared_ptr<AssetProtocolState>*>(user_data);
+  Answer refused;
+  bool refuse = false;
   // Only "asset://localhost/..." names a local file.
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   g_autoptr(GUri) parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr);
   const char* host = parsed ? g_uri_get_host(parsed) : nullptr;
-  if (!host || g_ascii_strcasecmp(host, "localhost") != 0) {
-    finish_text(request, 400, "Bad Request", "asset address must name the host localhost", state.app_origin);
-    return;
-  }
-  // Read-only: nothing but reads is answered.
   const char* method = webkit_uri_scheme_request_get_http_method(request);
-  if (method && g_strcmp0(method, "GET") != 0 && g_strcmp0(method, "HEAD") != 0) {
-    finish_text(request, 405, "Method Not Allowed", "the asset protocol is read-only", state.app_origin);
+  if (!requester_allowed(request, *state)) {
+    refused = text_answer(403, "Forbidden", "asset protocol access is denied to this page");
+    refuse = true;
+  } else if (!host || g_ascii_strcasecmp(host, "localhost") != 0) {
+    refused = text_answer(400, "Bad Request", "asset address must name the host localhost");
+    refuse = true;
+  } else if (method && g_strcmp0(method, "GET") != 0 && g_strcmp0(method, "HEAD") != 0) {
+    // Read-only: nothing but reads is answered.
+    refused = text_answer(405, "Method Not Allowed", "the asset protocol is read-only");
+    refuse = true;
+  }
+  if (refuse) {
+    finish(request, refused, state->app_origin);
     return;
   }
-  const AssetDecision decision = decide_asset_request(state.scope, g_uri_get_path(parsed), &state.engine_data);
-  switch (decision.kind) {
-    case AssetDecision::Kind::BadRequest:
-      finish_text(request, 400, "Bad Request", "asset path must be an absolute, percent-encoded path",
-                  state.app_origin);
-      return;
-    case AssetDecision::Kind::Forbidden:
-      finish_text(request, 403, "Forbidden", "asset protocol access is denied to this path", state.app_origin);
-      return;
-    case AssetDecision::Kind::NotFound:
-      finish_text(request, 404, "Not Found", "asset not found", state.app_origin);
-      return;
-    case AssetDecision::Kind::Serve:
-      break;
-  }
-  // The checked path has no symlinks; O_NOFOLLOW refuses one swapped in since the check.
-  int fd = open(decision.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat info {};
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    if (fd >= 0) close(fd);
-    finish_text(request, 404, "Not Found", "asset not found", state.app_origin);
-    return;
-  }
-  const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+  std::string path = g_uri_get_path(parsed);
   const char* range_header = nullptr;
   if (SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request))
     range_header = soup_message_headers_get_one(asked, "Range");
-  ByteRange range = range_header ? pick_byte_range(range_header, size) : ByteRange{};
-  if (range.kind == ByteRange::Kind::Unsatisfiable) {
-    close(fd);
-    finish_text(request, 416, "Range Not Satisfiable", "requested range not satisfiable", state.app_origin,
-                "bytes */" + std::to_string(size));
-    return;
-  }
-
-  g_autoptr(GInputStream) stream = nullptr;
-  if (range.kind == ByteRange::Kind::Partial && range.start + range.length == size &&
-      lseek(fd, static_cast<off_t>(range.start), SEEK_SET) == static_cast<off_t>(range.start)) {
-    // Up to the end of the file (what media elements ask for): stream from the offset.
-    stream = g_unix_input_stream_new(fd, TRUE);
-  } else if (range.kind == ByteRange::Kind::Partial && range.length <= kMaxBufferedRange) {
-    std::vector<char> bytes(range.length);
-    ssize_t got = pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(range.start));
-    close(fd);
-    if (got != static_cast<ssize_t>(bytes.size())) {
-      finish_text(request, 500, "Internal Server Error", "asset read failed", state.app_origin);
-      return;
-    }
-    g_autoptr(GBytes) data = g_bytes_new(bytes.data(), bytes.size());
-    stream = g_memory_input_stream_new_from_bytes(data);
-  } else {
-    // The whole file: WebKit reads the stream asynchronously; for a regular file GIO does those reads on its own
-    // threads.
-    range = ByteRange{};
-    lseek(fd, 0, SEEK_SET);
-    stream = g_unix_input_stream_new(fd, TRUE);
-  }
-  const bool partial = range.kind == ByteRange::Kind::Partial;
-  g_autoptr(WebKitURISchemeResponse) response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(partial ? range.length : size));
-  webkit_uri_scheme_response_set_status(response, partial ? 206 : 200, partial ? "Partial Content" : "OK");
-  webkit_uri_scheme_response_set_content_type(response, std::string(mime_for_path(decision.path)).c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", state.app_origin.c_str());
-  soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Content-Range, Accept-Ranges");
-  soup_message_headers_append(headers, "Accept-Ranges", "bytes");
-  if (partial) {
-    const std::string content_range = "bytes " + std::to_string(range.start) + "-" +
-                                      std::to_string(range.start + range.length - 1) + "/" + std::to_string(size);
-    soup_message_headers_append(headers, "Content-Range", content_range.c_str());
-  }
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
+  std::string range = range_header ? range_header : "";
+  bool has_range = range_header != nullptr;
+  g_object_ref(request);
+  spawn_serving([state, request, path = std::move(path), range = std::move(range), has_range] {
+    auto answer = std::make_shared<Answer>(answer_for(*state, path, range, has_range));
+    post_to_main([state, request, answer] {
+      finish(request, *answer, state->app_origin);
+      g_object_unref(request);
+    });
+  });
 }
 
-void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
-  serve(request, *static_cast<const AssetProtocolState*>(user_data));
+void destroy_state(gpointer data) {
+  std::unique_ptr<std::shared_ptr<AssetProtocolState>> owned(static_cast<std::shared_ptr<AssetProtocolState>*>(data));
 }
-
-void destroy_state(gpointer data) { std::unique_ptr<AssetProtocolState>(static_cast<AssetProtocolState*>(data)); }
 
 }  // namespace
 
@@ -154,12 +242,13 @@ void install_asset_protocol(WebKitWebContext* context, const AppHandle& app) {
     if (name == "APPDATA") return app_data.empty() ? std::nullopt : std::optional<std::string>(app_data);
     return xdg(name);
   };
-  auto state = std::make_unique<AssetProtocolState>(
-      AssetProtocolState{AssetScope(config.security.asset_protocol.scope, resolve),
-                         AssetScope(web_engine_data_patterns(), resolve), config.origin()});
+  auto state = std::make_shared<AssetProtocolState>(AssetProtocolState{
+      AssetScope(config.security.asset_protocol.scope, resolve), AssetScope(web_engine_data_patterns(), resolve),
+      config.origin(), config.security.command_windows});
   for (const auto& pattern : state->scope.rejected())
     g_warning("asset protocol: scope %s names no usable folder; nothing is granted for it", pattern.c_str());
-  webkit_web_context_register_uri_scheme(context, "asset", on_request, state.release(), destroy_state);
+  auto held = std::make_unique<std::shared_ptr<AssetProtocolState>>(std::move(state));
+  webkit_web_context_register_uri_scheme(context, "asset", on_request, held.release(), destroy_state);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
                                                               "asset");
 }

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rt {
 
@@ -193,6 +195,29 @@ AssetDecision decide_asset_request(const AssetScope& scope, std::string_view enc
   decision.kind = AssetDecision::Kind::Serve;
   decision.path = *canonical;
   return decision;
+}
+
+OpenedAsset open_checked_asset(const AssetScope& scope, const std::string& path, const AssetScope* deny) {
+  OpenedAsset out;
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return out;
+  auto refuse = [&](AssetDecision::Kind kind) {
+    close(fd);
+    out.kind = kind;
+    return out;
+  };
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return refuse(AssetDecision::Kind::NotFound);
+  if (info.st_nlink != 1) return refuse(AssetDecision::Kind::Forbidden);
+  // Where the open file really is, whatever was swapped along the way since the check.
+  auto real = canonical_existing("/proc/self/fd/" + std::to_string(fd));
+  if (!real || !scope.allows(*real) || (deny && deny->allows(*real))) return refuse(AssetDecision::Kind::Forbidden);
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(AssetDecision::Kind::NotFound);
+  out.kind = AssetDecision::Kind::Serve;
+  out.fd = fd;
+  out.size = static_cast<std::uint64_t>(info.st_size);
+  return out;
 }
 
 }  // namespace rt

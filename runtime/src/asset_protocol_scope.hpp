@@ -2,6 +2,7 @@
 // matched against canonical paths so that "..", symlinks and look-alike prefixes cannot escape a folder.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,6 +58,18 @@ struct AssetDecision {
 // `deny` (optional) takes precedence over `scope`.
 AssetDecision decide_asset_request(const AssetScope& scope, std::string_view encoded_request_path,
                                    const AssetScope* deny = nullptr);
+
+// A file opened for serving: the descriptor (owned by the caller) and its size, or the answer when it may not be.
+struct OpenedAsset {
+  AssetDecision::Kind kind = AssetDecision::Kind::NotFound;
+  int fd = -1;
+  std::uint64_t size = 0;
+};
+// Opens `path` without blocking (a FIFO swapped in is never waited on) and without following a last symlink, then
+// checks the open file itself, so that what is served is what was checked: a regular file (else NotFound) with a
+// single link (a hard link would carry a file of another folder in; Forbidden) whose real path the scope allows and
+// `deny` does not (Forbidden). The descriptor is blocking again when returned.
+OpenedAsset open_checked_asset(const AssetScope& scope, const std::string& path, const AssetScope* deny = nullptr);
 
 // What the web engine keeps in the app's data folder (cookies with their HttpOnly values, local storage, databases):
 // never served, whatever the scope, so a page script cannot read what the engine keeps from it.

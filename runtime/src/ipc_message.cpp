@@ -33,32 +33,59 @@ bool same_secret(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-Result<IpcRequest> check_ipc_message(const nlohmann::json& message, const IpcCaller& caller) {
-  if (!message.is_object()) return Result<IpcRequest>::failure("invalid message: expected an object");
-  auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string())
-    return Result<IpcRequest>::failure("invalid message: `cmd` must be a string");
-  IpcRequest req;
-  req.cmd = cmd->get<std::string>();
-
-  auto secret = message.find("secret");
-  bool secret_ok = secret != message.end() && secret->is_string() && !caller.expected_secret.empty() &&
-                   same_secret(secret->get_ref<const std::string&>(), caller.expected_secret);
-  req.origin_is_local = !caller.app_origin.empty() && origin_of(caller.page_uri) == caller.app_origin;
+Result<bool> check_ipc_caller(const IpcFields& fields, const IpcCaller& caller) {
+  if (!fields.is_object) return Result<bool>::failure("invalid message: expected an object");
+  if (!fields.cmd) return Result<bool>::failure("invalid message: `cmd` must be a string");
+  const std::string& cmd = *fields.cmd;
+  bool secret_ok = fields.secret && !caller.expected_secret.empty() && same_secret(*fields.secret, caller.expected_secret);
+  bool origin_is_local = !caller.app_origin.empty() && origin_of(caller.page_uri) == caller.app_origin;
   bool window_ok = caller.command_windows != nullptr &&
                    std::find(caller.command_windows->begin(), caller.command_windows->end(), caller.window_label) !=
                        caller.command_windows->end();
-  if (!secret_ok || !req.origin_is_local || !window_ok) return Result<IpcRequest>::failure(not_allowed_message(req.cmd));
+  if (!secret_ok || !origin_is_local || !window_ok) return Result<bool>::failure(not_allowed_message(cmd));
+  if (!fields.args_length) return Result<bool>::failure("invalid message: `args` must be JSON text");
+  if (*fields.args_length > kMaxArgsTextLength)
+    return Result<bool>::failure("invalid args for command `" + cmd + "`: the arguments are longer than " +
+                                 std::to_string(kMaxArgsTextLength) + " characters");
+  return origin_is_local;
+}
 
-  auto args = message.find("args");
-  if (args == message.end() || args->is_null()) {
-    req.args = nlohmann::json::object();
-  } else if (args->is_object()) {
-    req.args = *args;
-  } else {
-    return Result<IpcRequest>::failure("invalid args for command `" + req.cmd + "`: expected a JSON object");
+int json_nesting_depth(std::string_view text, int limit) {
+  int depth = 0, deepest = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) return limit + 1;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
   }
-  return req;
+  return deepest;
+}
+
+Result<nlohmann::json> decode_ipc_args(std::string_view cmd, std::string_view args_text) {
+  auto fail = [&](std::string_view why) {
+    return Result<nlohmann::json>::failure("invalid args for command `" + std::string(cmd) + "`: " + std::string(why));
+  };
+  if (json_nesting_depth(args_text, kMaxArgsDepth) > kMaxArgsDepth)
+    return fail("nested deeper than " + std::to_string(kMaxArgsDepth) + " levels");
+  nlohmann::json args = nlohmann::json::parse(args_text, nullptr, false);
+  if (args.is_discarded()) return fail("not valid JSON");
+  if (args.is_null()) return nlohmann::json::object();
+  if (!args.is_object()) return fail("expected a JSON object");
+  return args;
 }
 
 std::string reply_envelope_ok(std::string_view value_json) {

@@ -3,11 +3,16 @@
 #include <libsoup/soup.h>
 
 #include <cstdio>
+#include <map>
 #include <random>
+#include <set>
+#include <utility>
 
+#include "asset_protocol_caller.hpp"
 #include "core.hpp"
 #include "hooks.hpp"
 #include "runtime/ipc.hpp"
+#include "runtime/open_pattern.hpp"
 
 namespace rt::detail {
 
@@ -64,62 +69,99 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
 
 // ---- replies to the page ---------------------------------------------------------------------------------------
 
-// A pending reply: the message's JS context and WebKit's reply object, both main-thread only.
+// Replies are made in a JS context of our own, made on the main thread and kept until the process ends. Holding the
+// message's own context until a slow command answered made its last release tear the engine's VM down under it.
+JSCContext* reply_context() {
+  static JSCContext* context = jsc_context_new();
+  return context;
+}
+
+// WebKit's reply object of one call. Main thread only: made in the message handler, answered, released and
+// destroyed only there. A page that goes (a new document, a crashed web process, a closed window) releases its
+// pending replies at once, and a late answer then finds nothing to send to.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, std::string label)
+      : reply_(webkit_script_message_reply_ref(reply)), label_(std::move(label)) {
+    book()[label_].insert(this);
+  }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() {
+    release();
+  }
+
+  void send(const std::string& envelope) {
+    if (!reply_) return;
+    g_autoptr(JSCValue) value = jsc_value_new_string(reply_context(), envelope.c_str());
+    webkit_script_message_reply_return_value(reply_, value);
+    release();
+  }
+
+  // The page of web view `label` has gone: its calls get no answer.
+  static void release_all(const std::string& label) {
+    auto it = book().find(label);
+    if (it == book().end()) return;
+    std::set<PendingReply*> pending = std::move(it->second);
+    book().erase(it);
+    for (PendingReply* p : pending) p->release();
+  }
+
+ private:
+  static std::map<std::string, std::set<PendingReply*>, std::less<>>& book() {
+    static std::map<std::string, std::set<PendingReply*>, std::less<>> pending;
+    return pending;
+  }
+  void release() {
+    if (!reply_) return;
+    auto it = book().find(label_);
+    if (it != book().end()) {
+      it->second.erase(this);
+      if (it->second.empty()) book().erase(it);
+    }
+    webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
+  }
+
+  WebKitScriptMessageReply* reply_;
+  std::string label_;
+};
+
+// The Responder's end: may be used and dropped on any thread; the reply itself only ever moves to the main thread.
 class ReplySink final : public Responder::Sink {
  public:
-  ReplySink(AppHandle app, WebKitScriptMessageReply* reply, JSCContext* context)
-      : app_(std::move(app)), pending_(std::make_unique<Pending>(reply, context)) {}
+  ReplySink(AppHandle app, WebKitScriptMessageReply* reply, std::string label)
+      : app_(std::move(app)), pending_(std::make_unique<PendingReply>(reply, std::move(label))) {}
   ~ReplySink() override { hand_over_to_main({}); }
 
   void resolve_json(std::string json_text) override { hand_over_to_main(reply_envelope_ok(json_text)); }
   void reject(std::string message) override { hand_over_to_main(reply_envelope_error(message)); }
 
  private:
-  struct Pending {
-    Pending(WebKitScriptMessageReply* r, JSCContext* c)
-        : reply(webkit_script_message_reply_ref(r)), context(static_cast<JSCContext*>(g_object_ref(c))) {}
-    ~Pending() {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
-    }
-    void send(const std::string& envelope) {
-      g_autoptr(JSCValue) value = jsc_value_new_string(context, envelope.c_str());
-      webkit_script_message_reply_return_value(reply, value);
-    }
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;
-  };
-
-  // An empty envelope only releases the reply (after a reply was sent, or when the sink is dropped).
+  // An empty envelope only releases the reply (when the sink is dropped without an answer).
   void hand_over_to_main(std::string envelope) {
     if (!pending_) return;
-    std::shared_ptr<Pending> pending(std::move(pending_));
+    std::unique_ptr<PendingReply> pending = std::move(pending_);
     if (AppHandle::is_main_thread()) {
       if (!envelope.empty()) pending->send(envelope);
       return;
     }
-    if (!app_.run_on_main([pending, envelope = std::move(envelope)]() mutable {
-          if (!envelope.empty()) pending->send(envelope);
+    // The job owns the reply alone, so it is destroyed on the main thread whichever side finishes first.
+    auto shared = std::make_shared<std::unique_ptr<PendingReply>>(std::move(pending));
+    if (!app_.run_on_main([shared, envelope = std::move(envelope)] {
+          if (!envelope.empty() && *shared) (*shared)->send(envelope);
+          shared->reset();
         })) {
-      // The loop has ended: the objects may only be released on the main thread, and the process is ending.
-      park(std::move(pending));
+      // The loop has ended: the reply may only be released on the main thread, and the process is ending.
+      (void)shared->release();
     }
   }
 
-  // Keeps a pending reply alive after the loop has ended (see above); never released before the process ends.
-  static void park(std::shared_ptr<Pending> pending) {
-    static std::mutex mutex;
-    static std::vector<std::shared_ptr<Pending>> parked;
-    std::lock_guard lock(mutex);
-    parked.push_back(std::move(pending));
-  }
-
   AppHandle app_;
-  std::unique_ptr<Pending> pending_;
+  std::unique_ptr<PendingReply> pending_;
 };
 
-void reply_now(WebKitScriptMessageReply* reply, JSCValue* value, const std::string& envelope) {
-  g_autoptr(JSCValue) answer = jsc_value_new_string(jsc_value_get_context(value), envelope.c_str());
+void reply_now(WebKitScriptMessageReply* reply, const std::string& envelope) {
+  g_autoptr(JSCValue) answer = jsc_value_new_string(reply_context(), envelope.c_str());
   webkit_script_message_reply_return_value(reply, answer);
 }
 
@@ -128,6 +170,45 @@ struct ViewLink {
   std::string label;
 };
 
+// Reads the message's small fields inside its own context, without converting the rest of the value: a page may
+// post anything (huge texts, deep nesting), and nothing of it is decoded before the caller is known.
+IpcFields message_fields(JSCValue* value) {
+  IpcFields fields;
+  if (!jsc_value_is_object(value) || jsc_value_is_array(value) || jsc_value_is_function(value)) return fields;
+  fields.is_object = true;
+  JSCContext* context = jsc_value_get_context(value);
+  static const std::string kPick =
+      "(function (m, n, s) { var c = m.cmd, k = m.secret, a = m.args;"
+      " return [typeof c === 'string' && c.length <= n ? c : null, typeof k === 'string' && k.length <= s ? k : null,"
+      " typeof a === 'string' ? a.length : -1]; })";
+  g_autoptr(JSCValue) pick = jsc_context_evaluate(context, kPick.c_str(), static_cast<gssize>(kPick.size()));
+  if (!pick || !jsc_value_is_function(pick)) {
+    jsc_context_clear_exception(context);
+    return fields;
+  }
+  g_autoptr(JSCValue) picked =
+      jsc_value_function_call(pick, JSC_TYPE_VALUE, value, G_TYPE_UINT, static_cast<guint>(kMaxCommandNameLength),
+                              G_TYPE_UINT, static_cast<guint>(kMaxSecretLength), G_TYPE_NONE);
+  if (jsc_context_get_exception(context) || !picked || !jsc_value_is_array(picked)) {
+    jsc_context_clear_exception(context);
+    return fields;
+  }
+  auto text_at = [&](guint index) -> std::optional<std::string> {
+    g_autoptr(JSCValue) item = jsc_value_object_get_property_at_index(picked, index);
+    if (!item || !jsc_value_is_string(item)) return std::nullopt;
+    g_autofree char* text = jsc_value_to_string(item);
+    return text ? std::optional<std::string>(text) : std::nullopt;
+  };
+  fields.cmd = text_at(0);
+  fields.secret = text_at(1);
+  g_autoptr(JSCValue) length = jsc_value_object_get_property_at_index(picked, 2);
+  if (length && jsc_value_is_number(length)) {
+    double n = jsc_value_to_double(length);
+    if (n >= 0) fields.args_length = static_cast<std::size_t>(n);
+  }
+  return fields;
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* link = static_cast<ViewLink*>(data);
   auto core = link->core.lock();
@@ -135,35 +216,40 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   WindowEntry* entry = core->find_window(link->label);
   if (!entry) return FALSE;
 
-  g_autofree char* text = jsc_value_to_json(value, 0);
-  nlohmann::json message = nlohmann::json::parse(text ? text : "null", nullptr, false);
-  if (message.is_discarded()) message = nullptr;
   const char* uri = webkit_web_view_get_uri(entry->view);
   std::string origin = core->config.origin();
   IpcCaller caller{uri ? uri : "", entry->label, entry->secret, origin, &core->config.security.command_windows};
-  auto checked = check_ipc_message(message, caller);
+  IpcFields fields = message_fields(value);
+  auto checked = check_ipc_caller(fields, caller);
   if (!checked) {
-    reply_now(reply, value, reply_envelope_error(checked.error()));
+    reply_now(reply, reply_envelope_error(checked.error()));
+    return TRUE;
+  }
+  const std::string& cmd = *fields.cmd;
+  g_autoptr(JSCValue) args_value = jsc_value_object_get_property(value, "args");
+  g_autofree char* args_text = args_value && jsc_value_is_string(args_value) ? jsc_value_to_string(args_value) : nullptr;
+  auto args = decode_ipc_args(cmd, args_text ? args_text : "");
+  if (!args) {
+    reply_now(reply, reply_envelope_error(args.error()));
     return TRUE;
   }
 
   AppHandle app(core);
   Invocation invocation;
-  invocation.command = checked->cmd;
-  invocation.args = std::move(checked->args);
+  invocation.command = cmd;
+  invocation.args = std::move(args).value();
   invocation.window_label = entry->label;
   invocation.webview_label = entry->label;
   invocation.origin = origin_of(uri ? uri : "");
-  invocation.responder = Responder(std::make_shared<ReplySink>(app, reply, jsc_value_get_context(value)));
+  invocation.responder = Responder(std::make_shared<ReplySink>(app, reply, entry->label));
 
-  const std::string& cmd = invocation.command;
   std::string not_found = "Command " + cmd + " not found";
   try {
     if (cmd.rfind("plugin:", 0) == 0) {
       auto key = parse_plugin_key(cmd);
       Plugin* plugin = key ? core->find_plugin(key->plugin) : nullptr;
       AclVerdict verdict = core->acl_resolver(core->config.acl, cmd, plugin != nullptr, entry->label, entry->label,
-                                              checked->origin_is_local);
+                                              checked.value());
       if (!verdict.allowed) {
         invocation.responder.reject(verdict.error);
       } else if (!plugin->handle(app, key->command, invocation, verdict.global_scope)) {
@@ -180,6 +266,77 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   return TRUE;
 }
 
+// ---- where a window's page may go ------------------------------------------------------------------------------
+
+bool same_origin_page(const std::string& address, const std::string& app_origin) {
+  if (address == "about:blank" || address == "about:srcdoc") return true;
+  if (address.rfind("blob:", 0) == 0) return origin_of(std::string_view(address).substr(5)) == app_origin;
+  return origin_of(address) == app_origin;
+}
+
+// The launcher's answer only matters to the log: the page asked for nothing and waits for nothing.
+void on_address_opened(GObject*, GAsyncResult* result, gpointer data) {
+  g_autofree char* address = static_cast<char*>(data);
+  g_autoptr(GError) error = nullptr;
+  if (!g_app_info_launch_default_for_uri_finish(result, &error))
+    std::fprintf(stderr, "cannot open %s: %s\n", address, error ? error->message : "failed");
+}
+
+void hand_to_desktop(const std::string& address) {
+  if (address.find('\0') != std::string::npos || !matches_open_pattern(address)) return;
+  g_app_info_launch_default_for_uri_async(address.c_str(), nullptr, nullptr, on_address_opened,
+                                          g_strdup(address.c_str()));
+}
+
+// A window that shows the app's own page keeps it: every navigation elsewhere (links, forms, location changes,
+// refreshes, _top and new-window requests) is cancelled, and an address of the open pattern goes to the desktop's
+// handler instead. WebKit does not say which frame a navigation is for, so frames are held to the app's origin too;
+// the app embeds no pages of other origins.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  auto* link = static_cast<ViewLink*>(data);
+  auto core = link->core.lock();
+  if (!core) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // What the engine cannot show it would save as a download.
+    if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  std::string address = uri ? uri : "";
+  const std::string origin = core->config.origin();
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && same_origin_page(address, origin)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  hand_to_desktop(address);
+  return TRUE;
+}
+
+// window.open(url) asks for a new web view before any navigation is decided: none is made, and the address goes
+// where the navigation would have.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  if (uri) hand_to_desktop(uri);
+  return nullptr;
+}
+
+// The web view never saves anything on its own.
+gboolean on_download_destination(WebKitDownload* download, gchar*, gpointer) {
+  webkit_download_cancel(download);
+  return TRUE;
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_download_destination), nullptr);
+  webkit_download_cancel(download);
+}
+
 // ---- windows ---------------------------------------------------------------------------------------------------
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -187,6 +344,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* link = static_cast<ViewLink*>(data);
   auto core = link->core.lock();
   if (!core) return;
+  PendingReply::release_all(link->label);
   // The new document has none of the old page's callbacks.
   for (auto it = core->listeners.begin(); it != core->listeners.end();) {
     if (it->second.webview_label == link->label)
@@ -197,7 +355,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 
 // A crashed web process leaves a blank window: load the page again, though not in a tight loop.
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  PendingReply::release_all(static_cast<ViewLink*>(data)->label);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   static gint64 last_reload = 0;
   gint64 now = g_get_monotonic_time();
@@ -213,6 +372,7 @@ void on_destroy(GtkWidget*, gpointer data) {
   if (!core) return;
   auto it = core->windows.find(link->label);
   if (it == core->windows.end()) return;
+  PendingReply::release_all(link->label);
   std::unique_ptr<WindowEntry> entry = std::move(it->second);
   core->windows.erase(it);
   {
@@ -296,6 +456,7 @@ GRef<WebKitWebContext> make_web_context(Core& core, std::string& error) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context.get()),
                                                               scheme.c_str());
   install_asset_protocol(context.get(), AppHandle(core.shared_from_this()));
+  g_signal_connect(context.get(), "download-started", G_CALLBACK(on_download_started), nullptr);
   if (core.config.automation) {
     webkit_web_context_set_automation_allowed(context.get(), TRUE);
     g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started), &core);
@@ -333,6 +494,8 @@ Result<Window> create_window(Core& core, const WindowConfig& config) {
       WEBKIT_TYPE_WEB_VIEW, "web-context", core.context.get(), "user-content-manager", entry->content.get(),
       "is-controlled-by-automation", core.config.automation ? TRUE : FALSE, nullptr));
   entry->view = WEBKIT_WEB_VIEW(view_widget);
+  // The asset protocol serves only the pages of the windows allowed to call (asset_protocol.cpp reads this).
+  g_object_set_data_full(G_OBJECT(view_widget), kViewLabelKey, g_strdup(config.label.c_str()), g_free);
 
   WebKitSettings* settings = webkit_web_view_get_settings(entry->view);
   webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
@@ -380,7 +543,13 @@ Result<Window> create_window(Core& core, const WindowConfig& config) {
                         std::make_unique<ViewLink>(*link).release(), free_link, G_CONNECT_DEFAULT);
   g_signal_connect_data(entry->view, "load-changed", G_CALLBACK(on_load_changed),
                         std::make_unique<ViewLink>(*link).release(), free_link, G_CONNECT_DEFAULT);
-  g_signal_connect(entry->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+  g_signal_connect_data(entry->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                        std::make_unique<ViewLink>(*link).release(), free_link, G_CONNECT_DEFAULT);
+  if (origin_of(page_address(core, config.url)) == core.config.origin()) {
+    g_signal_connect_data(entry->view, "decide-policy", G_CALLBACK(on_decide_policy),
+                          std::make_unique<ViewLink>(*link).release(), free_link, G_CONNECT_DEFAULT);
+    g_signal_connect(entry->view, "create", G_CALLBACK(on_create), nullptr);
+  }
   g_signal_connect_data(window, "destroy", G_CALLBACK(on_destroy), link.release(), free_link, G_CONNECT_DEFAULT);
 
   AppHandle app(core.shared_from_this());

@@ -1,5 +1,6 @@
 #include "commands/dispatch.hpp"
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -12,7 +13,9 @@ namespace {
 using varnu::commands::Outcome;
 using Run = Outcome (*)(const nlohmann::json&);
 
-enum class Pool { Worker, Blocking };
+// Local: quick work of this machine. Blocking: file reads. Network: waits on a service, bounded by the request's own
+// time-limits; they have threads of their own, so a silent service never holds the threads local commands need.
+enum class Pool { Local, Blocking, Network };
 
 struct Entry {
   Run run;
@@ -26,31 +29,41 @@ Outcome run_ping(const nlohmann::json& a) { return varnu::commands::ping_backend
 std::optional<Entry> lookup(std::string_view name) {
   switch (name.size()) {
     case 8:
-      if (name == "open_url") return Entry{varnu::commands::open_url, Pool::Blocking};
+      if (name == "open_url") return Entry{varnu::commands::open_url, Pool::Local};
       break;
     case 11:
-      if (name == "upload_drop") return Entry{run_upload, Pool::Worker};
+      if (name == "upload_drop") return Entry{run_upload, Pool::Network};
       break;
     case 12:
-      if (name == "ping_backend") return Entry{run_ping, Pool::Worker};
+      if (name == "ping_backend") return Entry{run_ping, Pool::Network};
       break;
     case 17:
       if (name == "read_dropped_file") return Entry{varnu::commands::read_dropped_file, Pool::Blocking};
       break;
     case 18:
-      if (name == "capture_screenshot") return Entry{varnu::commands::capture_screenshot, Pool::Worker};
+      if (name == "capture_screenshot") return Entry{varnu::commands::capture_screenshot, Pool::Local};
       break;
     default: break;
   }
   return std::nullopt;
 }
 
+// A desktop opener that starts long after the click surprises the user more than a refusal does: a call that
+// waited this long for a thread is answered with an error and does nothing.
+constexpr auto kMaxQueueWait = std::chrono::seconds(10);
+
 struct Task {
   Run run;
   nlohmann::json args;
   rt::Responder responder;
+  bool acts_on_desktop = false;
+  std::chrono::steady_clock::time_point queued = std::chrono::steady_clock::now();
 
   void operator()() {
+    if (acts_on_desktop && std::chrono::steady_clock::now() - queued > kMaxQueueWait) {
+      responder.reject("dropped: the call waited too long to run");
+      return;
+    }
     try {
       Outcome out = run(args);
       if (auto* value = std::get_if<varnu::commands::ordered_json>(&out)) {
@@ -73,11 +86,11 @@ bool dispatch_command(rt::AppHandle& /*app*/, rt::Invocation& inv) {
   if (!entry) return false;
   // std::function needs a copyable callable; the task itself (with its move-only responder) is shared.
   auto task = std::make_shared<Task>(Task{entry->run, std::move(inv.args), std::move(inv.responder)});
-  if (entry->pool == Pool::Blocking) {
-    // Decoding is cheap; file opening/reading and launching the opener belong on the blocking pool.
-    rt::spawn([task] { rt::spawn_blocking([task] { (*task)(); }); });
-  } else {
-    rt::spawn([task] { (*task)(); });
+  task->acts_on_desktop = entry->run == varnu::commands::open_url;
+  switch (entry->pool) {
+    case Pool::Blocking: rt::spawn_blocking([task] { (*task)(); }); break;
+    case Pool::Network: rt::spawn_network([task] { (*task)(); }); break;
+    case Pool::Local: rt::spawn([task] { (*task)(); }); break;
   }
   return true;
 }

@@ -250,19 +250,24 @@ test('asset:// serves a file below the download folder and refuses one elsewhere
   assert.equal(fs.readFileSync(inside, 'utf8'), 'inside the scope');
 });
 
-test('after navigating to a foreign page the bridge is gone and direct calls are refused', { skip }, async () => {
+test('the window never navigates to a foreign page; direct calls without the secret stay refused', { skip }, async () => {
+  const hits = [];
   const server = http.createServer((req, res) => {
+    hits.push(req.url);
     res.writeHead(200, { 'content-type': 'text/html' });
     res.end('<!doctype html><title>Foreign page</title><p>outside</p>');
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
   try {
     const url = `http://127.0.0.1:${server.address().port}/`;
-    await wd.command('POST', '/url', { url });
-    await waitFor(async () => (await wd.url()) === url, { what: 'the foreign page' });
-    assert.equal(await wd.execute('return typeof window.__RT_INTERNALS__;'), 'undefined');
+    const before = await wd.url();
+    await wd.execute('window.location.assign(arguments[0]);', [url]);
+    await sleep(1000);
+    assert.equal(await wd.url(), before);
+    assert.equal(await wd.execute('return typeof window.__RT_INTERNALS__;'), 'object');
+    assert.deepEqual(hits, []);
     const replies = await inPage(`
-      const post = (cmd, args) => window.webkit.messageHandlers.rt.postMessage({ cmd, args, secret: '' })
+      const post = (cmd, args) => window.webkit.messageHandlers.rt.postMessage({ cmd, args: JSON.stringify(args), secret: '' })
         .then((r) => (typeof r === 'string' ? JSON.parse(r) : r));
       return [await post('plugin:window|set_title', { label: 'main', value: 'pwned' }),
               await post('read_dropped_file', { path: '/etc/hostname' }),

@@ -1,6 +1,8 @@
 // The bridge's message checks, as pure functions: which calls from a page are admitted at all.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,16 +24,35 @@ struct IpcCaller {
   const std::vector<std::string>* command_windows = nullptr;  // windows whose pages may call
 };
 
-struct IpcRequest {
-  std::string cmd;
-  nlohmann::json args;  // always an object
-  bool origin_is_local = false;
+// Bounds of one message, checked before its arguments are decoded.
+inline constexpr std::size_t kMaxCommandNameLength = 256;
+inline constexpr std::size_t kMaxSecretLength = 256;
+inline constexpr std::size_t kMaxArgsTextLength = 16u << 20;  // characters of the arguments' JSON text
+inline constexpr int kMaxArgsDepth = 128;                     // nesting of arrays and objects
+
+// What the bridge script posts: {cmd, args, secret}, `args` being the JSON text of the argument object. The fields are
+// read from the posted value without decoding the rest of it; a field that is absent, of another type or too long is
+// nullopt (`args_length` is the text's length in characters).
+struct IpcFields {
+  bool is_object = false;
+  std::optional<std::string> cmd;
+  std::optional<std::string> secret;
+  std::optional<std::size_t> args_length;
 };
 
-// Checks one message {cmd, args, secret} posted by a page. A message without a text `cmd` fails with
-// "invalid message: ..."; a call from another origin or window, or without the right secret, fails with
-// "Command <cmd> not allowed by ACL"; `args` that is present and not an object (nor null) fails too.
-Result<IpcRequest> check_ipc_message(const nlohmann::json& message, const IpcCaller& caller);
+// Who is calling, decided from the caller and the message's small fields only, before any argument is decoded.
+// Not an object or no text `cmd`: "invalid message: ..."; another origin or window, or a wrong secret: "Command <cmd>
+// not allowed by ACL"; arguments missing, not JSON text or over kMaxArgsTextLength: "invalid message: ...".
+// Success tells whether the page is of the app's own origin.
+Result<bool> check_ipc_caller(const IpcFields& fields, const IpcCaller& caller);
+
+// Decodes the arguments' JSON text: an object (null stands for {}). Nesting deeper than kMaxArgsDepth, text that is
+// not JSON, or a value that is not an object fails with "invalid args for command `<cmd>`: ...".
+Result<nlohmann::json> decode_ipc_args(std::string_view cmd, std::string_view args_text);
+
+// Nesting depth of a JSON text's arrays and objects (brackets inside strings do not count); stops counting once past
+// `limit` and returns limit + 1.
+int json_nesting_depth(std::string_view text, int limit);
 
 // The text the page's bridge script reads as the reply: {"ok":true,"value":<json>} or {"ok":false,"error":"..."}.
 std::string reply_envelope_ok(std::string_view value_json);

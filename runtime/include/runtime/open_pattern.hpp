@@ -6,8 +6,9 @@
 namespace rt {
 
 // True when `url` begins with "mailto:", "tel:", "http://" or "https://" (lower case), then a word character
-// (a letter, digit or mark of any script, or a connector such as "_"), then at least one further character
-// that is not a line feed. The same check guards every opener of the program (the shell plugin, open_url).
+// (a letter, digit or mark of any script, or a connector such as "_"), then at least one further character, and
+// nowhere a control character or a blank (of any script). The same check guards every opener of the program (the
+// shell plugin, open_url, navigations the window hands to the desktop).
 bool matches_open_pattern(std::string_view url);
 
 }  // namespace rt

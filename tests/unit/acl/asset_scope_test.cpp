@@ -5,7 +5,10 @@
 #include <map>
 #include <string>
 
+#include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "asset_protocol_scope.hpp"
 
@@ -216,6 +219,63 @@ TEST_F(AssetScopeTest, TheWebEnginesOwnDataIsNeverServed) {
   }
   // Without the denial the same cookie file would be inside the scope.
   EXPECT_EQ(rt::decide_asset_request(allow, encode(data + "/cookies.sqlite")).kind, K::Serve);
+}
+
+}  // namespace
+
+namespace {
+
+using Kind = rt::AssetDecision::Kind;
+
+TEST_F(AssetScopeTest, OpensOnlyWhatItChecked) {
+  auto s = scope({"$DOWNLOAD/**"});
+  auto deny = scope({"$DOWNLOAD/sub/**"});
+  const std::string dl = home_ + "/Downloads";
+  std::ofstream(dl + "/five.txt") << "12345";
+  ASSERT_EQ(mkfifo((dl + "/pipe").c_str(), 0600), 0);
+  fs::create_hard_link(home_ + "/secret.txt", dl + "/hard-link");
+  fs::create_symlink(dl + "/five.txt", dl + "/link-in");
+  fs::create_directories(dl + "/folder");
+
+  rt::OpenedAsset good = rt::open_checked_asset(s, dl + "/five.txt", &deny);
+  ASSERT_EQ(good.kind, Kind::Serve);
+  ASSERT_GE(good.fd, 0);
+  EXPECT_EQ(good.size, 5u);
+  EXPECT_EQ(fcntl(good.fd, F_GETFL) & O_NONBLOCK, 0) << "handed back blocking";
+  char bytes[8] = {};
+  EXPECT_EQ(read(good.fd, bytes, sizeof bytes), 5);
+  EXPECT_STREQ(bytes, "12345");
+  close(good.fd);
+
+  struct Case {
+    std::string path;
+    Kind kind;
+  } refused[] = {
+      {dl + "/pipe", Kind::NotFound},                  // a FIFO: opened without waiting for a writer, never served
+      {dl + "/hard-link", Kind::Forbidden},            // a second name of a file elsewhere
+      {home_ + "/secret.txt", Kind::Forbidden},        // outside the scope (and now with two links)
+      {dl + "/link-in", Kind::NotFound},               // a symlink swapped in for a checked file is not followed
+      {dl + "/folder", Kind::NotFound},                // not a regular file
+      {dl + "/sub/deep.png", Kind::Forbidden},         // inside the scope, but denied
+      {dl + "/missing.txt", Kind::NotFound},
+      {home_ + "/Downloads-evil/x.txt", Kind::Forbidden},
+  };
+  for (const auto& c : refused) {
+    rt::OpenedAsset r = rt::open_checked_asset(s, c.path, &deny);
+    EXPECT_EQ(r.kind, c.kind) << c.path;
+    EXPECT_EQ(r.fd, -1) << c.path;
+  }
+}
+
+TEST_F(AssetScopeTest, AFolderSwappedForALinkOutIsCaughtOnTheOpenFile) {
+  auto s = scope({"$DOWNLOAD/**"});
+  const std::string dl = home_ + "/Downloads";
+  // The request was checked as Downloads/sub/deep.png; then "sub" became a link to a folder outside the scope.
+  fs::create_directories(home_ + "/private");
+  std::ofstream(home_ + "/private/deep.png") << "private";
+  fs::remove_all(dl + "/sub");
+  fs::create_directory_symlink(home_ + "/private", dl + "/sub");
+  EXPECT_EQ(rt::open_checked_asset(s, dl + "/sub/deep.png").kind, Kind::Forbidden);
 }
 
 }  // namespace

@@ -238,7 +238,7 @@ TEST(OpenPattern, Table) {
       {"https://-x", false},
       {"https://a\n", false},
       {"https://a\nb", false},
-      {"https://ab\nc", true},
+      {"https://ab\nc", false},  // a control character anywhere
       {"https://\xc3\xa9t\xc3\xa9.fr", true},  // a letter of another script counts
       {"https://\xe4\xb8\xad\xe6\x96\x87", true},
       {" https://example.org", false},

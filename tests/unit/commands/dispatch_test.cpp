@@ -51,30 +51,31 @@ TEST(Dispatch, KnownNamesReturnAtOnceAndReplyExactlyOnce) {
     nlohmann::json args;
     bool resolved;
     std::string text;
-    bool via_blocking_pool;
+    const char* pool;  // where the task waits: network waits never share threads with local or file work
   };
   const Case cases[] = {
-      {"capture_screenshot", {{"x", 1}}, false, "screenshot capture is only available on macOS in this build", false},
+      {"capture_screenshot", {{"x", 1}}, false, "screenshot capture is only available on macOS in this build", "local"},
       {"ping_backend", nlohmann::json::object(), false,
-       "invalid args `url` for command `ping_backend`: command ping_backend missing required key url", false},
+       "invalid args `url` for command `ping_backend`: command ping_backend missing required key url", "network"},
       {"ping_backend", {{"url", 5}}, false,
-       "invalid args `url` for command `ping_backend`: invalid type: integer `5`, expected a string", false},
+       "invalid args `url` for command `ping_backend`: invalid type: integer `5`, expected a string", "network"},
       {"upload_drop", nlohmann::json::object(), false,
-       "invalid args `args` for command `upload_drop`: command upload_drop missing required key args", false},
+       "invalid args `args` for command `upload_drop`: command upload_drop missing required key args", "network"},
       {"upload_drop", {{"args", {{"paths", nlohmann::json::array()}, {"backendUrl", "http://127.0.0.1:1"}, {"projectId", "p"}}}},
-       true, "[]", false},
-      {"read_dropped_file", {{"path", dir + "/f.txt"}, {"maxBytes", nullptr}}, true, "\"text\"", true},
-      {"open_url", {{"url", "file:///etc/passwd"}}, false, std::string(varnu::commands::kOpenRefused), true},
+       true, "[]", "network"},
+      {"read_dropped_file", {{"path", dir + "/f.txt"}, {"maxBytes", nullptr}}, true, "\"text\"", "blocking"},
+      {"open_url", {{"url", "file:///etc/passwd"}}, false, std::string(varnu::commands::kOpenRefused), "local"},
   };
   for (const auto& c : cases) {
     Call call(c.name, c.args);
     ASSERT_TRUE(dispatch_command(app, call.inv)) << c.name;
     EXPECT_TRUE(call.inv.responder.replied()) << c.name;  // the reply channel moved into the task
     EXPECT_EQ(call.sink->replies, 0) << "dispatch must not run the command itself: " << c.name;
-    ASSERT_TRUE(fake::run_pending());  // the worker task
     {
       std::lock_guard lock(fake::mutex);
-      EXPECT_EQ(!fake::blocking_jobs.empty(), c.via_blocking_pool) << c.name;
+      EXPECT_EQ(fake::worker_jobs.size() + fake::network_jobs.size() + fake::blocking_jobs.size(), 1u) << c.name;
+      const char* queued = !fake::worker_jobs.empty() ? "local" : !fake::network_jobs.empty() ? "network" : "blocking";
+      EXPECT_STREQ(queued, c.pool) << c.name;
     }
     drain();
     EXPECT_EQ(call.sink->replies, 1) << c.name;

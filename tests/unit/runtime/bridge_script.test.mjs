@@ -72,14 +72,53 @@ test('is absent from frames and from pages of other origins', () => {
   assert.equal(inject(makeWindow({ origin: 'varnu://localhost.evil' }).win), undefined);
 });
 
-test('invoke posts cmd, args and the secret, and resolves with the value', async () => {
+test('invoke posts cmd, the arguments as JSON text and the secret, and resolves with the value', async () => {
   const { win, posted } = makeWindow({ reply: () => '{"ok":true,"value":{"ok":true,"status":200,"latency_ms":4}}' });
   const rt = inject(win);
   const value = await rt.invoke('ping_backend', { url: 'http://127.0.0.1:8080' });
   assert.deepEqual(value, { ok: true, status: 200, latency_ms: 4 });
-  assert.deepEqual(posted, [{ cmd: 'ping_backend', args: { url: 'http://127.0.0.1:8080' }, secret: 'sekrit' }]);
-  await rt.invoke('capture_screenshot');
-  assert.deepEqual(posted[1].args, {});
+  assert.equal(posted.length, 1);
+  assert.equal(Object.getPrototypeOf(posted[0]), null);
+  assert.deepEqual({ ...posted[0] }, { cmd: 'ping_backend', args: '{"url":"http://127.0.0.1:8080"}', secret: 'sekrit' });
+  for (const args of [undefined, null, () => 1]) await rt.invoke('capture_screenshot', args);
+  assert.deepEqual(posted.slice(1).map((m) => m.args), ['{}', '{}', '{}']);
+  // What is not an object is passed on as it is, for the native side to refuse.
+  await rt.invoke('open_url', [1]);
+  assert.equal(posted[4].args, '[1]');
+});
+
+test('a setter or getter a page defines on the prototypes never sees the secret', async () => {
+  const { win, posted } = makeWindow();
+  const rt = inject(win);
+  const seen = [];
+  for (const key of ['secret', 'cmd', 'args']) {
+    Object.defineProperty(win.Object.prototype, key, {
+      configurable: true,
+      set(v) { seen.push(v); },
+      get() { seen.push(`get ${key}`); return undefined; },
+    });
+  }
+  const realThen = win.Promise.prototype.then;
+  win.Promise.prototype.then = function (...a) { seen.push('then'); return realThen.apply(this, a); };
+  try {
+    assert.equal(await rt.invoke('x', { a: 1 }), null);
+  } finally {
+    for (const key of ['secret', 'cmd', 'args']) delete win.Object.prototype[key];
+    win.Promise.prototype.then = realThen;
+  }
+  assert.equal(posted[0].secret, 'sekrit');
+  assert.ok(!seen.some((v) => String(v).includes('sekrit')), JSON.stringify(seen));
+});
+
+test('arguments nested too deep for JSON reject with a plain string, without posting', async () => {
+  const { win, posted } = makeWindow();
+  const rt = inject(win);
+  let deep = {};
+  for (let i = 0; i < 200000; i++) deep = { d: deep };
+  const reason = await rt.invoke('x', deep).catch((e) => e);
+  assert.equal(typeof reason, 'string');
+  assert.ok(reason.startsWith('invalid args for command `x`: '), reason);
+  assert.equal(posted.length, 0);
 });
 
 test('every failure rejects with a plain string', async () => {

@@ -13,35 +13,47 @@ rt::IpcCaller caller(std::string_view uri = "varnu://localhost/index.html", std:
   return rt::IpcCaller{uri, window, "s3cret", "varnu://localhost", &kWindows};
 }
 
+rt::IpcFields fields(std::optional<std::string> cmd, std::optional<std::string> secret = "s3cret",
+                     std::optional<std::size_t> args_length = 2) {
+  rt::IpcFields f;
+  f.is_object = true;
+  f.cmd = std::move(cmd);
+  f.secret = std::move(secret);
+  f.args_length = args_length;
+  return f;
+}
+
 TEST(IpcMessage, AdmitsTheAppsOwnPageWithTheSecret) {
-  auto r = rt::check_ipc_message(json{{"cmd", "ping_backend"}, {"args", {{"url", "http://127.0.0.1"}}}, {"secret", "s3cret"}},
-                                 caller());
+  auto r = rt::check_ipc_caller(fields("ping_backend"), caller());
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r->cmd, "ping_backend");
-  EXPECT_EQ(r->args, (json{{"url", "http://127.0.0.1"}}));
-  EXPECT_TRUE(r->origin_is_local);
+  EXPECT_TRUE(r.value());
+  auto args = rt::decode_ipc_args("ping_backend", R"({"url":"http://127.0.0.1"})");
+  ASSERT_TRUE(args) << args.error();
+  EXPECT_EQ(args.value(), (json{{"url", "http://127.0.0.1"}}));
 }
 
 TEST(IpcMessage, RefusesCallsFromElsewhereAsNotAllowed) {
   struct Case {
     const char* why;
-    json message;
+    rt::IpcFields message;
     rt::IpcCaller from;
   };
   const Case cases[] = {
-      {"wrong secret", json{{"cmd", "upload_drop"}, {"secret", "s3creT"}}, caller()},
-      {"secret prefix", json{{"cmd", "upload_drop"}, {"secret", "s3cre"}}, caller()},
-      {"no secret", json{{"cmd", "upload_drop"}}, caller()},
-      {"secret not a text", json{{"cmd", "upload_drop"}, {"secret", 1}}, caller()},
-      {"other origin", json{{"cmd", "upload_drop"}, {"secret", "s3cret"}}, caller("https://evil.example/index.html")},
-      {"other host on our scheme", json{{"cmd", "upload_drop"}, {"secret", "s3cret"}}, caller("varnu://evil/index.html")},
-      {"origin lookalike", json{{"cmd", "upload_drop"}, {"secret", "s3cret"}},
-       caller("varnu://localhost.evil.example/x")},
-      {"no page", json{{"cmd", "upload_drop"}, {"secret", "s3cret"}}, caller("")},
-      {"other window", json{{"cmd", "upload_drop"}, {"secret", "s3cret"}}, caller("varnu://localhost/", "second")},
+      {"wrong secret", fields("upload_drop", "s3creT"), caller()},
+      {"secret prefix", fields("upload_drop", "s3cre"), caller()},
+      {"no secret (absent, not a text or too long)", fields("upload_drop", std::nullopt), caller()},
+      {"other origin", fields("upload_drop"), caller("https://evil.example/index.html")},
+      {"other host on our scheme", fields("upload_drop"), caller("varnu://evil/index.html")},
+      {"origin lookalike", fields("upload_drop"), caller("varnu://localhost.evil.example/x")},
+      {"no page", fields("upload_drop"), caller("")},
+      {"other window", fields("upload_drop"), caller("varnu://localhost/", "second")},
+      // Who is calling is decided first: an oversized or missing argument text from elsewhere is refused the same.
+      {"other origin, huge arguments", fields("upload_drop", "s3cret", rt::kMaxArgsTextLength + 1),
+       caller("https://evil.example/")},
+      {"wrong secret, no arguments", fields("upload_drop", "guess", std::nullopt), caller()},
   };
   for (const auto& c : cases) {
-    auto r = rt::check_ipc_message(c.message, c.from);
+    auto r = rt::check_ipc_caller(c.message, c.from);
     ASSERT_FALSE(r) << c.why;
     EXPECT_EQ(r.error(), "Command upload_drop not allowed by ACL") << c.why;
   }
@@ -50,26 +62,63 @@ TEST(IpcMessage, RefusesCallsFromElsewhereAsNotAllowed) {
 TEST(IpcMessage, AnEmptyExpectedSecretAdmitsNothing) {
   rt::IpcCaller open = caller();
   open.expected_secret = "";
-  EXPECT_FALSE(rt::check_ipc_message(json{{"cmd", "x"}, {"secret", ""}}, open));
+  EXPECT_FALSE(rt::check_ipc_caller(fields("x", ""), open));
 }
 
-TEST(IpcMessage, MalformedMessagesAndArguments) {
-  EXPECT_EQ(rt::check_ipc_message(json::array(), caller()).error(), "invalid message: expected an object");
-  EXPECT_EQ(rt::check_ipc_message(json{{"secret", "s3cret"}}, caller()).error(),
-            "invalid message: `cmd` must be a string");
-  EXPECT_EQ(rt::check_ipc_message(json{{"cmd", 5}, {"secret", "s3cret"}}, caller()).error(),
-            "invalid message: `cmd` must be a string");
-  auto list = rt::check_ipc_message(json{{"cmd", "open_url"}, {"args", json::array()}, {"secret", "s3cret"}}, caller());
-  ASSERT_FALSE(list);
-  EXPECT_EQ(list.error(), "invalid args for command `open_url`: expected a JSON object");
-  for (const json& absent : {json(nullptr)}) {
-    auto r = rt::check_ipc_message(json{{"cmd", "capture_screenshot"}, {"args", absent}, {"secret", "s3cret"}}, caller());
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->args, json::object());
+TEST(IpcMessage, MalformedMessages) {
+  rt::IpcFields not_object;
+  EXPECT_EQ(rt::check_ipc_caller(not_object, caller()).error(), "invalid message: expected an object");
+  EXPECT_EQ(rt::check_ipc_caller(fields(std::nullopt), caller()).error(), "invalid message: `cmd` must be a string");
+  EXPECT_EQ(rt::check_ipc_caller(fields("open_url", "s3cret", std::nullopt), caller()).error(),
+            "invalid message: `args` must be JSON text");
+  EXPECT_TRUE(rt::check_ipc_caller(fields("open_url", "s3cret", rt::kMaxArgsTextLength), caller()));
+  EXPECT_EQ(rt::check_ipc_caller(fields("open_url", "s3cret", rt::kMaxArgsTextLength + 1), caller()).error(),
+            "invalid args for command `open_url`: the arguments are longer than 16777216 characters");
+}
+
+TEST(IpcMessage, ArgumentTexts) {
+  struct Case {
+    std::string text;
+    std::optional<json> value;  // nullopt: refused with `error`
+    std::string error;
+  };
+  const std::string deep_bad = std::string(128, '[') + std::string(128, ']');
+  const std::string very_deep = std::string(100000, '[') + std::string(100000, ']');
+  const Case cases[] = {
+      {"{}", json::object(), ""},
+      {"null", json::object(), ""},
+      {R"({"a":[1,{"b":"]]]]"}]})", json{{"a", json::array({1, json{{"b", "]]]]"}}})}}, ""},
+      {R"({"s":"\"[[[[[[[["})", json{{"s", "\"[[[[[[[["}}, ""},
+      {"[]", std::nullopt, "expected a JSON object"},
+      {"5", std::nullopt, "expected a JSON object"},
+      {"", std::nullopt, "not valid JSON"},
+      {"{", std::nullopt, "not valid JSON"},
+      {R"({"a":1} x)", std::nullopt, "not valid JSON"},
+      {"{\"a\":" + deep_bad + "}", std::nullopt, "nested deeper than 128 levels"},
+      {very_deep, std::nullopt, "nested deeper than 128 levels"},
+  };
+  for (const auto& c : cases) {
+    auto r = rt::decode_ipc_args("cmd", c.text);
+    if (c.value) {
+      ASSERT_TRUE(r) << c.text << ": " << r.error();
+      EXPECT_EQ(r.value(), *c.value) << c.text;
+    } else {
+      ASSERT_FALSE(r) << c.text.substr(0, 40);
+      EXPECT_EQ(r.error(), "invalid args for command `cmd`: " + c.error) << c.text.substr(0, 40);
+    }
   }
-  auto none = rt::check_ipc_message(json{{"cmd", "capture_screenshot"}, {"secret", "s3cret"}}, caller());
-  ASSERT_TRUE(none);
-  EXPECT_EQ(none->args, json::object());
+  // The limit itself is allowed: the object and 127 arrays inside it.
+  auto at_limit = rt::decode_ipc_args("cmd", "{\"a\":" + std::string(127, '[') + std::string(127, ']') + "}");
+  ASSERT_TRUE(at_limit) << at_limit.error();
+  EXPECT_TRUE(at_limit.value().is_object());
+}
+
+TEST(IpcMessage, NestingDepth) {
+  EXPECT_EQ(rt::json_nesting_depth("", 10), 0);
+  EXPECT_EQ(rt::json_nesting_depth("{}", 10), 1);
+  EXPECT_EQ(rt::json_nesting_depth(R"({"a":[{},[[]]]})", 10), 4);
+  EXPECT_EQ(rt::json_nesting_depth(R"(["[[[", "\\", "\"{{"])", 10), 1);
+  EXPECT_EQ(rt::json_nesting_depth(std::string(50, '['), 10), 11);
 }
 
 TEST(IpcMessage, OriginOf) {

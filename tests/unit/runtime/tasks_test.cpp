@@ -52,6 +52,76 @@ TEST(Tasks, BlockedFileWorkDoesNotHoldUpCommands) {
   EXPECT_EQ(started.load(), 32);
 }
 
+// Holds jobs until released; released on scope exit so a failing test does not leave the pools stuck.
+class Gate {
+ public:
+  ~Gate() { open(); }
+  void wait() {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [&] { return open_; });
+  }
+  void open() {
+    {
+      std::lock_guard lock(m_);
+      open_ = true;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
+
+bool settles(std::future<void> f) { return f.wait_for(10s) == std::future_status::ready; }
+
+TEST(Tasks, AHundredNetworkWaitsAllRunAndHoldNothingLocalWorkNeeds) {
+  Gate gate;
+  std::atomic<int> waiting{0};
+  for (int i = 0; i < 100; ++i) {
+    rt::spawn_network([&] {
+      ++waiting;
+      gate.wait();
+    });
+  }
+  // Every one of them is running at once, each until its own end...
+  for (int i = 0; i < 1000 && waiting.load() < 100; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(waiting.load(), 100);
+  // ...and local work, file work and asset reads still run while all of them wait.
+  std::promise<void> local, file, serving;
+  rt::spawn([&] { local.set_value(); });
+  rt::spawn_blocking([&] { file.set_value(); });
+  rt::spawn_serving([&] { serving.set_value(); });
+  EXPECT_TRUE(settles(local.get_future()));
+  EXPECT_TRUE(settles(file.get_future()));
+  EXPECT_TRUE(settles(serving.get_future()));
+  gate.open();
+}
+
+TEST(Tasks, StuckFileReadsHoldNeitherLocalWorkNorAssetReads) {
+  Gate gate;
+  std::atomic<int> started{0};
+  for (int i = 0; i < 100; ++i) {
+    rt::spawn_blocking([&] {
+      ++started;
+      gate.wait();
+    });
+  }
+  std::promise<void> local, serving;
+  rt::spawn([&] { local.set_value(); });
+  rt::spawn_serving([&] { serving.set_value(); });
+  EXPECT_TRUE(settles(local.get_future()));
+  EXPECT_TRUE(settles(serving.get_future()));
+  // The blocking pool is bounded: the rest wait their turn, and all run once the first ones end.
+  for (int i = 0; i < 100 && started.load() < 64; ++i) std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(started.load(), 64);
+  gate.open();
+  for (int i = 0; i < 1000 && started.load() < 100; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(started.load(), 100);
+}
+
 TEST(Tasks, AThrowingJobDoesNotKillThePool) {
   for (int i = 0; i < 8; ++i) rt::spawn([] { throw std::runtime_error("boom"); });
   std::promise<void> after;

@@ -157,25 +157,17 @@ test('the page calls a plain-http service cross-origin and its cookies survive a
   assert.equal(byPath['/after-restart'].cookie, 'sid=kept');
 });
 
-test('after navigating to another origin the page has no bridge and its calls are refused', { skip }, async () => {
+test('the window never shows another origin: a navigation there is cancelled and the page keeps its bridge', { skip }, async () => {
+  seen.length = 0;
   await withApp(async (wd) => {
-    // The app's own start-up may still be routing (a location change of its own cancels a pending load): retry.
-    for (let i = 0; i < 10 && !(await wd.url()).startsWith(base); i++) {
-      await wd.command('POST', '/url', { url: `${base}/outside` });
-      if (!(await wd.url()).startsWith(base)) await new Promise((r) => setTimeout(r, 500));
-    }
-    const result = await run(
-      wd,
-      `const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.rt;
-       const direct = h ? await h.postMessage({ cmd: 'read_dropped_file', args: { path: '/etc/hostname' }, secret: 'guess' }) : null;
-       return { origin: location.origin, injected: typeof window.__RT_INTERNALS__, direct };`,
-    );
-    assert.equal(result.origin, base);
-    assert.equal(result.injected, 'undefined');
-    if (result.direct !== null) {
-      assert.deepEqual(JSON.parse(result.direct), { ok: false, error: 'Command read_dropped_file not allowed by ACL' });
-    }
+    const before = await wd.url();
+    await wd.execute('window.location.assign(arguments[0]); return null;', [`${base}/outside`]);
+    await new Promise((r) => setTimeout(r, 1000));
+    const result = await run(wd, `return { origin: location.origin, injected: typeof window.__RT_INTERNALS__ };`);
+    assert.deepEqual(result, { origin: 'varnu://localhost', injected: 'object' });
+    assert.equal(await wd.url(), before);
   });
+  assert.deepEqual(seen.filter((s) => s.path === '/outside'), []);
 });
 
 test('a crashed web process is replaced and the page loaded again', { skip }, async () => {

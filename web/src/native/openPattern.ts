@@ -2,12 +2,14 @@
 
 // A scheme of the four, then one word character (any script) and at least one more character.
 const openPattern = /^(mailto:|tel:|https?:\/\/)[\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\p{Join_Control}]./u;
+// Desktop handlers split or cut addresses at these, so the address they act on would not be the one checked.
+const controlOrBlank = /[\p{Cc}\p{Z}]/u;
 
 export const openRefusedText =
   'refused to open the address: only http://, https://, mailto: and tel: addresses are opened';
 
 export function matchesOpenPattern(address: string): boolean {
-  return openPattern.test(address);
+  return openPattern.test(address) && !controlOrBlank.test(address);
 }
 
 /** True for an absolute http(s) address; the only kind a whole page may be sent to. */
