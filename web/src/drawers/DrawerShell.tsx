@@ -54,7 +54,7 @@ export function DrawerShell({ drawerKey, title, titleZh, subtitle, width, childr
 
   return (
     <>
-      <div aria-hidden="true" className="fixed inset-x-0 bottom-0 top-9 z-[100] bg-ink/40" onClick={close} />
+      <div aria-hidden="true" className="fixed inset-x-0 bottom-0 top-9 z-[100] bg-black/40" onClick={close} />
       <div
         ref={panel}
         tabIndex={-1}

@@ -7,7 +7,7 @@ export type Confirmation = 'archive' | 'leave';
 
 function Veil({ labelledBy, children }: { labelledBy: string; children: ReactNode }) {
   return (
-    <div className="fixed inset-0 z-[120] flex items-end justify-center bg-ink/40 md:items-center">
+    <div className="fixed inset-0 z-[120] flex items-end justify-center bg-black/40 md:items-center">
       <div
         role="dialog"
         aria-modal="true"

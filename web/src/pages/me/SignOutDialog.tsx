@@ -15,7 +15,7 @@ export function SignOutDialog({ busy, onCancel, onConfirm }: SignOutDialogProps)
       role="dialog"
       aria-modal="true"
       aria-labelledby="native-me-sign-out-title"
-      className="fixed inset-0 z-[190] flex items-end bg-ink/28 p-4 backdrop-blur-[2px] md:justify-center"
+      className="fixed inset-0 z-[190] flex items-end bg-black/30 p-4 backdrop-blur-[2px] md:justify-center"
     >
       <div className="w-full max-w-[24rem] rounded-[1.5rem] bg-surface p-5 shadow-elev">
         <h2 id="native-me-sign-out-title" className="text-base font-bold text-ink">
