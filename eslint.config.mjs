@@ -118,6 +118,21 @@ export default tseslint.config(
     },
   },
   {
+    // Keys start from the factories' prefixes and roots (web/src/api/queries.ts), never from a literal,
+    // so a renamed key cannot silently stop a refresh.
+    files: ['web/src/**/*.{ts,tsx}'],
+    ignores: ['web/src/api/queries.ts', 'web/src/**/*.test.{ts,tsx}'],
+    rules: {
+      'no-restricted-syntax': [
+        'error',
+        {
+          selector: "Property[key.name='queryKey'] > ArrayExpression > Literal:first-child",
+          message: "Build query keys from the factories in web/src/api/queries.ts (queryRoots, a family's all/roots).",
+        },
+      ],
+    },
+  },
+  {
     files: ['web/*.{ts,js}', 'web/vitest.setup.ts'],
     languageOptions: { globals: { ...globals.node } },
   },
