@@ -147,7 +147,7 @@ function OpenTaskAudit({ taskId }: { taskId: string }) {
 
   return (
     <>
-      <div aria-hidden="true" className="fixed inset-x-0 bottom-0 top-9 z-[120] bg-ink/40" onClick={close} />
+      <div aria-hidden="true" className="fixed inset-x-0 bottom-0 top-9 z-[120] bg-black/40" onClick={close} />
       <div
         role="dialog"
         aria-modal="true"
