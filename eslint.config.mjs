@@ -133,6 +133,22 @@ export default tseslint.config(
     },
   },
   {
+    // Views reach the service through backendApi only (the request core applies the sign-in rules).
+    files: ['web/src/{app,shell,shared,chat,composer,drawers,drop,pages}/**/*.{ts,tsx}'],
+    ignores: ['web/src/**/*.test.{ts,tsx}'],
+    rules: {
+      'no-restricted-globals': [
+        'error',
+        { name: 'fetch', message: 'Call the service through backendApi (web/src/api), never fetch directly.' },
+      ],
+      'no-restricted-properties': [
+        'error',
+        { object: 'window', property: 'fetch', message: 'Call the service through backendApi (web/src/api).' },
+        { object: 'globalThis', property: 'fetch', message: 'Call the service through backendApi (web/src/api).' },
+      ],
+    },
+  },
+  {
     files: ['web/*.{ts,js}', 'web/vitest.setup.ts'],
     languageOptions: { globals: { ...globals.node } },
   },
