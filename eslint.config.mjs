@@ -65,8 +65,14 @@ const importZones = {
   },
 };
 
-// A name starting with "_" says "deliberately unused" (a handler's fixed parameters, an ignored catch).
-const unusedOk = { argsIgnorePattern: '^_', varsIgnorePattern: '^_', caughtErrorsIgnorePattern: '^_' };
+// A name starting with "_" says "deliberately unused" (a handler's fixed parameters, an ignored catch); names
+// destructured beside a rest element are how a field is left out of a copy.
+const unusedOk = {
+  argsIgnorePattern: '^_',
+  varsIgnorePattern: '^_',
+  caughtErrorsIgnorePattern: '^_',
+  ignoreRestSiblings: true,
+};
 
 export default tseslint.config(
   {

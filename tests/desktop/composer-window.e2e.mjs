@@ -78,7 +78,7 @@ async function click(css, text) {
        return [JSON.stringify(r), hit ? hit.outerHTML.slice(0, 200) : null, innerWidth, innerHeight];`,
       [{ 'element-6066-11e4-a52e-4f735466cecf': id }],
     );
-    throw new Error(`${err.message}; ${JSON.stringify(at)}`);
+    throw new Error(`${err.message}; ${JSON.stringify(at)}`, { cause: err });
   }
 }
 

@@ -93,7 +93,7 @@ async function until(accept, what, timeoutMs = 30000) {
       { timeoutMs, intervalMs: 200, what },
     );
   } catch (err) {
-    throw new Error(`${err.message}; last page state ${JSON.stringify(last)}`);
+    throw new Error(`${err.message}; last page state ${JSON.stringify(last)}`, { cause: err });
   }
 }
 

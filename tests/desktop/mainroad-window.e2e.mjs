@@ -148,7 +148,7 @@ async function until(accept, what, timeoutMs = 30000) {
       { timeoutMs, intervalMs: 200, what },
     );
   } catch (err) {
-    throw new Error(`${err.message}; last page state ${JSON.stringify(last)}`);
+    throw new Error(`${err.message}; last page state ${JSON.stringify(last)}`, { cause: err });
   }
 }
 
@@ -241,7 +241,7 @@ test(
       { timeoutMs: 10000, what: 'the page to load its workspace with its sign-in' },
     ).catch((err) => {
       const bearers = new Set(allHome.map((e) => e.headers.authorization)).size;
-      throw new Error(`${err.message} (${allHome.length} loads by ${bearers} distinct bearers seen)`);
+      throw new Error(`${err.message} (${allHome.length} loads by ${bearers} distinct bearers seen)`, { cause: err });
     });
     assert.ok(home.every((e) => e.headers.origin === ORIGIN));
     assert.ok(local[0].seq < home[0].seq, 'the sign-in came first');
@@ -388,6 +388,7 @@ test(
       const seen = (await serviceLog({ since: sinceSeq })).map((e) => `${e.method} ${e.path} ${e.status}`);
       throw new Error(
         `${err.message}\ndrag events delivered to the page: ${JSON.stringify(delivered)}\nservice saw: ${seen.join(', ')}\ndrag source: ${dragged.stdout}`,
+        { cause: err },
       );
     }
     const drags = await wd.execute('return window.__mainroadDrags;');

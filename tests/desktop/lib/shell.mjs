@@ -40,7 +40,7 @@ export async function startShell(session, { binary = 'varnu-desktop', args = [],
     }, { timeoutMs, intervalMs, what: 'the main window to map' });
   } catch (err) {
     await app.kill();
-    throw new Error(`${err.message}\nstderr: ${app.stderr()}`);
+    throw new Error(`${err.message}\nstderr: ${app.stderr()}`, { cause: err });
   }
   const firstTitle = await windowTitle(session, wid);
   return { app, wid, firstTitle, shownAt: Date.now() - startedAt };

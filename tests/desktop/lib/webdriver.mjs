@@ -31,7 +31,7 @@ export class WebDriverSession {
       return new WebDriverSession(driver, base, body.value.sessionId);
     } catch (err) {
       await terminate(driver);
-      throw new Error(`${err.message}\n${log}`);
+      throw new Error(`${err.message}\n${log}`, { cause: err });
     }
   }
 

@@ -11,6 +11,7 @@ import {
   memoryQueries,
   professionTeams,
   queryPrefixes,
+  queryRoots,
   sessionQueries,
   workspaceQueries,
 } from '../api';
@@ -73,7 +74,7 @@ export function GroupInfoPage() {
       await backendApi.updateSession(base, id, patch);
       await Promise.all([
         queryClient.invalidateQueries({ queryKey: [queryPrefixes.workspaceHome] }),
-        queryClient.invalidateQueries({ queryKey: ['group-settings', id] }),
+        queryClient.invalidateQueries({ queryKey: [...queryRoots.groupSettings, id] }),
         queryClient.invalidateQueries({ queryKey: [queryPrefixes.agentBoard, id] }),
         queryClient.invalidateQueries({ queryKey: [queryPrefixes.notifications] }),
       ]);

@@ -6,6 +6,7 @@ import {
   agentQueries,
   artifactQueries,
   backendApi,
+  queryRoots,
   memoryQueries,
   sessionQueries,
   type Artifact,
@@ -217,7 +218,7 @@ export function MemberProfilePage() {
         sessionId: answer.session.id,
         memberId: answer.session.memberId || profile.id,
       });
-      void queryClient.invalidateQueries({ queryKey: ['workspace-home'] });
+      void queryClient.invalidateQueries({ queryKey: queryRoots.workspaceHome });
       navigate('/chats');
       toast.success(t(memberOpenedChatText(profile.name)));
     } catch (error) {
@@ -241,7 +242,7 @@ export function MemberProfilePage() {
         responsibility: profile.responsibility,
       });
       void queryClient.invalidateQueries({ queryKey: agentQueries.boardBySession(base, sessionId).queryKey });
-      void queryClient.invalidateQueries({ queryKey: ['agent-library-summary'] });
+      void queryClient.invalidateQueries({ queryKey: queryRoots.agentLibrarySummary });
       toast.success(t(T.added));
     } catch (error) {
       toast.error(t(T.addFailed) + errorText(error));

@@ -5,6 +5,7 @@ import { useNavigate } from 'react-router-dom';
 import {
   agentQueries,
   backendApi,
+  queryRoots,
   memoryQueries,
   presetMemberCount,
   workspaceQueries,
@@ -146,10 +147,10 @@ export function TeamPage() {
   /** Refreshes what a change touched and waits for it. */
   const refreshLibrary = (sessionId: string, projectId?: string | null) =>
     Promise.all([
-      queryClient.invalidateQueries({ queryKey: ['workspace-home'] }),
+      queryClient.invalidateQueries({ queryKey: queryRoots.workspaceHome }),
       queryClient.invalidateQueries({ queryKey: agentQueries.boardBySession(base, sessionId).queryKey }),
-      queryClient.invalidateQueries({ queryKey: ['agent-library-summary'] }),
-      queryClient.invalidateQueries({ queryKey: ['workspace-members'] }),
+      queryClient.invalidateQueries({ queryKey: queryRoots.agentLibrarySummary }),
+      queryClient.invalidateQueries({ queryKey: queryRoots.workspaceMembers }),
       projectId
         ? queryClient.invalidateQueries({ queryKey: memoryQueries.items(base, projectId).queryKey })
         : Promise.resolve(),

@@ -3,9 +3,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { makeToastId, toast, ToastProvider, useToast, useToastRegistration, type ToastApi } from './toast';
 
 let api: ToastApi | null = null;
-function Capture({ register = false }: { register?: boolean }) {
+function Capture() {
   api = useToast();
-  if (register) useToastRegistration();
+  return null;
+}
+function CaptureAndRegister() {
+  api = useToast();
+  useToastRegistration();
   return null;
 }
 function Registrar() {
@@ -70,7 +74,7 @@ describe('toasts', () => {
     unmount();
     const second = render(
       <ToastProvider>
-        <Capture register />
+        <CaptureAndRegister />
       </ToastProvider>,
     );
     act(() => toast.success('to the second'));
