@@ -1,5 +1,5 @@
 // The quote above the composer while a reply target is set.
-import { textFor, useAppStore } from '../store';
+import { useAppStore, useTexts } from '../store';
 import { dropTexts as T } from '../store/texts';
 
 /** Reply targets hold at most this many characters of the message. */
@@ -8,9 +8,9 @@ export const replyQuoteLength = 80;
 export function ReplyQuoteTile() {
   const replyingTo = useAppStore((s) => s.replyingTo);
   const setReplyingTo = useAppStore((s) => s.setReplyingTo);
-  const locale = useAppStore((s) => s.locale);
+  const t = useTexts();
   if (!replyingTo) return null;
-  const cancel = textFor(T.cancelReply, locale);
+  const cancel = t(T.cancelReply);
   return (
     <div
       role="note"
@@ -19,7 +19,7 @@ export function ReplyQuoteTile() {
     >
       <span aria-hidden="true">↩</span>
       <span className="min-w-0 flex-1 truncate">
-        <strong>{`${textFor(T.replyingTo, locale)}:`}</strong>{' '}
+        <strong>{`${t(T.replyingTo)}:`}</strong>{' '}
         <em>{replyingTo.text.length === replyQuoteLength ? `${replyingTo.text}…` : replyingTo.text}</em>
       </span>
       <button
