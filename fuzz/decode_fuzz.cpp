@@ -45,9 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto j = nlohmann::json::parse(text, nullptr, false);
       if (j.is_discarded()) break;
       auto u = required_upload_args(j, "args", "upload_drop");
-      if (auto* err = std::get_if<std::string>(&u)) check(err->rfind("invalid args `args` for command `upload_drop`: ", 0) == 0);
+      if (auto* err = std::get_if<std::string>(&u))
+        check(err->rfind("invalid args `args` for command `upload_drop`: ", 0) == 0);
       auto s = required_string(j, "url", "ping_backend");
-      if (auto* err = std::get_if<ArgError>(&s)) check(err->text.rfind("invalid args `url` for command `ping_backend`: ", 0) == 0);
+      if (auto* err = std::get_if<ArgError>(&s))
+        check(err->text.rfind("invalid args `url` for command `ping_backend`: ", 0) == 0);
       (void)optional_u64(j, "maxBytes", "read_dropped_file");
       break;
     }

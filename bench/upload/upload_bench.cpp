@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
   } else {
     const std::string url = base + "/workspace/artifacts/upload";
     const std::string file_arg = "file=@" + file;
-    std::vector<std::string> args{"curl", "-sS", "--noproxy", "*", "-o", "/dev/null", "-F", file_arg,
-                                  "-F", "projectId=bench", "-F", "role=INPUT", url};
+    std::vector<std::string> args{"curl",   "-sS", "--noproxy",       "*",  "-o",         "/dev/null", "-F",
+                                  file_arg, "-F",  "projectId=bench", "-F", "role=INPUT", url};
     std::vector<char*> argvp;
     for (auto& a : args) argvp.push_back(a.data());
     argvp.push_back(nullptr);

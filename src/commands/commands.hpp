@@ -17,7 +17,8 @@ namespace varnu::commands {
 using Outcome = std::variant<ordered_json, std::string>;
 
 inline constexpr std::string_view kProjectRequired = "projectId required for artifact upload";
-inline constexpr std::string_view kScreenshotUnavailable = "screenshot capture is only available on macOS in this build";
+inline constexpr std::string_view kScreenshotUnavailable =
+    "screenshot capture is only available on macOS in this build";
 inline constexpr std::string_view kOpenRefused =
     "refused to open the address: only http://, https://, mailto: and tel: addresses are opened";
 inline constexpr std::string_view kNulInPath = "file name contained an unexpected NUL byte";

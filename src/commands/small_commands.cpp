@@ -15,10 +15,7 @@
 #include "runtime/http.hpp"
 
 namespace varnu::commands {
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 Outcome ping_backend(const nlohmann::json& args, const PingLimits& limits) {
   auto url = required_string(args, "url", "ping_backend");

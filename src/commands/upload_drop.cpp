@@ -107,7 +107,8 @@ Outcome upload_drop(const nlohmann::json& json_args, const UploadLimits& limits)
     part.size = body.size;
     if (!body.bytes) {
       const int fd = body.fd->get();
-      part.read = [fd](std::uint64_t offset, char* buf, std::size_t len, std::string& error) -> std::optional<std::size_t> {
+      part.read = [fd](std::uint64_t offset, char* buf, std::size_t len,
+                       std::string& error) -> std::optional<std::size_t> {
         for (;;) {
           const ssize_t n = ::pread(fd, buf, len, static_cast<off_t>(offset));
           if (n >= 0) return static_cast<std::size_t>(n);
@@ -118,9 +119,8 @@ Outcome upload_drop(const nlohmann::json& json_args, const UploadLimits& limits)
       };
     } else {
       const SpecialBytes* bytes = &*body.bytes;
-      part.read = [bytes](std::uint64_t offset, char* buf, std::size_t len, std::string&) -> std::optional<std::size_t> {
-        return bytes->copy_out(offset, buf, len);
-      };
+      part.read = [bytes](std::uint64_t offset, char* buf, std::size_t len,
+                          std::string&) -> std::optional<std::size_t> { return bytes->copy_out(offset, buf, len); };
     }
     http_limits.total = upload_deadline(body.size, limits);
 

@@ -32,9 +32,9 @@ struct Header {
 
 struct Limits {
   std::chrono::milliseconds connect{10'000};
-  std::chrono::milliseconds total{0};          // 0: none; an upload's grows with its body, so a large file is not cut
-  std::chrono::seconds low_speed_time{0};       // 0: none; else fail after this long below 1 byte/s
-  std::size_t max_response_body = 16u << 20;    // larger answers fail instead of filling memory
+  std::chrono::milliseconds total{0};         // 0: none; an upload's grows with its body, so a large file is not cut
+  std::chrono::seconds low_speed_time{0};     // 0: none; else fail after this long below 1 byte/s
+  std::size_t max_response_body = 16u << 20;  // larger answers fail instead of filling memory
   long max_redirects = 10;
 };
 
@@ -45,7 +45,8 @@ struct StreamPart {
   std::string filename;
   std::string content_type;
   std::uint64_t size = 0;
-  std::function<std::optional<std::size_t>(std::uint64_t offset, char* buffer, std::size_t len, std::string& error)> read;
+  std::function<std::optional<std::size_t>(std::uint64_t offset, char* buffer, std::size_t len, std::string& error)>
+      read;
 };
 
 struct TextPart {
