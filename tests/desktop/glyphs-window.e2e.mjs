@@ -78,7 +78,8 @@ test('two Chinese characters and two emoji of the interface draw as different gl
   // Colour emoji: the icons are drawn in colour, the Chinese characters in the text's black.
   for (const g of [emojiA, emojiB])
     assert.ok(g.colour > 50, `${g.text} is not drawn in colour (${g.colour} coloured pixels)`);
-  assert.equal(cjkA.colour + cjkB.colour, 0, 'Chinese characters should draw in black');
+  // (Black text may get a coloured fringe where the screen's settings ask for subpixel smoothing.)
+  for (const g of [cjkA, cjkB]) assert.ok(g.colour < g.ink / 5, `${g.text} should draw in black, not in colour`);
 });
 
 test('the page in Chinese shows its texts as glyphs in the window', { skip }, async () => {
