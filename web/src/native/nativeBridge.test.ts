@@ -139,7 +139,9 @@ describe('outside the desktop program', () => {
       throw new TypeError('Failed to fetch');
     });
     vi.stubGlobal('fetch', fetchSpy);
-    await expect(bridge.pingBackend('')).resolves.toEqual({ ok: false, status: 0, latency_ms: 0 });
+    const result = await bridge.pingBackend('');
+    expect(result).toEqual({ ok: false, latency_ms: 0, status: 0 });
+    expect(Object.keys(result)).toEqual(['ok', 'latency_ms', 'status']);
     expect(fetchSpy).toHaveBeenCalledWith('http://127.0.0.1:8080/health');
   });
 });
@@ -207,7 +209,10 @@ describe('inside the desktop program', () => {
     ['healthy', () => ({ ok: true, latency_ms: 12, status: 200 }), { ok: true, latency_ms: 12, status: 200 }],
   ])('pingBackend when %s', async (_name, handler, expected) => {
     runtime.handlers.set('ping_backend', handler);
-    await expect(bridge.pingBackend('')).resolves.toEqual(expected);
+    const result = await bridge.pingBackend('');
+    expect(result).toEqual(expected);
+    // The record keeps its keys in the order it is listed in, as the native side writes it.
+    expect(Object.keys(result)).toEqual(['ok', 'latency_ms', 'status']);
     expect(runtime.calls[0]).toEqual({ cmd: 'ping_backend', args: { url: 'http://127.0.0.1:8080' } });
   });
 

@@ -135,14 +135,14 @@ export async function setWindowTitle(title: string): Promise<void> {
   await mod.getCurrentWindow().setTitle(title);
 }
 
-const offline: PingResult = { ok: false, status: 0, latency_ms: 0 };
+const offline: PingResult = { ok: false, latency_ms: 0, status: 0 };
 
 function asPingResult(value: unknown): PingResult {
   if (typeof value !== 'object' || value === null) return { ...offline };
   const record = value as Record<string, unknown>;
   const status = typeof record.status === 'number' ? record.status : 0;
   const latency = typeof record.latency_ms === 'number' ? record.latency_ms : 0;
-  return { ok: record.ok === true, status, latency_ms: latency };
+  return { ok: record.ok === true, latency_ms: latency, status };
 }
 
 /** Never rejects: an unreachable service is the offline result. */
@@ -159,7 +159,7 @@ export async function pingBackend(baseUrl: string): Promise<PingResult> {
     const started = performance.now();
     const response = await fetch(`${url.replace(/\/+$/, '')}/health`);
     const latency = Math.round(performance.now() - started);
-    return { ok: response.status >= 200 && response.status <= 299, status: response.status, latency_ms: latency };
+    return { ok: response.status >= 200 && response.status <= 299, latency_ms: latency, status: response.status };
   } catch {
     return { ...offline };
   }
