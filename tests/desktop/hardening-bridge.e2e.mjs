@@ -65,13 +65,16 @@ async function listen(server) {
 }
 
 async function waitForBridge() {
-  await waitFor(async () => {
-    try {
-      return (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object';
-    } catch {
-      return false;
-    }
-  }, { timeoutMs: 20000, what: 'the bridge object in the page' });
+  await waitFor(
+    async () => {
+      try {
+        return (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object';
+      } catch {
+        return false;
+      }
+    },
+    { timeoutMs: 20000, what: 'the bridge object in the page' },
+  );
 }
 
 before(async () => {
@@ -79,7 +82,11 @@ before(async () => {
   session = await startSession();
   openLog = path.join(session.root, 'opened.log');
   session.env.VARNU_OPEN_LOG = openLog;
-  await runOk(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [session.env.XDG_DATA_HOME, session.env.XDG_CONFIG_HOME], { env: session.env });
+  await runOk(
+    path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'),
+    [session.env.XDG_DATA_HOME, session.env.XDG_CONFIG_HOME],
+    { env: session.env },
+  );
   localFile = path.join(session.dirs.home, 'local.txt');
   fs.writeFileSync(localFile, 'local text');
   uploadFile = path.join(session.dirs.home, 'upload.txt');
@@ -97,11 +104,14 @@ after(async () => {
   await session?.stop();
 });
 
-const uploadArgs = (backendUrl) => ({ args: { paths: [uploadFile], backendUrl, sessionId: null, projectId: 'p1', authToken: null, csrfToken: null } });
+const uploadArgs = (backendUrl) => ({
+  args: { paths: [uploadFile], backendUrl, sessionId: null, projectId: 'p1', authToken: null, csrfToken: null },
+});
 
 // Starts `calls` in the page without waiting; their outcomes land in window.__held[key] as {ok, text, ms}.
 function startHeld(key, calls) {
-  return wd.execute(`
+  return wd.execute(
+    `
     const [key, calls] = arguments;
     window.__held = window.__held || {};
     const out = (window.__held[key] = []);
@@ -114,29 +124,41 @@ function startHeld(key, calls) {
         (v) => Object.assign(slot, { done: true, ok: true, text: JSON.stringify(v), ms: performance.now() - t0 }),
         (e) => Object.assign(slot, { done: true, ok: false, text: String(e), ms: performance.now() - t0 }));
     }
-    return out.length;`, [key, calls]);
+    return out.length;`,
+    [key, calls],
+  );
 }
 
 const held = (key) => wd.execute('return window.__held[arguments[0]];', [key]);
 
-test('local commands answer promptly while a hundred network calls hang or drip, and each of those ends on its own limit', { skip }, async () => {
-  // Uploads of a page that goes away: their replies arrive about a minute later, to nobody.
-  await startHeld('gone', Array.from({ length: 10 }, () => ['upload_drop', uploadArgs(silentUrl)]));
-  await wd.execute('location.reload(); return null;');
-  await sleep(500);
-  await waitForBridge();
+test(
+  'local commands answer promptly while a hundred network calls hang or drip, and each of those ends on its own limit',
+  { skip },
+  async () => {
+    // Uploads of a page that goes away: their replies arrive about a minute later, to nobody.
+    await startHeld(
+      'gone',
+      Array.from({ length: 10 }, () => ['upload_drop', uploadArgs(silentUrl)]),
+    );
+    await wd.execute('location.reload(); return null;');
+    await sleep(500);
+    await waitForBridge();
 
-  const calls = [
-    ...Array.from({ length: 40 }, () => ['ping_backend', { url: silentUrl }]),
-    ...Array.from({ length: 10 }, () => ['ping_backend', { url: dripUrl }]),
-    ...Array.from({ length: 40 }, () => ['upload_drop', uploadArgs(silentUrl)]),
-    ...Array.from({ length: 10 }, () => ['upload_drop', uploadArgs(dripUrl)]),
-  ];
-  const connectedBefore = silentConnections;
-  assert.equal(await startHeld('net', calls), 100);
-  await waitFor(() => silentConnections - connectedBefore >= 80, { timeoutMs: 15000, what: 'eighty calls waiting on the silent service' });
+    const calls = [
+      ...Array.from({ length: 40 }, () => ['ping_backend', { url: silentUrl }]),
+      ...Array.from({ length: 10 }, () => ['ping_backend', { url: dripUrl }]),
+      ...Array.from({ length: 40 }, () => ['upload_drop', uploadArgs(silentUrl)]),
+      ...Array.from({ length: 10 }, () => ['upload_drop', uploadArgs(dripUrl)]),
+    ];
+    const connectedBefore = silentConnections;
+    assert.equal(await startHeld('net', calls), 100);
+    await waitFor(() => silentConnections - connectedBefore >= 80, {
+      timeoutMs: 15000,
+      what: 'eighty calls waiting on the silent service',
+    });
 
-  const local = await inPage(`
+    const local = await inPage(
+      `
     const timed = async (cmd, args) => {
       const t0 = performance.now();
       const r = await rt.invoke(cmd, args).then((v) => ({ ok: true, v }), (e) => ({ ok: false, e: String(e) }));
@@ -149,52 +171,63 @@ test('local commands answer promptly while a hundred network calls hang or drip,
       await timed('plugin:window|title', { label: 'main' }),
       await timed('plugin:os|os_type', {}),
       await timed('plugin:path|join', { paths: ['/a', 'b'] }),
-    ];`, [localFile]);
-  assert.equal(local.ok, true, local.error);
-  const byCmd = Object.fromEntries(local.value.map((r) => [r.cmd, r]));
-  assert.deepEqual(byCmd.read_dropped_file.v, 'local text');
-  assert.equal(byCmd.open_url.ok, true, byCmd.open_url.e);
-  assert.equal(byCmd.capture_screenshot.ok, false);
-  assert.equal(byCmd['plugin:os|os_type'].v, 'linux');
-  // Starved, these waited more than a minute; here they take milliseconds (the bound is loose for slow builds).
-  for (const r of local.value) assert.ok(r.ms < 3000, `${r.cmd} took ${r.ms} ms: ${JSON.stringify(local.value.map((x) => [x.cmd, x.ms]))}`);
-  await waitFor(() => fs.existsSync(openLog) && fs.readFileSync(openLog, 'utf8').includes('https://127.0.0.1/while-busy'), {
-    timeoutMs: 10000, what: 'the opener to get the address',
-  });
+    ];`,
+      [localFile],
+    );
+    assert.equal(local.ok, true, local.error);
+    const byCmd = Object.fromEntries(local.value.map((r) => [r.cmd, r]));
+    assert.deepEqual(byCmd.read_dropped_file.v, 'local text');
+    assert.equal(byCmd.open_url.ok, true, byCmd.open_url.e);
+    assert.equal(byCmd.capture_screenshot.ok, false);
+    assert.equal(byCmd['plugin:os|os_type'].v, 'linux');
+    // Starved, these waited more than a minute; here they take milliseconds (the bound is loose for slow builds).
+    for (const r of local.value)
+      assert.ok(r.ms < 3000, `${r.cmd} took ${r.ms} ms: ${JSON.stringify(local.value.map((x) => [x.cmd, x.ms]))}`);
+    await waitFor(
+      () => fs.existsSync(openLog) && fs.readFileSync(openLog, 'utf8').includes('https://127.0.0.1/while-busy'),
+      {
+        timeoutMs: 10000,
+        what: 'the opener to get the address',
+      },
+    );
 
-  // The page keeps calling while the silent calls run into their limits and the gone page's replies come back.
-  const started = Date.now();
-  let calls_made = 0;
-  let silentDone = false;
-  while (Date.now() - started < 110000) {
-    const title = await invoke('plugin:window|title', { label: 'main' });
-    assert.equal(title.ok, true, title.error);
-    calls_made += 1;
-    const outcome = await held('net');
-    // Pings end on their 10 s limit, uploads on their minute of inactivity: the silent ones all end.
-    if (outcome.slice(0, 50).filter((s) => s.done).length >= 40 && outcome.slice(50, 90).every((s) => s.done)) {
-      silentDone = true;
-      if (Date.now() - started > 10000) break;
+    // The page keeps calling while the silent calls run into their limits and the gone page's replies come back.
+    const started = Date.now();
+    let calls_made = 0;
+    let silentDone = false;
+    while (Date.now() - started < 110000) {
+      const title = await invoke('plugin:window|title', { label: 'main' });
+      assert.equal(title.ok, true, title.error);
+      calls_made += 1;
+      const outcome = await held('net');
+      // Pings end on their 10 s limit, uploads on their minute of inactivity: the silent ones all end.
+      if (outcome.slice(0, 50).filter((s) => s.done).length >= 40 && outcome.slice(50, 90).every((s) => s.done)) {
+        silentDone = true;
+        if (Date.now() - started > 10000) break;
+      }
+      await sleep(200);
     }
-    await sleep(200);
-  }
-  assert.ok(silentDone, 'every call to the silent service ended');
-  const outcome = await held('net');
-  const silent = [...outcome.slice(0, 40), ...outcome.slice(50, 90)];
-  for (const slot of silent) {
-    assert.equal(slot.ok, false, slot.text);
-    assert.doesNotMatch(slot.text, /dropped|not allowed|not found/, slot.text);
-  }
-  // Each ended on its own limit, not all at the end of a queue: pings within their 10 s limit and a margin.
-  for (const slot of outcome.slice(0, 40)) assert.ok(slot.ms < 20000, `a ping took ${slot.ms} ms: ${slot.text}`);
-  // A few more calls after the late replies: the window is alive and answers.
-  await sleep(3000);
-  assert.deepEqual((await invoke('plugin:os|os_type', {})).value, 'linux');
-  assert.ok(calls_made > 20);
-});
+    assert.ok(silentDone, 'every call to the silent service ended');
+    const outcome = await held('net');
+    const silent = [...outcome.slice(0, 40), ...outcome.slice(50, 90)];
+    for (const slot of silent) {
+      assert.equal(slot.ok, false, slot.text);
+      assert.doesNotMatch(slot.text, /dropped|not allowed|not found/, slot.text);
+    }
+    // Each ended on its own limit, not all at the end of a queue: pings within their 10 s limit and a margin.
+    for (const slot of outcome.slice(0, 40)) assert.ok(slot.ms < 20000, `a ping took ${slot.ms} ms: ${slot.text}`);
+    // A few more calls after the late replies: the window is alive and answers.
+    await sleep(3000);
+    assert.deepEqual((await invoke('plugin:os|os_type', {})).value, 'linux');
+    assert.ok(calls_made > 20);
+  },
+);
 
-test('a deeply nested or oversized message is refused with a clear text and the window stays responsive', { skip }, async () => {
-  const result = await inPage(`
+test(
+  'a deeply nested or oversized message is refused with a clear text and the window stays responsive',
+  { skip },
+  async () => {
+    const result = await inPage(`
     const settle = (p) => p.then((v) => ({ ok: true, v }), (e) => ({ ok: false, e: String(e) }));
     // A raw post answers with the envelope's JSON text.
     const settleRaw = (p) => settle(p.then((v) => (typeof v === 'string' ? JSON.parse(v) : v)));
@@ -216,15 +249,22 @@ test('a deeply nested or oversized message is refused with a clear text and the 
     out.rawBigMs = performance.now() - t0;
     out.after = await settle(rt.invoke('plugin:window|title', { label: 'main' }));
     return out;`);
-  assert.equal(result.ok, true, result.error);
-  const r = result.value;
-  assert.deepEqual(r.deep, { ok: false, e: 'invalid args for command `plugin:window|title`: nested deeper than 128 levels' });
-  assert.equal(r.deeper.ok, false);
-  assert.match(r.deeper.e, /^invalid args for command `plugin:window\|title`: /);
-  assert.notEqual(r.rawDeep.e, 'no answer', 'every message gets an answer');
-  assert.deepEqual(r.rawDeep, { ok: true, v: { ok: false, error: 'Command x not allowed by ACL' } });
-  assert.deepEqual(r.big, { ok: false, e: 'invalid args for command `plugin:window|title`: the arguments are longer than 16777216 characters' });
-  assert.deepEqual(r.rawBig, { ok: true, v: { ok: false, error: 'Command x not allowed by ACL' } });
-  assert.equal(r.after.ok, true);
-  assert.equal(await wd.execute('return 2 + 2;'), 4);
-});
+    assert.equal(result.ok, true, result.error);
+    const r = result.value;
+    assert.deepEqual(r.deep, {
+      ok: false,
+      e: 'invalid args for command `plugin:window|title`: nested deeper than 128 levels',
+    });
+    assert.equal(r.deeper.ok, false);
+    assert.match(r.deeper.e, /^invalid args for command `plugin:window\|title`: /);
+    assert.notEqual(r.rawDeep.e, 'no answer', 'every message gets an answer');
+    assert.deepEqual(r.rawDeep, { ok: true, v: { ok: false, error: 'Command x not allowed by ACL' } });
+    assert.deepEqual(r.big, {
+      ok: false,
+      e: 'invalid args for command `plugin:window|title`: the arguments are longer than 16777216 characters',
+    });
+    assert.deepEqual(r.rawBig, { ok: true, v: { ok: false, error: 'Command x not allowed by ACL' } });
+    assert.equal(r.after.ok, true);
+    assert.equal(await wd.execute('return 2 + 2;'), 4);
+  },
+);

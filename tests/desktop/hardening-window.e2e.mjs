@@ -46,7 +46,11 @@ before(async () => {
   fs.writeFileSync(path.join(session.env.XDG_CONFIG_HOME, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
   openLog = path.join(session.root, 'opened.log');
   session.env.VARNU_OPEN_LOG = openLog;
-  await runOk(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [session.env.XDG_DATA_HOME, session.env.XDG_CONFIG_HOME], { env: session.env });
+  await runOk(
+    path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'),
+    [session.env.XDG_DATA_HOME, session.env.XDG_CONFIG_HOME],
+    { env: session.env },
+  );
 
   outside = http.createServer((req, res) => {
     hits.push(req.url);
@@ -63,16 +67,20 @@ before(async () => {
 
   wd = await WebDriverSession.start(session);
   await waitFor(async () => (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object', {
-    timeoutMs: 20000, what: 'the bridge object in the page',
+    timeoutMs: 20000,
+    what: 'the bridge object in the page',
   });
   // The page routes itself once at start-up; let its address settle before comparing it.
   let last = null;
   let since = Date.now();
-  await waitFor(async () => {
-    const url = await wd.url();
-    if (url !== last) [last, since] = [url, Date.now()];
-    return Date.now() - since >= 1500 ? true : null;
-  }, { timeoutMs: 30000, what: "the page's address to settle" });
+  await waitFor(
+    async () => {
+      const url = await wd.url();
+      if (url !== last) [last, since] = [url, Date.now()];
+      return Date.now() - since >= 1500 ? true : null;
+    },
+    { timeoutMs: 30000, what: "the page's address to settle" },
+  );
 });
 after(async () => {
   await wd?.quit();
@@ -82,7 +90,9 @@ after(async () => {
 
 // The app's own page is still the one shown: the same document (a marker set on it survives) on the app's origin.
 async function assertAppStillShown(marker, what) {
-  const state = await wd.execute('return { origin: location.origin, marker: window.__hardeningMarker ?? null, bridge: typeof window.__RT_INTERNALS__ };');
+  const state = await wd.execute(
+    'return { origin: location.origin, marker: window.__hardeningMarker ?? null, bridge: typeof window.__RT_INTERNALS__ };',
+  );
   assert.deepEqual(state, { origin: ORIGIN, marker, bridge: 'object' }, what);
 }
 
@@ -94,76 +104,105 @@ async function userClick(selector) {
   await wd.command('POST', `/element/${id}/click`, {});
 }
 
-test('every kind of navigation elsewhere leaves the app shown and hands the address to the desktop once', { skip }, async () => {
-  await wd.execute('window.__hardeningMarker = "nav";');
-  const scripted = [
-    ['link', 'const a = document.createElement("a"); a.href = u; document.body.append(a); a.click(); a.remove();'],
-    ['form', 'const f = document.createElement("form"); f.action = u; f.method = "get"; const i = document.createElement("input"); i.name = "q"; i.value = "1"; f.append(i); document.body.append(f); f.submit(); f.remove();'],
-    ['assign', 'location.assign(u);'],
-    ['href', 'location.href = u;'],
-    ['replace', 'location.replace(u);'],
-    ['refresh', 'const m = document.createElement("meta"); m.httpEquiv = "refresh"; m.content = "0;url=" + u; document.head.append(m);'],
-    ['top', 'window.open(u, "_top");'],
-    ['mail', null],
-  ];
-  for (const [kind, script] of scripted) {
-    const address = kind === 'mail' ? 'mailto:team@example.invalid' : `${out}/${kind}`;
-    const expected = kind === 'form' ? `${address}?q=1` : address;
-    const body = script ?? 'location.href = u;';
-    await wd.execute(`const u = arguments[0]; ${body} return null;`, [address]);
-    await waitFor(() => opened().includes(expected), { timeoutMs: 10000, what: `the desktop handler to get the ${kind} address` });
-    await sleep(300);
-    assert.equal(opened().filter((a) => a === expected).length, 1, `${kind}: handed over once`);
-    await assertAppStillShown('nav', kind);
-  }
-  // New windows are requests too: a target=_blank link and window.open(url), both from a real click.
-  await wd.execute(`
+test(
+  'every kind of navigation elsewhere leaves the app shown and hands the address to the desktop once',
+  { skip },
+  async () => {
+    await wd.execute('window.__hardeningMarker = "nav";');
+    const scripted = [
+      ['link', 'const a = document.createElement("a"); a.href = u; document.body.append(a); a.click(); a.remove();'],
+      [
+        'form',
+        'const f = document.createElement("form"); f.action = u; f.method = "get"; const i = document.createElement("input"); i.name = "q"; i.value = "1"; f.append(i); document.body.append(f); f.submit(); f.remove();',
+      ],
+      ['assign', 'location.assign(u);'],
+      ['href', 'location.href = u;'],
+      ['replace', 'location.replace(u);'],
+      [
+        'refresh',
+        'const m = document.createElement("meta"); m.httpEquiv = "refresh"; m.content = "0;url=" + u; document.head.append(m);',
+      ],
+      ['top', 'window.open(u, "_top");'],
+      ['mail', null],
+    ];
+    for (const [kind, script] of scripted) {
+      const address = kind === 'mail' ? 'mailto:team@example.invalid' : `${out}/${kind}`;
+      const expected = kind === 'form' ? `${address}?q=1` : address;
+      const body = script ?? 'location.href = u;';
+      await wd.execute(`const u = arguments[0]; ${body} return null;`, [address]);
+      await waitFor(() => opened().includes(expected), {
+        timeoutMs: 10000,
+        what: `the desktop handler to get the ${kind} address`,
+      });
+      await sleep(300);
+      assert.equal(opened().filter((a) => a === expected).length, 1, `${kind}: handed over once`);
+      await assertAppStillShown('nav', kind);
+    }
+    // New windows are requests too: a target=_blank link and window.open(url), both from a real click.
+    await wd.execute(
+      `
     const bar = document.createElement('div');
     bar.style.cssText = 'position:fixed;left:0;top:0;z-index:2147483647;background:#fff';
     bar.innerHTML = '<a id="hz-blank" target="_blank" href="' + arguments[0] + '/blank">blank</a> <button id="hz-open">open</button>';
     document.body.append(bar);
     document.getElementById('hz-open').onclick = () => window.open(arguments[0] + '/new-window');
     window.__hardeningBar = bar;
-    return null;`, [out]);
-  for (const [selector, address] of [['#hz-blank', `${out}/blank`], ['#hz-open', `${out}/new-window`]]) {
-    await userClick(selector);
-    await waitFor(() => opened().includes(address), { timeoutMs: 10000, what: `the desktop handler to get ${address}` });
-    await sleep(300);
-    assert.equal(opened().filter((a) => a === address).length, 1, `${selector}: handed over once`);
-    await assertAppStillShown('nav', selector);
-  }
-  await wd.execute('window.__hardeningBar.remove(); return null;');
-  // An address outside the open pattern goes nowhere at all.
-  const before = opened().length;
-  await wd.execute('location.href = "ftp://127.0.0.1/x"; return null;');
-  await sleep(500);
-  await assertAppStillShown('nav', 'ftp');
-  assert.equal(opened().length, before);
-  assert.deepEqual(hits, [], 'the outside site was never reached');
-});
+    return null;`,
+      [out],
+    );
+    for (const [selector, address] of [
+      ['#hz-blank', `${out}/blank`],
+      ['#hz-open', `${out}/new-window`],
+    ]) {
+      await userClick(selector);
+      await waitFor(() => opened().includes(address), {
+        timeoutMs: 10000,
+        what: `the desktop handler to get ${address}`,
+      });
+      await sleep(300);
+      assert.equal(opened().filter((a) => a === address).length, 1, `${selector}: handed over once`);
+      await assertAppStillShown('nav', selector);
+    }
+    await wd.execute('window.__hardeningBar.remove(); return null;');
+    // An address outside the open pattern goes nowhere at all.
+    const before = opened().length;
+    await wd.execute('location.href = "ftp://127.0.0.1/x"; return null;');
+    await sleep(500);
+    await assertAppStillShown('nav', 'ftp');
+    assert.equal(opened().length, before);
+    assert.deepEqual(hits, [], 'the outside site was never reached');
+  },
+);
 
-test('the asset file chain fails at its first step: no outside page, no download, no asset document', { skip }, async () => {
-  await wd.execute('window.__hardeningMarker = "chain";');
-  fs.writeFileSync(path.join(downloads, 'photo.png'), 'not really a png');
-  // Step one: the outside page never shows in the window.
-  await wd.execute('location.assign(arguments[0]); return null;', [`${out}/attack`]);
-  await waitFor(() => opened().includes(`${out}/attack`), { timeoutMs: 10000, what: 'the attack address handed over' });
-  await sleep(500);
-  await assertAppStillShown('chain', 'after the outside page');
-  // Nothing the web view fetches is saved: not a blob, nor a data address, nor an attachment of the app's own.
-  await wd.execute(`
+test(
+  'the asset file chain fails at its first step: no outside page, no download, no asset document',
+  { skip },
+  async () => {
+    await wd.execute('window.__hardeningMarker = "chain";');
+    fs.writeFileSync(path.join(downloads, 'photo.png'), 'not really a png');
+    // Step one: the outside page never shows in the window.
+    await wd.execute('location.assign(arguments[0]); return null;', [`${out}/attack`]);
+    await waitFor(() => opened().includes(`${out}/attack`), {
+      timeoutMs: 10000,
+      what: 'the attack address handed over',
+    });
+    await sleep(500);
+    await assertAppStillShown('chain', 'after the outside page');
+    // Nothing the web view fetches is saved: not a blob, nor a data address, nor an attachment of the app's own.
+    await wd.execute(`
     const save = (href, name) => { const a = document.createElement('a'); a.href = href; a.download = name; document.body.append(a); a.click(); a.remove(); };
     save(URL.createObjectURL(new Blob(['<script>1</script>'], { type: 'text/html' })), 'blob.html');
     save('data:text/html,<p>x</p>', 'data.html');
     return null;`);
-  // A file that did land in the download folder (put there by the test) is no document of the asset origin either:
-  // neither as the window's page nor in a frame.
-  const payload = path.join(downloads, 'payload.html');
-  fs.writeFileSync(payload, `<script>fetch('${out}/exfil?from=asset-document')</script>`);
-  await wd.execute('location.href = arguments[0]; return null;', [assetUrl(payload)]);
-  await sleep(500);
-  await assertAppStillShown('chain', 'after the asset address');
-  const frame = await inPage(`
+    // A file that did land in the download folder (put there by the test) is no document of the asset origin either:
+    // neither as the window's page nor in a frame.
+    const payload = path.join(downloads, 'payload.html');
+    fs.writeFileSync(payload, `<script>fetch('${out}/exfil?from=asset-document')</script>`);
+    await wd.execute('location.href = arguments[0]; return null;', [assetUrl(payload)]);
+    await sleep(500);
+    await assertAppStillShown('chain', 'after the asset address');
+    const frame = await inPage(
+      `
     const f = document.createElement('iframe');
     f.src = a[0];
     document.body.append(f);
@@ -171,23 +210,33 @@ test('the asset file chain fails at its first step: no outside page, no download
     let where = null;
     try { where = f.contentWindow.location.href; } catch (e) { where = 'cross-origin: ' + e; }
     f.remove();
-    return where;`, [assetUrl(payload)]);
-  assert.equal(frame.ok, true, frame.error);
-  assert.equal(frame.value, 'about:blank', 'the frame never loaded the asset document');
-  await sleep(1500);
-  assert.deepEqual(fs.readdirSync(downloads).sort(), ['payload.html', 'photo.png'], 'no download landed');
-  assert.deepEqual(hits, [], 'nothing reached the outside site');
-});
+    return where;`,
+      [assetUrl(payload)],
+    );
+    assert.equal(frame.ok, true, frame.error);
+    assert.equal(frame.value, 'about:blank', 'the frame never loaded the asset document');
+    await sleep(1500);
+    assert.deepEqual(fs.readdirSync(downloads).sort(), ['payload.html', 'photo.png'], 'no download landed');
+    assert.deepEqual(hits, [], 'nothing reached the outside site');
+  },
+);
 
-test('asset:// serves the app page with a sandboxing policy and refuses requests that name another origin', { skip }, async () => {
-  const file = path.join(downloads, 'served.txt');
-  fs.writeFileSync(file, 'served');
-  const own = await inPage(`
+test(
+  'asset:// serves the app page with a sandboxing policy and refuses requests that name another origin',
+  { skip },
+  async () => {
+    const file = path.join(downloads, 'served.txt');
+    fs.writeFileSync(file, 'served');
+    const own = await inPage(
+      `
     const r = await fetch(a[0]);
-    return { status: r.status, csp: r.headers.get('content-security-policy'), text: await r.text() };`, [assetUrl(file)]);
-  assert.deepEqual(own.value, { status: 200, csp: 'sandbox', text: 'served' });
-  // A frame with an opaque origin (sandboxed, scripts allowed) asks with "Origin: null": refused.
-  const sandboxed = await inPage(`
+    return { status: r.status, csp: r.headers.get('content-security-policy'), text: await r.text() };`,
+      [assetUrl(file)],
+    );
+    assert.deepEqual(own.value, { status: 200, csp: 'sandbox', text: 'served' });
+    // A frame with an opaque origin (sandboxed, scripts allowed) asks with "Origin: null": refused.
+    const sandboxed = await inPage(
+      `
     const f = document.createElement('iframe');
     f.setAttribute('sandbox', 'allow-scripts');
     f.srcdoc = '<script>fetch(' + JSON.stringify(a[0]) + ').then(async (r) => parent.postMessage({ status: r.status, text: await r.text() }, "*"), (e) => parent.postMessage({ failed: String(e) }, "*"));</script>';
@@ -195,23 +244,36 @@ test('asset:// serves the app page with a sandboxing policy and refuses requests
     document.body.append(f);
     const got = await Promise.race([answer, new Promise((r) => setTimeout(() => r('no answer'), 8000))]);
     f.remove();
-    return got;`, [assetUrl(file)]);
-  assert.equal(sandboxed.ok, true, sandboxed.error);
-  assert.notEqual(sandboxed.value, 'no answer');
-  assert.ok(sandboxed.value.failed || sandboxed.value.status === 403, JSON.stringify(sandboxed.value));
-  assert.notEqual(sandboxed.value.text, 'served');
-});
+    return got;`,
+      [assetUrl(file)],
+    );
+    assert.equal(sandboxed.ok, true, sandboxed.error);
+    assert.notEqual(sandboxed.value, 'no answer');
+    assert.ok(sandboxed.value.failed || sandboxed.value.status === 403, JSON.stringify(sandboxed.value));
+    assert.notEqual(sandboxed.value.text, 'served');
+  },
+);
 
 test('a FIFO swapped in for an asset leaves the window responsive', { skip }, async () => {
   const target = path.join(downloads, 'swapped.bin');
   fs.writeFileSync(target, 'regular');
   // Swaps a regular file and a FIFO without a writer under one name, as fast as it can, for a bounded time.
-  const swapper = spawn('timeout', ['12', 'sh', '-c',
-    'cd "$1" && while :; do printf regular > .r; mv -f .r swapped.bin; mkfifo .f; mv -f .f swapped.bin; done', 'swap', downloads],
-  { stdio: 'ignore' });
+  const swapper = spawn(
+    'timeout',
+    [
+      '12',
+      'sh',
+      '-c',
+      'cd "$1" && while :; do printf regular > .r; mv -f .r swapped.bin; mkfifo .f; mv -f .f swapped.bin; done',
+      'swap',
+      downloads,
+    ],
+    { stdio: 'ignore' },
+  );
   try {
     await sleep(300);
-    const result = await inPage(`
+    const result = await inPage(
+      `
       const statuses = {};
       for (let i = 0; i < 150; i++) {
         // 200 with the regular file's text, 404 for the FIFO, 403 when the file was replaced while it was being opened.
@@ -220,7 +282,9 @@ test('a FIFO swapped in for an asset leaves the window responsive', { skip }, as
         if (i % 10 === 0) await new Promise((r) => { const img = new Image(); img.onload = img.onerror = r; img.src = a[0] + '?i=' + i; });
       }
       const title = await rt.invoke('plugin:window|title', { label: 'main' });
-      return { statuses, title: typeof title };`, [assetUrl(target)]);
+      return { statuses, title: typeof title };`,
+      [assetUrl(target)],
+    );
     assert.equal(result.ok, true, result.error);
     assert.equal(result.value.title, 'string');
     const total = Object.values(result.value.statuses).reduce((a, b) => a + b, 0);
@@ -243,7 +307,10 @@ test('a hard link in a scope folder to a file elsewhere is refused', { skip }, a
   const secret = path.join(session.dirs.home, 'private.txt');
   fs.writeFileSync(secret, 'private');
   fs.linkSync(secret, path.join(downloads, 'hard.txt'));
-  const r = await inPage('const r = await fetch(a[0]); return { status: r.status, text: r.ok ? await r.text() : "" };', [assetUrl(path.join(downloads, 'hard.txt'))]);
+  const r = await inPage(
+    'const r = await fetch(a[0]); return { status: r.status, text: r.ok ? await r.text() : "" };',
+    [assetUrl(path.join(downloads, 'hard.txt'))],
+  );
   assert.deepEqual(r.value, { status: 403, text: '' });
 });
 
