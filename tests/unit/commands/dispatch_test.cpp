@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "commands/commands.hpp"
 #include "commands/dispatch.hpp"
 #include "fake_runtime.hpp"
@@ -82,4 +85,19 @@ TEST(Dispatch, KnownNamesReturnAtOnceAndReplyExactlyOnce) {
     EXPECT_EQ(call.sink->resolved, c.resolved) << c.name;
     EXPECT_EQ(call.sink->text, c.text) << c.name;
   }
+}
+
+TEST(Dispatch, AnOpenUrlThatWaitedTooLongForAThreadIsDroppedNotRun) {
+  rt::AppHandle app;
+  // A refused address shows which way the call went: dropped before running, or run and refused.
+  Call late("open_url", {{"url", "file:///etc/passwd"}});
+  ASSERT_TRUE(dispatch_command(app, late.inv));
+  std::this_thread::sleep_for(std::chrono::milliseconds(10'500));  // longer than the queue limit
+  drain();
+  EXPECT_EQ(late.sink->replies, 1);
+  EXPECT_EQ(late.sink->text, "dropped: the call waited too long to run");
+  Call prompt("open_url", {{"url", "file:///etc/passwd"}});
+  ASSERT_TRUE(dispatch_command(app, prompt.inv));
+  drain();
+  EXPECT_EQ(prompt.sink->text, std::string(varnu::commands::kOpenRefused));
 }
