@@ -125,7 +125,7 @@ export function CompanyGoalsDrawer() {
                 onChange={(event) =>
                   edit((d) => setPriority(d, index, { status: event.target.value as PriorityStatus }))
                 }
-                className="w-24 shrink-0 rounded-lg border border-line bg-surface px-2 py-2 text-xs text-ink"
+                className="w-24 shrink-0 rounded-lg border border-line bg-surface px-2 py-2 text-xs text-ink dark:[color-scheme:dark]"
               >
                 {priorityStatuses.map((status) => (
                   <option key={status} value={status}>

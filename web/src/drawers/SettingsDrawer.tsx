@@ -6,8 +6,10 @@ import { InlineField, LabeledSection } from '../shared/ui';
 import { committableBackendUrl } from './backendAddress';
 import { DrawerShell } from './DrawerShell';
 
+// WebKitGTK draws a select with the GTK theme unless told the scheme: without it the dark theme gets
+// light text on a light box.
 const selectClass =
-  'rounded-md border border-line bg-surface px-2 py-1 text-sm text-ink focus:border-brand focus:outline-none';
+  'rounded-md border border-line bg-surface px-2 py-1 text-sm text-ink focus:border-brand focus:outline-none dark:[color-scheme:dark]';
 
 export function SettingsDrawer() {
   const theme = useAppStore((s) => s.theme);

@@ -50,7 +50,7 @@ export function WorkflowNodeCard(props: WorkflowNodeCardProps) {
         <select
           data-testid="native-workflow-node-type"
           aria-label={t(T.nodeType)}
-          className="shrink-0 rounded-md border border-line bg-surface px-1 py-1 text-sm text-ink"
+          className="shrink-0 rounded-md border border-line bg-surface px-1 py-1 text-sm text-ink dark:[color-scheme:dark]"
           value={human ? 'HUMAN_GATE' : 'AI'}
           onChange={(event) => props.onType(event.target.value === 'HUMAN_GATE' ? 'HUMAN_GATE' : 'AI')}
         >
@@ -97,7 +97,7 @@ export function WorkflowNodeCard(props: WorkflowNodeCardProps) {
         <select
           data-testid="native-workflow-node-ai-select"
           aria-label={t(T.pickAi)}
-          className="mt-2 w-full rounded-md border border-line bg-surface px-2 py-1 text-sm text-ink"
+          className="mt-2 w-full rounded-md border border-line bg-surface px-2 py-1 text-sm text-ink dark:[color-scheme:dark]"
           value={selected}
           onChange={(event) => props.onPickAgent(event.target.value)}
         >

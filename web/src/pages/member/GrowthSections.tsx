@@ -83,7 +83,7 @@ export function GrowthProfileSection({ name, draft, saving, onChange, onSave }: 
             data-testid="member-growth-depth"
             value={String(draft.depth)}
             onChange={(event) => onChange({ depth: Number(event.target.value) })}
-            className={fieldClass}
+            className={`${fieldClass} dark:[color-scheme:dark]`}
           >
             {(memoryDepths as readonly number[]).includes(draft.depth) ? null : (
               <option value={String(draft.depth)}>{t(growthDepthText(draft.depth))}</option>
