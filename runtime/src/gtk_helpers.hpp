@@ -1,28 +1,22 @@
-// Small GTK/GLib helpers shared by the shell's tray and the page's tray and menu plugins.
+// Small GTK/GLib helpers shared by the tray icons and the page's menus.
 #pragma once
 
-#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
 #include <cstdint>
-#include <string>
 
 #include "runtime/global_shortcut.hpp"
 
 namespace rt {
 
-// Removes a private folder of tray images: its files, then the folder itself.
-inline void remove_image_folder(const std::string& dir) {
-  if (dir.empty()) return;
-  if (GDir* d = g_dir_open(dir.c_str(), 0, nullptr)) {
-    while (const char* name = g_dir_read_name(d)) {
-      g_autofree char* path = g_build_filename(dir.c_str(), name, nullptr);
-      g_unlink(path);
-    }
-    g_dir_close(d);
-  }
-  g_rmdir(dir.c_str());
-}
+// Storage that is never destroyed: state that must outlive every exit hook and static destructor (destroying
+// GTK objects during static destruction is unsafe).
+template <class T>
+union Immortal {
+  T value;
+  Immortal() : value() {}
+  ~Immortal() {}
+};
 
 // Accelerator modifiers of a parsed shortcut as GDK's mask.
 inline GdkModifierType gdk_modifiers(std::uint32_t mods) {

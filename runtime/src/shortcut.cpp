@@ -98,10 +98,10 @@ bool key_for(const std::string& text, std::string& code, std::string& keysym) {
 
 }  // namespace
 
-TrayResult<Shortcut> Shortcut::parse(std::string_view text) {
+Result<Shortcut> Shortcut::parse(std::string_view text) {
   const std::string whole(text);
   auto fail = [&](const std::string& why) {
-    return TrayResult<Shortcut>::failure("invalid shortcut \"" + whole + "\": " + why);
+    return Result<Shortcut>::failure("invalid shortcut \"" + whole + "\": " + why);
   };
   std::vector<std::string> parts;
   std::size_t start = 0;

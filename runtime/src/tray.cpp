@@ -1,91 +1,21 @@
-// Tray icons as app indicators: one indicator per icon, its image as a PNG in a private folder, its menu a GtkMenu.
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <glib/gstdio.h>
+// The shell's tray icons: one indicator per icon (see indicator.hpp), its menu built from the shell's Menu.
 #include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
 
 #include "gtk_helpers.hpp"
-#include "indicator_loader.hpp"
+#include "indicator.hpp"
 #include "runtime/global_shortcut.hpp"
 #include "runtime/tray.hpp"
 
 namespace rt {
-namespace {
-
-// Storage that is never destroyed: tray state must outlive every exit hook and static destructor,
-// and destroying GTK objects during static destruction is unsafe.
-template <class T>
-union Immortal {
-  T value;
-  Immortal() : value() {}
-  ~Immortal() {}
-};
-
-// Folders the process made for tray images; removed at exit even when the icons are never torn down.
-std::mutex g_dirs_mutex;
-std::vector<std::string>& tray_dirs() {
-  static Immortal<std::vector<std::string>> dirs;
-  return dirs.value;
-}
-
-
-void remove_dirs_at_exit() {
-  std::lock_guard lock(g_dirs_mutex);
-  for (const auto& d : tray_dirs()) remove_image_folder(d);
-  tray_dirs().clear();
-}
-
-void remember_dir(const std::string& dir) {
-  static std::once_flag once;
-  std::call_once(once, [] { std::atexit(remove_dirs_at_exit); });
-  std::lock_guard lock(g_dirs_mutex);
-  tray_dirs().push_back(dir);
-}
-
-void forget_dir(const std::string& dir) {
-  std::lock_guard lock(g_dirs_mutex);
-  auto& dirs = tray_dirs();
-  for (auto it = dirs.begin(); it != dirs.end(); ++it) {
-    if (*it == dir) {
-      dirs.erase(it);
-      break;
-    }
-  }
-}
-
-
-}  // namespace
 
 struct TrayIcon::Impl {
   std::string id;
-  std::string indicator_id;
-  std::string dir;
-  std::string icon_path;
-  GObject* indicator = nullptr;  // owned
-  GtkWidget* menu = nullptr;     // owned (ref-sunk)
+  std::unique_ptr<detail::Indicator> indicator;
   MenuEventHandler on_menu;
   TrayEventHandler on_tray;
-
-  Impl() = default;
-  Impl(const Impl&) = delete;
-  Impl& operator=(const Impl&) = delete;
-  ~Impl() {
-    if (menu != nullptr) {
-      gtk_widget_destroy(menu);
-      g_object_unref(menu);
-    }
-    if (indicator != nullptr) g_object_unref(indicator);
-    if (!dir.empty()) {
-      remove_image_folder(dir);
-      forget_dir(dir);
-    }
-  }
 };
 
 namespace {
@@ -125,33 +55,32 @@ GtkWidget* build_gtk_menu(const Menu& menu, TrayIcon::Impl* impl) {
 
 }  // namespace
 
-TrayResult<MenuItem> MenuItem::with_id(std::string id, std::string text, bool enabled,
+Result<MenuItem> MenuItem::with_id(std::string id, std::string text, bool enabled,
                                        std::optional<std::string> accelerator) {
-  if (id.empty()) return TrayResult<MenuItem>::failure("menu item \"" + text + "\" has an empty id");
+  if (id.empty()) return Result<MenuItem>::failure("menu item \"" + text + "\" has an empty id");
   if (accelerator) {
     auto parsed = Shortcut::parse(*accelerator);
-    if (!parsed) return TrayResult<MenuItem>::failure("menu item \"" + id + "\": " + parsed.error());
+    if (!parsed) return Result<MenuItem>::failure("menu item \"" + id + "\": " + parsed.error());
   }
   return MenuItem{std::move(id), std::move(text), enabled, std::move(accelerator)};
 }
 
-TrayResult<Menu> Menu::with_items(std::vector<MenuItem> items) {
+Result<Menu> Menu::with_items(std::vector<MenuItem> items) {
   for (std::size_t i = 0; i < items.size(); ++i)
     for (std::size_t j = i + 1; j < items.size(); ++j)
       if (items[i].id == items[j].id)
-        return TrayResult<Menu>::failure("menu item id \"" + items[i].id + "\" is used twice");
+        return Result<Menu>::failure("menu item id \"" + items[i].id + "\" is used twice");
   Menu m;
   m.items_ = std::move(items);
   return m;
 }
 
 const std::string& TrayIcon::id() const { return impl->id; }
-const std::string& TrayIcon::indicator_id() const { return impl->indicator_id; }
-const std::string& TrayIcon::icon_path() const { return impl->icon_path; }
+const std::string& TrayIcon::indicator_id() const { return impl->indicator->indicator_id(); }
+const std::string& TrayIcon::icon_path() const { return impl->indicator->icon_path(); }
 
 void TrayIcon::set_title(const std::optional<std::string>& title) {
-  if (impl && impl->indicator != nullptr)
-    detail::indicator_api().set_label(impl->indicator, title ? title->c_str() : "", "");
+  if (impl && impl->indicator) impl->indicator->set_label(title);
 }
 
 std::string make_tray_icon_id(long pid, unsigned long counter) {
@@ -172,8 +101,8 @@ std::string indicator_id_for(const std::string& tray_id) {
   return out;
 }
 
-TrayResult<TrayIcon> TrayIconBuilder::build() {
-  using R = TrayResult<TrayIcon>;
+Result<TrayIcon> TrayIconBuilder::build() {
+  using R = Result<TrayIcon>;
   if (icon_) {
     const auto& img = *icon_;
     if (img.width <= 0 || img.height <= 0 ||
@@ -181,42 +110,24 @@ TrayResult<TrayIcon> TrayIconBuilder::build() {
       return R::failure("tray icon \"" + id_ + "\": image data does not match " + std::to_string(img.width) + "x" +
                         std::to_string(img.height) + " RGBA");
   }
-  const detail::IndicatorApi& api = detail::indicator_api();  // aborts when no indicator library loads
+  detail::Indicator::require_library();
 
   auto impl = std::make_shared<TrayIcon::Impl>();
   impl->id = id_;
-  impl->indicator_id = indicator_id_for(id_);
+  impl->indicator = std::make_unique<detail::Indicator>(indicator_id_for(id_));
   impl->on_menu = on_menu_;
   impl->on_tray = on_tray_;
 
-  const std::string parent = temp_dir_path_ ? *temp_dir_path_ : std::string(g_get_tmp_dir());
-  g_autofree char* tmpl = g_build_filename(parent.c_str(), "tray-icon-XXXXXX", nullptr);
-  if (g_mkdtemp(tmpl) == nullptr)
-    return R::failure("failed to create a folder for the tray icon in " + parent + ": " + std::strerror(errno));
-  impl->dir = tmpl;
-  remember_dir(impl->dir);
-  g_autofree char* path = g_build_filename(tmpl, (impl->indicator_id + ".png").c_str(), nullptr);
-  impl->icon_path = path;
-
-  if (icon_) {
-    g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_data(icon_->rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                           icon_->width, icon_->height, icon_->width * 4,
-                                                           nullptr, nullptr);
-    g_autoptr(GError) error = nullptr;
-    if (pixbuf == nullptr || !gdk_pixbuf_save(pixbuf, impl->icon_path.c_str(), "png", &error, nullptr))
-      return R::failure("failed to write the tray icon image " + impl->icon_path + ": " +
-                        (error != nullptr ? error->message : "no image"));
-  }
-
-  impl->indicator = static_cast<GObject*>(api.make(impl->indicator_id.c_str(), impl->icon_path.c_str(),
-                                                   detail::IndicatorApi::kCategoryApplicationStatus));
-  if (impl->indicator == nullptr) return R::failure("failed to create the indicator for tray icon \"" + id_ + "\"");
-  api.set_status(impl->indicator, detail::IndicatorApi::kStatusActive);
+  std::optional<detail::ImagePixels> pixels;
+  if (icon_) pixels = detail::ImagePixels{icon_->rgba.data(), icon_->width, icon_->height};
+  auto written = impl->indicator->write_image(pixels, temp_dir_path_ ? *temp_dir_path_ : std::string(g_get_tmp_dir()),
+                                              impl->indicator->indicator_id() + ".png");
+  if (!written) return R::failure(written.error());
+  if (!impl->indicator->create()) return R::failure("failed to create the indicator for tray icon \"" + id_ + "\"");
   // The indicator library puts an item on the bus only once it has a menu, so an icon without one gets an
   // empty menu: the desktop still shows the icon, and there is nothing to choose.
-  impl->menu = build_gtk_menu(menu_ ? *menu_ : Menu{}, impl.get());
-  api.set_menu(impl->indicator, GTK_MENU(impl->menu));
-  if (title_) api.set_label(impl->indicator, title_->c_str(), "");
+  impl->indicator->set_menu(build_gtk_menu(menu_ ? *menu_ : Menu{}, impl.get()));
+  if (title_) impl->indicator->set_label(title_);
 
   live_icons().push_back(impl);
   return TrayIcon{impl};

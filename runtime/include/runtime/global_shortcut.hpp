@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/tray.hpp"
+#include "runtime/result.hpp"
 
 namespace rt {
 
@@ -31,7 +31,7 @@ struct Shortcut {
 
   // Modifiers: shift; ctrl/control; alt/option; super/meta/cmd/command; commandorcontrol/cmdorctrl (Control here).
   // The last part is the key. Errors name the bad part.
-  static TrayResult<Shortcut> parse(std::string_view text);
+  static Result<Shortcut> parse(std::string_view text);
   // Canonical text ("shift+super+KeyV"): equal shortcuts give equal text.
   std::string to_string() const;
   bool operator==(const Shortcut& other) const { return modifiers == other.modifiers && code == other.code; }

@@ -5,6 +5,10 @@
 #include <utility>
 #include <variant>
 
+// Xlib defines Status as a macro; a file that includes it first still gets this class.
+#pragma push_macro("Status")
+#undef Status
+
 namespace rt {
 
 struct Error {
@@ -50,3 +54,5 @@ class [[nodiscard]] Status {
 };
 
 }  // namespace rt
+
+#pragma pop_macro("Status")

@@ -8,30 +8,11 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "runtime/result.hpp"
+
 namespace rt {
-
-// A value or an error text; the tray's and the shortcut table's results.
-template <class T>
-class TrayResult {
- public:
-  TrayResult(T value) : v_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
-  static TrayResult failure(std::string message) { return TrayResult(Err{std::move(message)}); }
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() { return std::get<0>(v_); }
-  const T& value() const { return std::get<0>(v_); }
-  const std::string& error() const { return std::get<1>(v_).message; }
-
- private:
-  struct Err {
-    std::string message;
-  };
-  explicit TrayResult(Err e) : v_(std::move(e)) {}
-  std::variant<T, Err> v_;
-};
 
 struct MenuItem {
   std::string id;
@@ -40,7 +21,7 @@ struct MenuItem {
   std::optional<std::string> accelerator;  // e.g. "CmdOrCtrl+Q"; shown by desktops that show accelerators
 
   // Fails on an empty id or an accelerator that does not parse.
-  static TrayResult<MenuItem> with_id(std::string id, std::string text, bool enabled,
+  static Result<MenuItem> with_id(std::string id, std::string text, bool enabled,
                                       std::optional<std::string> accelerator);
 };
 
@@ -48,7 +29,7 @@ class Menu {
  public:
   Menu() = default;
   // Fails when two items share an id (activations would be ambiguous).
-  static TrayResult<Menu> with_items(std::vector<MenuItem> items);
+  static Result<Menu> with_items(std::vector<MenuItem> items);
   const std::vector<MenuItem>& items() const { return items_; }
 
  private:
@@ -107,7 +88,7 @@ class TrayIconBuilder {
 
   // Main thread, after the toolkit is initialised. The first tray icon loads the indicator library;
   // if none loads the process aborts with the loader's message (see indicator_loader.hpp).
-  TrayResult<TrayIcon> build();
+  Result<TrayIcon> build();
 
   const std::string& id() const { return id_; }
 

@@ -2,7 +2,7 @@
 #include <map>
 #include <utility>
 
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "event_args.hpp"
 #include "internal.hpp"
 #include "runtime/app.hpp"

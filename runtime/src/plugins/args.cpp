@@ -1,6 +1,6 @@
-#include "args.hpp"
+#include "runtime/args.hpp"
 
-namespace rt::plugins {
+namespace rt {
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
   std::string text = "invalid args `";
@@ -94,4 +94,4 @@ Result<std::optional<std::uint64_t>> Args::optional_uint(const char* key) const 
   return std::optional<std::uint64_t>(v->get<std::uint64_t>());
 }
 
-}  // namespace rt::plugins
+}  // namespace rt

@@ -2,7 +2,7 @@
 // the reply is sent from the dialog's response, so the page and the rest of the window keep running.
 #include <gtk/gtk.h>
 
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "core.hpp"
 #include "dialog_options.hpp"
 #include "runtime/plugins.hpp"

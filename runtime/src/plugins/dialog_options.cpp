@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "args.hpp"
+#include "runtime/args.hpp"
 
 namespace rt::plugins {
 

@@ -1,6 +1,6 @@
 // plugin:event: the page's listeners and emissions. Listeners are registered with the runtime's registry and
 // called back through the page's `__deliver(handler, {event, id, payload})`.
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "event_args.hpp"
 #include "internal.hpp"
 

@@ -1,6 +1,6 @@
 #include "event_args.hpp"
 
-#include "args.hpp"
+#include "runtime/args.hpp"
 
 namespace rt::plugins {
 

@@ -1,6 +1,6 @@
 // plugin:fs: every path is checked against the plugin's scope (the resolved global scope of the ACL). This
 // application grants an empty scope, so every path is refused with "forbidden path: <path>".
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "asset_protocol_scope.hpp"
 #include "runtime/acl.hpp"
 #include "runtime/app.hpp"

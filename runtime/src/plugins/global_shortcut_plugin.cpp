@@ -5,7 +5,7 @@
 #include <mutex>
 #include <set>
 
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "runtime/app.hpp"
 #include "runtime/global_shortcut.hpp"
 #include "runtime/plugins.hpp"

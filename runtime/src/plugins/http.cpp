@@ -1,6 +1,6 @@
 // plugin:http: fetches from the page are limited to a URL scope; this application configures none, so every fetch
 // is refused with "url not allowed on the configured scope: <url>".
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "runtime/plugins.hpp"
 
 namespace rt::plugins {

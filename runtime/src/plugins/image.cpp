@@ -1,5 +1,5 @@
 // plugin:image: images made from pixels, encoded bytes or a file, kept as resources of the calling window.
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "image_data.hpp"
 #include "resources.hpp"
 #include "rest.hpp"

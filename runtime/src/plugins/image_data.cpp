@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-#include "args.hpp"
+#include "runtime/args.hpp"
 
 namespace rt::plugins {
 

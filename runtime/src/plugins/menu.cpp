@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "core.hpp"
 #include "menu_gtk.hpp"
 #include "menu_model.hpp"

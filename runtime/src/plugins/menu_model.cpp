@@ -3,7 +3,7 @@
 #include <atomic>
 #include <limits>
 
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "runtime/global_shortcut.hpp"
 
 namespace rt::plugins {

@@ -11,7 +11,7 @@
 #include <map>
 #include <memory>
 
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "notification_request.hpp"
 #include "runtime/app.hpp"
 #include "runtime/plugins.hpp"

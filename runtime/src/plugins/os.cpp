@@ -1,7 +1,7 @@
 // plugin:os: facts about the system, gathered when the plugin is constructed.
 #include <glib.h>
 
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "os_info.hpp"
 #include "runtime/plugins.hpp"
 

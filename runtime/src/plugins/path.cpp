@@ -3,7 +3,7 @@
 
 #include <glib.h>
 
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "internal.hpp"
 #include "path_ops.hpp"
 #include "runtime/app.hpp"

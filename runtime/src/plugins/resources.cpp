@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "rest.hpp"
 
 namespace rt::plugins {

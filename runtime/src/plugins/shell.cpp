@@ -3,7 +3,7 @@
 
 #include <gio/gio.h>
 
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "runtime/app.hpp"
 #include "runtime/plugins.hpp"
 #include "shell_open.hpp"

@@ -1,6 +1,6 @@
 #include "shortcut_request.hpp"
 
-#include "args.hpp"
+#include "runtime/args.hpp"
 
 namespace rt::plugins {
 

@@ -1,5 +1,5 @@
 // plugin:webview: the web views' labels and geometry, and the developer tools toggle.
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "core.hpp"
 #include "internal.hpp"
 

@@ -2,7 +2,7 @@
 #include <functional>
 #include <map>
 
-#include "args.hpp"
+#include "runtime/args.hpp"
 #include "internal.hpp"
 #include "pending.hpp"
 #include "runtime/app.hpp"
