@@ -21,7 +21,13 @@ export class AuthStore {
   }
 
   issue(user) {
-    const record = { token: token('vt'), csrfToken: token('vc'), cookie: token('vs'), userId: user.id, issuedAt: new Date().toISOString() };
+    const record = {
+      token: token('vt'),
+      csrfToken: token('vc'),
+      cookie: token('vs'),
+      userId: user.id,
+      issuedAt: new Date().toISOString(),
+    };
     this.tokens.set(record.token, record);
     return record;
   }
@@ -70,8 +76,10 @@ export class AuthStore {
       this.failures.set(identity, failed + 1);
       return loginFailure(401, 'INVALID_CREDENTIALS', 'The account or its password is wrong');
     }
-    if (user.emailVerified === false) return loginFailure(403, 'EMAIL_NOT_VERIFIED', 'The e-mail address is not verified');
-    if (user.status && user.status !== 'ACTIVE') return loginFailure(403, 'USER_NOT_ACTIVE', 'The account is not active');
+    if (user.emailVerified === false)
+      return loginFailure(403, 'EMAIL_NOT_VERIFIED', 'The e-mail address is not verified');
+    if (user.status && user.status !== 'ACTIVE')
+      return loginFailure(403, 'USER_NOT_ACTIVE', 'The account is not active');
 
     this.failures.delete(identity);
     const record = this.issue(user);
@@ -82,10 +90,14 @@ export class AuthStore {
     // therefore sent twice and each engine keeps the one form it accepts.
     const base = `${SESSION_COOKIE}=${record.cookie}; Path=/; HttpOnly; SameSite=None`;
     const cookies = [`${base}; Secure`, base];
-    return raw(200, {
-      success: true,
-      data: { token: record.token, csrfToken: record.csrfToken, user: publicUser(user) },
-    }, { 'Set-Cookie': cookies });
+    return raw(
+      200,
+      {
+        success: true,
+        data: { token: record.token, csrfToken: record.csrfToken, user: publicUser(user) },
+      },
+      { 'Set-Cookie': cookies },
+    );
   }
 
   /** The token record of a request's bearer token; throws 401 without one. */
@@ -94,7 +106,11 @@ export class AuthStore {
     const m = typeof header === 'string' ? /^Bearer\s+(.+)$/i.exec(header) : null;
     const record = m ? this.tokens.get(m[1]) : undefined;
     if (!record) {
-      throw new HttpError(401, 'UNAUTHORIZED', m ? 'The bearer token is not known to this service' : 'A bearer token is required');
+      throw new HttpError(
+        401,
+        'UNAUTHORIZED',
+        m ? 'The bearer token is not known to this service' : 'A bearer token is required',
+      );
     }
     return record;
   }
@@ -105,7 +121,8 @@ export class AuthStore {
     if (typeof sent !== 'string' || sent === '') {
       throw new HttpError(403, 'CSRF_TOKEN_MISSING', 'X-CSRF-Token header is required on writes');
     }
-    if (sent !== record.csrfToken) throw new HttpError(403, 'CSRF_TOKEN_INVALID', 'X-CSRF-Token does not match this sign-in');
+    if (sent !== record.csrfToken)
+      throw new HttpError(403, 'CSRF_TOKEN_INVALID', 'X-CSRF-Token does not match this sign-in');
   }
 }
 

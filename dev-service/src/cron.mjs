@@ -22,7 +22,7 @@ function parseField(text, { name, min, max }) {
       hi = max;
     } else {
       lo = Number(m[1]);
-      hi = m[2] !== undefined ? Number(m[2]) : (m[3] !== undefined ? max : lo);
+      hi = m[2] !== undefined ? Number(m[2]) : m[3] !== undefined ? max : lo;
     }
     const step = m[3] !== undefined ? Number(m[3]) : 1;
     if (lo < min || hi > max || lo > hi || step < 1) throw new Error(`${name} out of range in "${text}"`);
@@ -41,7 +41,8 @@ export function parseCron(expr) {
 }
 
 function matches({ sets, domStar, dowStar }, d) {
-  if (!sets[0].has(d.getUTCMinutes()) || !sets[1].has(d.getUTCHours()) || !sets[3].has(d.getUTCMonth() + 1)) return false;
+  if (!sets[0].has(d.getUTCMinutes()) || !sets[1].has(d.getUTCHours()) || !sets[3].has(d.getUTCMonth() + 1))
+    return false;
   const dom = sets[2].has(d.getUTCDate());
   const dow = sets[4].has(d.getUTCDay());
   // Classic cron: when both day fields are restricted, either may match.

@@ -47,7 +47,10 @@ export class FaultTable {
     if (has('times') && !(Number.isInteger(input.times) && input.times >= 1)) {
       throw new HttpError(400, 'VALIDATION_ERROR', 'times must be a whole number of at least 1');
     }
-    if (has('query') && !(isPlainObject(input.query) && Object.values(input.query).every((v) => typeof v === 'string'))) {
+    if (
+      has('query') &&
+      !(isPlainObject(input.query) && Object.values(input.query).every((v) => typeof v === 'string'))
+    ) {
       throw new HttpError(400, 'VALIDATION_ERROR', 'query must be an object of texts');
     }
     if (has('headers') && !isPlainObject(input.headers)) {
@@ -67,7 +70,7 @@ export class FaultTable {
       contentType: typeof input.contentType === 'string' ? input.contentType : undefined,
       headers: input.headers ?? {},
       delayMs: has('delayMs') ? input.delayMs : 0,
-      times: input.once401 === true ? 1 : (has('times') ? input.times : Infinity),
+      times: input.once401 === true ? 1 : has('times') ? input.times : Infinity,
       once401: input.once401 === true,
       hits: 0,
     };
@@ -88,24 +91,37 @@ export class FaultTable {
     return before - this.faults.length;
   }
 
-  clear() { this.faults = []; }
+  clear() {
+    this.faults = [];
+  }
 
   /** Takes the fault for this request, counting the hit; null when none applies. `query` is the request's URLSearchParams. */
   take(method, path, query = new URLSearchParams()) {
     const queryMatches = (f) => !f.query || Object.entries(f.query).every(([name, value]) => query.get(name) === value);
-    const fault = this.faults.find((f) => (f.method === '*' || f.method === method) && f.pattern.test(path) && queryMatches(f));
+    const fault = this.faults.find(
+      (f) => (f.method === '*' || f.method === method) && f.pattern.test(path) && queryMatches(f),
+    );
     if (!fault) return null;
     fault.hits += 1;
     if (fault.hits >= fault.times) this.faults = this.faults.filter((f) => f !== fault);
     return fault;
   }
 
-  list() { return this.faults.map((f) => this.describe(f)); }
+  list() {
+    return this.faults.map((f) => this.describe(f));
+  }
 
   describe(f) {
     return {
-      method: f.method, path: f.path, query: f.query, status: f.status ?? null, hasBody: f.hasBody, delayMs: f.delayMs,
-      times: Number.isFinite(f.times) ? f.times : null, once401: f.once401, hits: f.hits,
+      method: f.method,
+      path: f.path,
+      query: f.query,
+      status: f.status ?? null,
+      hasBody: f.hasBody,
+      delayMs: f.delayMs,
+      times: Number.isFinite(f.times) ? f.times : null,
+      once401: f.once401,
+      hits: f.hits,
     };
   }
 }
@@ -116,18 +132,27 @@ export class FaultTable {
  */
 export function faultAnswer(fault) {
   if (fault.once401) {
-    return { status: 401, body: JSON.stringify({ success: false, error: { code: 'UNAUTHORIZED', message: 'token rejected (injected)' } }), contentType: 'application/json; charset=utf-8' };
+    return {
+      status: 401,
+      body: JSON.stringify({ success: false, error: { code: 'UNAUTHORIZED', message: 'token rejected (injected)' } }),
+      contentType: 'application/json; charset=utf-8',
+    };
   }
   if (fault.status === undefined && !fault.hasBody) return null;
   const status = fault.status ?? 200;
   if (!fault.hasBody) {
-    const body = status >= 400
-      ? { success: false, error: { code: 'FAULT_INJECTED', message: `injected status ${status}` } }
-      : { success: true, data: {} };
+    const body =
+      status >= 400
+        ? { success: false, error: { code: 'FAULT_INJECTED', message: `injected status ${status}` } }
+        : { success: true, data: {} };
     return { status, body: JSON.stringify(body), contentType: 'application/json; charset=utf-8' };
   }
   if (typeof fault.body === 'string') {
     return { status, body: fault.body, contentType: fault.contentType ?? 'text/html; charset=utf-8' };
   }
-  return { status, body: fault.body === undefined ? '' : JSON.stringify(fault.body), contentType: fault.contentType ?? 'application/json; charset=utf-8' };
+  return {
+    status,
+    body: fault.body === undefined ? '' : JSON.stringify(fault.body),
+    contentType: fault.contentType ?? 'application/json; charset=utf-8',
+  };
 }

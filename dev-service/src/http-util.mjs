@@ -139,7 +139,8 @@ export function oneOf(body, key, allowed, { required = false } = {}) {
     if (required) throw badRequest(`${key} is required`, { field: key, allowed });
     return undefined;
   }
-  if (!allowed.includes(value)) throw badRequest(`${key} must be one of ${allowed.join(', ')}`, { field: key, allowed });
+  if (!allowed.includes(value))
+    throw badRequest(`${key} must be one of ${allowed.join(', ')}`, { field: key, allowed });
   return value;
 }
 

@@ -28,7 +28,8 @@ function parseArgs(argv) {
   }
   if (opts.staticPort !== undefined && !opts.staticDir) throw new Error('--static-port needs --static');
   if (opts.staticHost !== undefined && !opts.staticDir) throw new Error('--static-host needs --static');
-  if (opts.seed !== undefined && !['default', 'empty'].includes(opts.seed)) throw new Error('--seed must be default or empty');
+  if (opts.seed !== undefined && !['default', 'empty'].includes(opts.seed))
+    throw new Error('--seed must be default or empty');
   return opts;
 }
 
@@ -40,7 +41,9 @@ try {
   process.exit(2);
 }
 if (opts.help) {
-  process.stdout.write('usage: node dev-service/src/main.mjs --host 127.0.0.1 --port 8080 [--static <dir>] [--static-port <port>] [--static-host <address>] [--seed default|empty]\n');
+  process.stdout.write(
+    'usage: node dev-service/src/main.mjs --host 127.0.0.1 --port 8080 [--static <dir>] [--static-port <port>] [--static-host <address>] [--seed default|empty]\n',
+  );
   process.exit(0);
 }
 

@@ -100,7 +100,11 @@ export function parseMultipart(stream, boundary, { keepBytes = 64 * 1024, textLi
       if (settled) return;
       settled = true;
       stream.resume();
-      reject(err instanceof HttpError ? err : new HttpError(400, 'MULTIPART_INCOMPLETE', `the body could not be read: ${err?.message || err}`));
+      reject(
+        err instanceof HttpError
+          ? err
+          : new HttpError(400, 'MULTIPART_INCOMPLETE', `the body could not be read: ${err?.message || err}`),
+      );
     };
 
     const startPart = (info) => {
@@ -182,7 +186,8 @@ export function parseMultipart(stream, boundary, { keepBytes = 64 * 1024, textLi
           }
           const end = buf.indexOf(HEADER_END);
           if (end < 0) {
-            if (buf.length > MAX_HEADER_BYTES) throw new HttpError(400, 'MULTIPART_MALFORMED', 'part headers too large');
+            if (buf.length > MAX_HEADER_BYTES)
+              throw new HttpError(400, 'MULTIPART_MALFORMED', 'part headers too large');
             return;
           }
           startPart(parsePartHeaders(buf.subarray(0, end).toString('utf8')));
@@ -215,14 +220,23 @@ export function parseMultipart(stream, boundary, { keepBytes = 64 * 1024, textLi
     });
     stream.on('error', (err) => fail(err));
     // A client that hangs up mid-body ends the parse instead of leaving it pending.
-    stream.on('close', () => fail(new HttpError(400, 'MULTIPART_INCOMPLETE', 'the connection closed before the body ended')));
+    stream.on('close', () =>
+      fail(new HttpError(400, 'MULTIPART_INCOMPLETE', 'the connection closed before the body ended')),
+    );
   });
 }
 
 /** The loggable view of a parsed part (no raw bytes). */
 export function describePart(p) {
   // `headers` keeps the part's header values as sent (e.g. a filename's escaping).
-  const out = { name: p.name, filename: p.filename, contentType: p.contentType, size: p.size, sha256: p.sha256, headers: { ...p.headers } };
+  const out = {
+    name: p.name,
+    filename: p.filename,
+    contentType: p.contentType,
+    size: p.size,
+    sha256: p.sha256,
+    headers: { ...p.headers },
+  };
   if (p.text !== undefined) out.text = p.text;
   return out;
 }

@@ -13,10 +13,18 @@ export class Router {
     return this;
   }
 
-  get(p, h, o) { return this.add('GET', p, h, o); }
-  post(p, h, o) { return this.add('POST', p, h, o); }
-  patch(p, h, o) { return this.add('PATCH', p, h, o); }
-  delete(p, h, o) { return this.add('DELETE', p, h, o); }
+  get(p, h, o) {
+    return this.add('GET', p, h, o);
+  }
+  post(p, h, o) {
+    return this.add('POST', p, h, o);
+  }
+  patch(p, h, o) {
+    return this.add('PATCH', p, h, o);
+  }
+  delete(p, h, o) {
+    return this.add('DELETE', p, h, o);
+  }
 
   /** Returns {route, params}, or {methodMismatch: true} when only the method differs, or null. */
   match(method, rawPath) {

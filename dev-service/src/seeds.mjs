@@ -7,10 +7,17 @@ function catalogEntry(index) {
   const n = String(index + 1).padStart(2, '0');
   const category = CATEGORIES[index % CATEGORIES.length];
   return {
-    id: `cat-lib-${n}`, agentName: `helper-${n}`,
-    label: { en: `Helper ${n}`, zh: `助手 ${n}` }, summary: { en: `Helps with ${category} work ${n}.`, zh: `协助${n}号${category}工作。` },
-    suggestedTeam: { en: 'Library', zh: '资料库' }, category, tags: [`tag-${n}`], enabled: true, rolloutStage: 'v1',
-    recommendedSkillPackageIds: [`skill-${n}`], humanReviewRequired: index % 5 === 0,
+    id: `cat-lib-${n}`,
+    agentName: `helper-${n}`,
+    label: { en: `Helper ${n}`, zh: `助手 ${n}` },
+    summary: { en: `Helps with ${category} work ${n}.`, zh: `协助${n}号${category}工作。` },
+    suggestedTeam: { en: 'Library', zh: '资料库' },
+    category,
+    tags: [`tag-${n}`],
+    enabled: true,
+    rolloutStage: 'v1',
+    recommendedSkillPackageIds: [`skill-${n}`],
+    humanReviewRequired: index % 5 === 0,
   };
 }
 
@@ -25,16 +32,46 @@ function teamLibrary(f) {
   f.sessions = [
     ...f.sessions,
     {
-      id: 'ses-group-2', projectId: 'proj-ops', title: 'Pricing desk', status: 'ACTIVE', sessionMode: 'CHAT',
-      defaultAgentId: 'sa-mira-2', lastActivityAt: at, updatedAt: at, createdAt: at, pinned: false, taskCount: 0,
-      reportPolicy: 'on_complete', governanceLevel: 'normal',
+      id: 'ses-group-2',
+      projectId: 'proj-ops',
+      title: 'Pricing desk',
+      status: 'ACTIVE',
+      sessionMode: 'CHAT',
+      defaultAgentId: 'sa-mira-2',
+      lastActivityAt: at,
+      updatedAt: at,
+      createdAt: at,
+      pinned: false,
+      taskCount: 0,
+      reportPolicy: 'on_complete',
+      governanceLevel: 'normal',
     },
   ];
   f.sessionAgents = [
     ...f.sessionAgents,
     // The planner placed a second time: a repeated placement, shown once among the existing AI.
-    { id: 'sa-mira-2', sessionId: 'ses-group-2', baseAgentId: 'cat-planner', name: 'Mira', status: 'RUNNING', currentTaskTitle: 'Price the bundle', roleTitle: 'Launch planner', responsibility: 'Plans the pricing', skillPackageIds: [] },
-    { id: 'sa-wren', sessionId: 'ses-group-2', baseAgentId: 'cat-lib-01', name: 'Wren', status: 'RUNNING', currentTaskTitle: 'Write the price note', roleTitle: 'Price writer', responsibility: 'Writes price notes', skillPackageIds: [] },
+    {
+      id: 'sa-mira-2',
+      sessionId: 'ses-group-2',
+      baseAgentId: 'cat-planner',
+      name: 'Mira',
+      status: 'RUNNING',
+      currentTaskTitle: 'Price the bundle',
+      roleTitle: 'Launch planner',
+      responsibility: 'Plans the pricing',
+      skillPackageIds: [],
+    },
+    {
+      id: 'sa-wren',
+      sessionId: 'ses-group-2',
+      baseAgentId: 'cat-lib-01',
+      name: 'Wren',
+      status: 'RUNNING',
+      currentTaskTitle: 'Write the price note',
+      roleTitle: 'Price writer',
+      responsibility: 'Writes price notes',
+      skillPackageIds: [],
+    },
   ];
   return f;
 }
@@ -52,14 +89,34 @@ function teamNoGroups(f) {
   f.sessions = [
     ...f.sessions,
     {
-      id: 'ses-solo-dm', projectId: 'proj-solo', title: 'DM · Otto', status: 'ACTIVE', sessionMode: 'CHAT',
-      defaultAgentId: 'sa-solo', lastActivityAt: at, updatedAt: at, createdAt: at, pinned: false, taskCount: 0,
-      reportPolicy: 'on_complete', governanceLevel: 'normal',
+      id: 'ses-solo-dm',
+      projectId: 'proj-solo',
+      title: 'DM · Otto',
+      status: 'ACTIVE',
+      sessionMode: 'CHAT',
+      defaultAgentId: 'sa-solo',
+      lastActivityAt: at,
+      updatedAt: at,
+      createdAt: at,
+      pinned: false,
+      taskCount: 0,
+      reportPolicy: 'on_complete',
+      governanceLevel: 'normal',
     },
   ];
   f.sessionAgents = [
     ...f.sessionAgents,
-    { id: 'sa-solo', sessionId: 'ses-solo-dm', baseAgentId: 'cat-analyst', name: 'Otto', status: 'IDLE', currentTaskTitle: null, roleTitle: 'Data analyst', responsibility: 'Reads the numbers', skillPackageIds: [] },
+    {
+      id: 'sa-solo',
+      sessionId: 'ses-solo-dm',
+      baseAgentId: 'cat-analyst',
+      name: 'Otto',
+      status: 'IDLE',
+      currentTaskTitle: null,
+      roleTitle: 'Data analyst',
+      responsibility: 'Reads the numbers',
+      skillPackageIds: [],
+    },
   ];
   return f;
 }

@@ -53,7 +53,8 @@ class DevService {
     this.api = new Router();
     this.dev = new Router();
     const deps = { state: this.state, auth: this.auth, service: this };
-    for (const mod of [authRoutes, workspaceRoutes, memoryRoutes, catalogRoutes, homeRoutes]) mod.register(this.api, deps);
+    for (const mod of [authRoutes, workspaceRoutes, memoryRoutes, catalogRoutes, homeRoutes])
+      mod.register(this.api, deps);
     devRoutes.register(this.dev, deps);
   }
 
@@ -78,13 +79,23 @@ class DevService {
     if (!isDev) {
       this.seq += 1;
       entry = {
-        seq: this.seq, at: new Date().toISOString(), method, path: rawPath, query: rawQuery,
-        url: req.url, headers: { ...req.headers }, body: null, parts: null, status: null,
+        seq: this.seq,
+        at: new Date().toISOString(),
+        method,
+        path: rawPath,
+        query: rawQuery,
+        url: req.url,
+        headers: { ...req.headers },
+        body: null,
+        parts: null,
+        status: null,
       };
       this.log.push(entry);
       // A long-running service keeps only the newest entries.
       if (this.log.length > this.logLimit) this.log.splice(0, this.log.length - this.logLimit);
-      res.on('finish', () => { entry.status = res.statusCode; });
+      res.on('finish', () => {
+        entry.status = res.statusCode;
+      });
     }
 
     if (method === 'OPTIONS' && req.headers['access-control-request-method']) {
@@ -154,7 +165,8 @@ class DevService {
     let token = null;
     if (!open && route.options.auth !== false) {
       token = this.auth.authenticate(req);
-      if (this.requireCsrf && WRITE_METHODS.has(method) && route.options.csrf !== false) this.auth.checkCsrf(req, token);
+      if (this.requireCsrf && WRITE_METHODS.has(method) && route.options.csrf !== false)
+        this.auth.checkCsrf(req, token);
     }
     const result = await route.handler({ req, params, query, body, parts, token, state: this.state });
     if (result && result[RAW] === true) {
@@ -200,10 +212,11 @@ export async function startDevService(options = {}) {
   const separateStatic = options.staticDir && (given(options.staticPort) || given(options.staticHost));
   const service = new DevService({ ...options, staticDir: separateStatic ? null : options.staticDir });
   const sockets = new Set();
-  const track = (server) => server.on('connection', (s) => {
-    sockets.add(s);
-    s.on('close', () => sockets.delete(s));
-  });
+  const track = (server) =>
+    server.on('connection', (s) => {
+      sockets.add(s);
+      s.on('close', () => sockets.delete(s));
+    });
 
   const server = http.createServer((req, res) => {
     service.handle(req, res).catch((err) => service.fail(res, err));
@@ -227,12 +240,13 @@ export async function startDevService(options = {}) {
     }
   }
 
-  const close = () => new Promise((resolve) => {
-    const closing = [new Promise((done) => server.close(done))];
-    if (site) closing.push(site.close());
-    for (const s of sockets) s.destroy();
-    Promise.all(closing).then(() => resolve());
-  });
+  const close = () =>
+    new Promise((resolve) => {
+      const closing = [new Promise((done) => server.close(done))];
+      if (site) closing.push(site.close());
+      for (const s of sockets) s.destroy();
+      Promise.all(closing).then(() => resolve());
+    });
 
   return {
     url: urlFor(host, port),

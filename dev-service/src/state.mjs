@@ -42,7 +42,12 @@ export class WorkspaceState {
     // Readiness the connector and schedule answers report. Each object is sent as it stands, so a
     // seed can set a flag false or leave it out; `scheduleHealth` null means a running worker
     // whose last scan is the service's start.
-    this.connectorReadiness = f.connectorReadiness ?? { storageReady: true, tokenCryptoReady: true, tokenCryptoReason: null, runtimeReady: true };
+    this.connectorReadiness = f.connectorReadiness ?? {
+      storageReady: true,
+      tokenCryptoReady: true,
+      tokenCryptoReason: null,
+      runtimeReady: true,
+    };
     this.connectionsReadiness = f.connectionsReadiness ?? { storageReady: true };
     this.schedulesReadiness = f.schedulesReadiness ?? { storageReady: true };
     this.scheduleHealth = f.scheduleHealth ?? null;
@@ -58,10 +63,18 @@ export class WorkspaceState {
     return `${prefix}-${Date.now().toString(36)}${this.counter}`;
   }
 
-  findProject(id) { return this.projects.find((p) => p.id === id); }
-  findSession(id) { return this.sessions.find((s) => s.id === id); }
-  findTask(id) { return this.tasks.find((t) => t.id === id); }
-  findSessionAgent(id) { return this.sessionAgents.find((a) => a.id === id); }
+  findProject(id) {
+    return this.projects.find((p) => p.id === id);
+  }
+  findSession(id) {
+    return this.sessions.find((s) => s.id === id);
+  }
+  findTask(id) {
+    return this.tasks.find((t) => t.id === id);
+  }
+  findSessionAgent(id) {
+    return this.sessionAgents.find((a) => a.id === id);
+  }
 
   eventsOf(sessionId) {
     if (!this.events[sessionId]) this.events[sessionId] = [];
@@ -95,6 +108,8 @@ export class WorkspaceState {
   }
 
   activeAgentsOf(sessionId) {
-    return this.sessionAgents.filter((a) => a.sessionId === sessionId && String(a.status ?? '').toUpperCase() !== 'ARCHIVED');
+    return this.sessionAgents.filter(
+      (a) => a.sessionId === sessionId && String(a.status ?? '').toUpperCase() !== 'ARCHIVED',
+    );
   }
 }

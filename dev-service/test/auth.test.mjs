@@ -2,13 +2,18 @@ import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { withService, client, signedInService, QA } from './helpers.mjs';
 
-const postLogin = (service, body, raw = false) => fetch(`${service.url}/auth/login`, {
-  method: 'POST', headers: { 'Content-Type': 'application/json' }, body: raw ? body : JSON.stringify(body),
-});
+const postLogin = (service, body, raw = false) =>
+  fetch(`${service.url}/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: raw ? body : JSON.stringify(body),
+  });
 
 describe('sign-in', () => {
   let service;
-  before(async () => { service = await withService(); });
+  before(async () => {
+    service = await withService();
+  });
   after(() => service.close());
 
   test('the QA pair signs in with and without acceptTerms and yields distinct tokens', async () => {
@@ -61,7 +66,8 @@ describe('sign-in', () => {
   test('five failures lock the identity with 429 LOGIN_LOCKED, even for the right code; reset unlocks', async () => {
     const locked = await withService({ lockThreshold: 5 });
     try {
-      for (let i = 0; i < 5; i += 1) assert.equal((await postLogin(locked, { phone: QA.phone, code: '000000' })).status, 401);
+      for (let i = 0; i < 5; i += 1)
+        assert.equal((await postLogin(locked, { phone: QA.phone, code: '000000' })).status, 401);
       const res = await postLogin(locked, QA);
       assert.equal(res.status, 429);
       assert.equal((await res.json()).error, 'LOGIN_LOCKED');
@@ -117,7 +123,8 @@ describe('bearer tokens and CSRF', () => {
     ];
     for (const [extra, status, code] of cases) {
       const res = await fetch(url, {
-        method: 'POST', body,
+        method: 'POST',
+        body,
         headers: { Authorization: `Bearer ${api.tokens.token}`, 'Content-Type': 'application/json', ...extra },
       });
       assert.equal(res.status, status, JSON.stringify(extra));
@@ -134,7 +141,9 @@ describe('bearer tokens and CSRF', () => {
     const del = await fetch(`${service.url}/workspace/memory-items/mem-tone`, { method: 'DELETE', headers: noCsrf });
     assert.equal(del.status, 403);
     const patch = await fetch(`${service.url}/workspace/sessions/ses-group`, {
-      method: 'PATCH', headers: { ...noCsrf, 'Content-Type': 'application/json' }, body: '{"pinned":false}',
+      method: 'PATCH',
+      headers: { ...noCsrf, 'Content-Type': 'application/json' },
+      body: '{"pinned":false}',
     });
     assert.equal(patch.status, 403);
     assert.equal((await api.get('/workspace/sessions/ses-group')).data.pinned, true);

@@ -20,9 +20,16 @@ test('next fire times for common expressions (UTC)', () => {
 
 test('malformed expressions are refused with the field named', () => {
   for (const [expr, pattern] of [
-    ['* * * *', /five fields/], ['60 * * * *', /minute/], ['* 24 * * *', /hour/], ['* * 0 * *', /day of month/],
-    ['* * * 13 *', /month/], ['* * * * 8', /day of week/], ['5-1 * * * *', /minute/], ['*/0 * * * *', /minute/],
-    ['a * * * *', /minute/], ['', /five fields/],
+    ['* * * *', /five fields/],
+    ['60 * * * *', /minute/],
+    ['* 24 * * *', /hour/],
+    ['* * 0 * *', /day of month/],
+    ['* * * 13 *', /month/],
+    ['* * * * 8', /day of week/],
+    ['5-1 * * * *', /minute/],
+    ['*/0 * * * *', /minute/],
+    ['a * * * *', /minute/],
+    ['', /five fields/],
   ]) {
     assert.throws(() => parseCron(expr), pattern, expr);
   }

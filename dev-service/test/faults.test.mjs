@@ -18,12 +18,22 @@ describe('fault injection', () => {
   };
 
   test('answer overrides: JSON body, text body with its content type, empty body, status alone', async () => {
-    await fault({ method: 'GET', path: '/workspace/projects', status: 500, body: { error: 'BOOM', message: 'Exploded' } });
+    await fault({
+      method: 'GET',
+      path: '/workspace/projects',
+      status: 500,
+      body: { error: 'BOOM', message: 'Exploded' },
+    });
     let res = await api.get('/workspace/projects');
     assert.equal(res.status, 500);
     assert.deepEqual(res.json, { error: 'BOOM', message: 'Exploded' });
 
-    await fault({ method: 'GET', path: '/workspace/projects', status: 502, body: '<html><body>Bad gateway</body></html>' });
+    await fault({
+      method: 'GET',
+      path: '/workspace/projects',
+      status: 502,
+      body: '<html><body>Bad gateway</body></html>',
+    });
     res = await api.get('/workspace/projects');
     assert.equal(res.status, 502);
     assert.match(res.headers.get('content-type'), /^text\/html/);
@@ -40,7 +50,11 @@ describe('fault injection', () => {
     assert.equal(res.json.success, false);
     assert.equal(res.json.error.code, 'FAULT_INJECTED');
 
-    await fault({ method: 'GET', path: '/workspace/projects', body: { success: false, error: { code: 'NOPE', message: 'no' } } });
+    await fault({
+      method: 'GET',
+      path: '/workspace/projects',
+      body: { success: false, error: { code: 'NOPE', message: 'no' } },
+    });
     res = await api.get('/workspace/projects');
     assert.equal(res.status, 200);
     assert.equal(res.json.success, false);
@@ -49,7 +63,10 @@ describe('fault injection', () => {
   test('a fault matches its method and path only; wildcards match one segment or many', async () => {
     await fault({ method: 'POST', path: '/workspace/sessions', status: 500 });
     assert.equal((await api.get('/workspace/sessions?limit=80&slim=true&withTotal=false')).status, 200);
-    assert.equal((await api.post('/workspace/sessions', { projectId: 'proj-ops', title: 't', sessionMode: 'CHAT' })).status, 500);
+    assert.equal(
+      (await api.post('/workspace/sessions', { projectId: 'proj-ops', title: 't', sessionMode: 'CHAT' })).status,
+      500,
+    );
 
     await fault({ path: '/workspace/sessions/*/events', status: 418 });
     assert.equal((await api.get('/workspace/sessions/ses-group/events?limit=80')).status, 418);
@@ -68,7 +85,11 @@ describe('fault injection', () => {
 
     await fault({ method: 'GET', path: '/workspace/home', status: 500 });
     await fault({ method: 'GET', path: '/workspace/projects', status: 500 });
-    const one = await fetch(`${service.url}/__dev/fault`, { method: 'DELETE', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ method: 'GET', path: '/workspace/home' }) });
+    const one = await fetch(`${service.url}/__dev/fault`, {
+      method: 'DELETE',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ method: 'GET', path: '/workspace/home' }),
+    });
     assert.equal((await one.json()).data.removed, 1);
     assert.equal((await api.get('/workspace/home')).status, 200);
     assert.equal((await api.get('/workspace/projects')).status, 500);
@@ -116,11 +137,24 @@ describe('fault injection', () => {
     assert.equal((await api.get(`${path}?limit=1`)).status, 503);
     assert.equal((await api.get(`${path}?q=Company%20profile`)).status, 500);
     const list = await (await fetch(`${service.url}/__dev/fault`)).json();
-    assert.deepEqual(list.data.faults.map((f) => f.query), [{ q: 'Company profile' }, { limit: '1' }]);
+    assert.deepEqual(
+      list.data.faults.map((f) => f.query),
+      [{ q: 'Company profile' }, { limit: '1' }],
+    );
   });
 
   test('bad fault specs are refused', async () => {
-    for (const wanted of [{ path: '/x', status: 500, query: 'q=1' }, { path: '/x', status: 500, query: { q: 1 } }, { path: 'no-slash', status: 500 }, { path: '/x', status: 99 }, { path: '/x' }, { path: '/x', method: 'BREW', status: 500 }, { path: '/x', delayMs: -1 }, { path: '/x', status: 500, times: 0 }, []]) {
+    for (const wanted of [
+      { path: '/x', status: 500, query: 'q=1' },
+      { path: '/x', status: 500, query: { q: 1 } },
+      { path: 'no-slash', status: 500 },
+      { path: '/x', status: 99 },
+      { path: '/x' },
+      { path: '/x', method: 'BREW', status: 500 },
+      { path: '/x', delayMs: -1 },
+      { path: '/x', status: 500, times: 0 },
+      [],
+    ]) {
       const res = await devPost(service, '/__dev/fault', wanted);
       assert.equal(res.status, 400, JSON.stringify(wanted));
     }

@@ -9,7 +9,9 @@ export async function withService(options = {}) {
 
 export async function login(service, credentials = QA) {
   const res = await fetch(`${service.url}/auth/login`, {
-    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(credentials),
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(credentials),
   });
   const body = await res.json();
   if (res.status !== 200) throw new Error(`login failed: ${res.status} ${JSON.stringify(body)}`);
@@ -30,7 +32,11 @@ export async function client(service, credentials) {
     const res = await fetch(`${service.url}${path}`, init);
     const text = await res.text();
     let json = null;
-    try { json = JSON.parse(text); } catch { /* not JSON */ }
+    try {
+      json = JSON.parse(text);
+    } catch {
+      /* not JSON */
+    }
     return { status: res.status, json, text, headers: res.headers, data: json?.data };
   };
   return {
@@ -45,7 +51,9 @@ export async function client(service, credentials) {
 
 export async function devPost(service, path, body) {
   const res = await fetch(`${service.url}${path}`, {
-    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: body === undefined ? undefined : JSON.stringify(body),
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
   });
   return { status: res.status, json: await res.json() };
 }

@@ -16,12 +16,18 @@ const pointer = async (id) => {
 test('an item with sourceArtifactId links the artifact, and its deletion unlinks it', async () => {
   assert.equal(await pointer('art-pricing'), null);
   const made = await api.post('/workspace/projects/proj-ops/memory-items', {
-    title: 'pricing-comparison.xlsx', content: 'Six competitors', memoryType: 'FACT', visibility: 'PROJECT',
-    sourceArtifactId: 'art-pricing', tags: ['native-client', 'artifact'],
+    title: 'pricing-comparison.xlsx',
+    content: 'Six competitors',
+    memoryType: 'FACT',
+    visibility: 'PROJECT',
+    sourceArtifactId: 'art-pricing',
+    tags: ['native-client', 'artifact'],
   });
   assert.equal(made.status, 201);
   assert.equal(await pointer('art-pricing'), made.data.id);
-  const listed = (await api.get('/workspace/artifacts?limit=30&sessionId=ses-group')).data.items.find((a) => a.id === 'art-pricing');
+  const listed = (await api.get('/workspace/artifacts?limit=30&sessionId=ses-group')).data.items.find(
+    (a) => a.id === 'art-pricing',
+  );
   assert.equal(listed.metadataJson.analysisSummary, 'Six competitors, two bundles each.', 'the other metadata stays');
   assert.equal((await api.del(`/workspace/memory-items/${made.data.id}`)).status, 200);
   assert.equal(await pointer('art-pricing'), null);
@@ -29,7 +35,10 @@ test('an item with sourceArtifactId links the artifact, and its deletion unlinks
 
 test('items without a known artifact link nothing and still save', async () => {
   for (const sourceArtifactId of [undefined, 'art-missing']) {
-    const made = await api.post('/workspace/projects/proj-ops/memory-items', { content: 'Plain fact', sourceArtifactId });
+    const made = await api.post('/workspace/projects/proj-ops/memory-items', {
+      content: 'Plain fact',
+      sourceArtifactId,
+    });
     assert.equal(made.status, 201);
   }
   assert.equal(await pointer('art-pricing'), null);

@@ -27,15 +27,27 @@ const chunked = (buf, sizes) => {
 };
 
 const tricky = '--XyZ--boundary4 and \r\n--XyZ--boundar and --XyZ--boundary42 without CRLF in front';
-const SAMPLE = body([
-  { headers: ['Content-Disposition: form-data; name="file"; filename="a \\"quoted\\" name;x.txt"', 'Content-Type: text/plain'], content: tricky },
-  { headers: ['Content-Disposition: form-data; name="projectId"'], content: 'proj-ops' },
-  { headers: ['content-disposition: form-data; name="sessionId"'], content: '' },
-  { headers: ['Content-Disposition: form-data; name="role"'], content: 'INPUT' },
-], { preamble: 'ignored preamble\r\n', epilogue: 'ignored epilogue' });
+const SAMPLE = body(
+  [
+    {
+      headers: [
+        'Content-Disposition: form-data; name="file"; filename="a \\"quoted\\" name;x.txt"',
+        'Content-Type: text/plain',
+      ],
+      content: tricky,
+    },
+    { headers: ['Content-Disposition: form-data; name="projectId"'], content: 'proj-ops' },
+    { headers: ['content-disposition: form-data; name="sessionId"'], content: '' },
+    { headers: ['Content-Disposition: form-data; name="role"'], content: 'INPUT' },
+  ],
+  { preamble: 'ignored preamble\r\n', epilogue: 'ignored epilogue' },
+);
 
 function check(parts) {
-  assert.deepEqual(parts.map((p) => p.name), ['file', 'projectId', 'sessionId', 'role']);
+  assert.deepEqual(
+    parts.map((p) => p.name),
+    ['file', 'projectId', 'sessionId', 'role'],
+  );
   assert.equal(parts[0].filename, 'a "quoted" name;x.txt');
   assert.equal(parts[0].contentType, 'text/plain');
   assert.equal(parts[0].text, tricky);
@@ -62,19 +74,45 @@ describe('multipart parser', () => {
 
   test('keeps only the first bytes of a big part and no text for it', async () => {
     const big = 'z'.repeat(10_000);
-    const parts = await parseMultipart(Readable.from([body([{ headers: ['Content-Disposition: form-data; name="file"; filename="z.bin"'], content: big }])]), B, { keepBytes: 100, textLimit: 50 });
+    const parts = await parseMultipart(
+      Readable.from([
+        body([{ headers: ['Content-Disposition: form-data; name="file"; filename="z.bin"'], content: big }]),
+      ]),
+      B,
+      { keepBytes: 100, textLimit: 50 },
+    );
     assert.equal(parts[0].size, 10_000);
     assert.equal(parts[0].head.length, 100);
     assert.equal(parts[0].text, undefined);
   });
 
   const broken = [
-    ['no closing boundary', Buffer.from(`--${B}\r\nContent-Disposition: form-data; name="a"\r\n\r\nvalue`), 'MULTIPART_INCOMPLETE'],
+    [
+      'no closing boundary',
+      Buffer.from(`--${B}\r\nContent-Disposition: form-data; name="a"\r\n\r\nvalue`),
+      'MULTIPART_INCOMPLETE',
+    ],
     ['no boundary at all', Buffer.from('just text'), 'MULTIPART_INCOMPLETE'],
-    ['part without disposition', Buffer.from(`--${B}\r\nContent-Type: text/plain\r\n\r\nx\r\n--${B}--\r\n`), 'MULTIPART_MALFORMED'],
-    ['part without name', Buffer.from(`--${B}\r\nContent-Disposition: form-data; filename="a"\r\n\r\nx\r\n--${B}--\r\n`), 'MULTIPART_MALFORMED'],
-    ['headers never end', Buffer.concat([Buffer.from(`--${B}\r\nX-Long: `), Buffer.alloc(20_000, 97)]), 'MULTIPART_MALFORMED'],
-    ['garbage after boundary', Buffer.from(`--${B}junk\r\nContent-Disposition: form-data; name="a"\r\n\r\nx\r\n--${B}--\r\n`), 'MULTIPART_MALFORMED'],
+    [
+      'part without disposition',
+      Buffer.from(`--${B}\r\nContent-Type: text/plain\r\n\r\nx\r\n--${B}--\r\n`),
+      'MULTIPART_MALFORMED',
+    ],
+    [
+      'part without name',
+      Buffer.from(`--${B}\r\nContent-Disposition: form-data; filename="a"\r\n\r\nx\r\n--${B}--\r\n`),
+      'MULTIPART_MALFORMED',
+    ],
+    [
+      'headers never end',
+      Buffer.concat([Buffer.from(`--${B}\r\nX-Long: `), Buffer.alloc(20_000, 97)]),
+      'MULTIPART_MALFORMED',
+    ],
+    [
+      'garbage after boundary',
+      Buffer.from(`--${B}junk\r\nContent-Disposition: form-data; name="a"\r\n\r\nx\r\n--${B}--\r\n`),
+      'MULTIPART_MALFORMED',
+    ],
   ];
   for (const [name, buf, code] of broken) {
     test(`refuses a body with ${name}`, async () => {

@@ -14,9 +14,15 @@ test('connector and schedule answers report ready flags by default', async () =>
     assert.equal((await api.get('/connectors/my-connections')).data.storageReady, true);
     assert.equal((await api.get('/schedules')).data.storageReady, true);
     const health = (await api.get('/schedules/health')).data;
-    assert.deepEqual({ ...health.worker, lastScanAt: typeof health.worker.lastScanAt }, {
-      enabled: true, started: true, waitingForTables: false, lastScanAt: 'string',
-    });
+    assert.deepEqual(
+      { ...health.worker, lastScanAt: typeof health.worker.lastScanAt },
+      {
+        enabled: true,
+        started: true,
+        waitingForTables: false,
+        lastScanAt: 'string',
+      },
+    );
   } finally {
     await service.close();
   }
@@ -27,7 +33,10 @@ test('a seed sets flags false, leaves them out and fixes the last scan time; a r
     connectorReadiness: { tokenCryptoReady: false, tokenCryptoReason: 'KMS key missing' },
     connectionsReadiness: { storageReady: false },
     schedulesReadiness: {},
-    scheduleHealth: { storageReady: true, worker: { enabled: true, started: false, lastScanAt: '2026-01-02T03:04:05.000Z' } },
+    scheduleHealth: {
+      storageReady: true,
+      worker: { enabled: true, started: false, lastScanAt: '2026-01-02T03:04:05.000Z' },
+    },
   };
   const { service, api } = await signedInService({ seed });
   try {

@@ -12,7 +12,11 @@ describe('writes change what later reads return', () => {
   beforeEach(() => service.reset());
 
   test('a created session is listed first and readable by id, with an event', async () => {
-    const made = await api.post('/workspace/sessions', { projectId: 'proj-ops', title: 'Operations command room', sessionMode: 'CHAT' });
+    const made = await api.post('/workspace/sessions', {
+      projectId: 'proj-ops',
+      title: 'Operations command room',
+      sessionMode: 'CHAT',
+    });
     assert.equal(made.status, 201);
     const id = made.data.id;
     const listed = (await api.get(SESSIONS)).data.items;
@@ -20,7 +24,17 @@ describe('writes change what later reads return', () => {
     assert.equal(listed.find((s) => !s.pinned).id, id, 'newest unpinned session comes first after the pinned one');
     const one = await api.get(`/workspace/sessions/${encodeURIComponent(id)}`);
     assert.equal(one.data.title, 'Operations command room');
-    for (const key of ['projectId', 'status', 'lastActivityAt', 'updatedAt', 'createdAt', 'pinned', 'taskCount', 'reportPolicy', 'governanceLevel']) {
+    for (const key of [
+      'projectId',
+      'status',
+      'lastActivityAt',
+      'updatedAt',
+      'createdAt',
+      'pinned',
+      'taskCount',
+      'reportPolicy',
+      'governanceLevel',
+    ]) {
       assert.ok(key in one.data, key);
     }
     const events = (await api.get(`/workspace/sessions/${id}/events?limit=80`)).data.items;
@@ -50,7 +64,14 @@ describe('writes change what later reads return', () => {
       assert.equal(res.data[key], value);
       assert.equal((await api.get('/workspace/sessions/ses-group')).data[key], value);
     }
-    for (const bad of [{ reportPolicy: 'ALWAYS' }, { pinned: 'yes' }, { status: 'GONE' }, { colour: 'red' }, {}, { title: '  ' }]) {
+    for (const bad of [
+      { reportPolicy: 'ALWAYS' },
+      { pinned: 'yes' },
+      { status: 'GONE' },
+      { colour: 'red' },
+      {},
+      { title: '  ' },
+    ]) {
       const res = await api.patch('/workspace/sessions/ses-group', bad);
       assert.equal(res.status, 400, JSON.stringify(bad));
       assert.equal(res.json.error.code, 'VALIDATION_ERROR');
@@ -79,14 +100,33 @@ describe('writes change what later reads return', () => {
     assert.equal((await api.patch('/workspace/sessions/ses-group/memory', doc)).status, 200);
     assert.deepEqual((await api.get('/workspace/sessions/ses-group/memory')).data, doc);
     // A second PATCH replaces, it does not merge.
-    const smaller = { summaryText: '', confirmedFacts: [], openQuestions: ['q'], preferredStyle: { agentTraining: {}, agentGrowthProfiles: {}, agentSkillContracts: {} } };
+    const smaller = {
+      summaryText: '',
+      confirmedFacts: [],
+      openQuestions: ['q'],
+      preferredStyle: { agentTraining: {}, agentGrowthProfiles: {}, agentSkillContracts: {} },
+    };
     await api.patch('/workspace/sessions/ses-group/memory', smaller);
     assert.deepEqual((await api.get('/workspace/sessions/ses-group/memory')).data, smaller);
     // A chat without memory reads the empty document, never null.
     const fresh = (await api.get('/workspace/sessions/ses-dm-iris/memory')).data;
-    assert.deepEqual(fresh, { summaryText: '', confirmedFacts: [], openQuestions: [], preferredStyle: { agentTraining: {}, agentGrowthProfiles: {}, agentSkillContracts: {} } });
+    assert.deepEqual(fresh, {
+      summaryText: '',
+      confirmedFacts: [],
+      openQuestions: [],
+      preferredStyle: { agentTraining: {}, agentGrowthProfiles: {}, agentSkillContracts: {} },
+    });
     // A document shaped like an internal answer is still just stored and read back.
-    const lookalike = { __raw: true, status: 500, body: 'x', headers: {}, summaryText: 'odd', confirmedFacts: [], openQuestions: [], preferredStyle: {} };
+    const lookalike = {
+      __raw: true,
+      status: 500,
+      body: 'x',
+      headers: {},
+      summaryText: 'odd',
+      confirmedFacts: [],
+      openQuestions: [],
+      preferredStyle: {},
+    };
     const put = await api.patch('/workspace/sessions/ses-dm-iris/memory', lookalike);
     assert.equal(put.status, 200);
     assert.deepEqual(put.data, lookalike);
@@ -97,22 +137,30 @@ describe('writes change what later reads return', () => {
   });
 
   test('a decided approval is no longer pending, in the list and in its chat event; deciding twice is a conflict', async () => {
-    const pendingBefore = (await api.get('/workspace/projects/proj-ops/action-approvals')).data.items.filter((a) => a.status === 'PENDING');
+    const pendingBefore = (await api.get('/workspace/projects/proj-ops/action-approvals')).data.items.filter(
+      (a) => a.status === 'PENDING',
+    );
     assert.equal(pendingBefore.length, 2);
     const res = await fetch(`${service.url}/workspace/action-approvals/appr-discount/approve`, {
-      method: 'POST', headers: { Authorization: `Bearer ${api.tokens.token}`, 'X-CSRF-Token': api.tokens.csrfToken },
+      method: 'POST',
+      headers: { Authorization: `Bearer ${api.tokens.token}`, 'X-CSRF-Token': api.tokens.csrfToken },
     });
     assert.equal(res.status, 200);
     const after = (await api.get('/workspace/projects/proj-ops/action-approvals')).data.items;
     assert.equal(after.find((a) => a.id === 'appr-discount').status, 'APPROVED');
-    assert.deepEqual(after.filter((a) => a.status === 'PENDING').map((a) => a.id), ['appr-email']);
+    assert.deepEqual(
+      after.filter((a) => a.status === 'PENDING').map((a) => a.id),
+      ['appr-email'],
+    );
     const events = (await api.get('/workspace/sessions/ses-group/events?limit=80')).data.items;
     assert.equal(events.find((e) => e.approvalId === 'appr-discount').payload.status, 'APPROVED');
     assert.equal((await api.get('/workspace/tasks/task-discount')).data.status, 'RUNNING');
 
     const rejected = await api.post('/workspace/action-approvals/appr-email/reject');
     assert.equal(rejected.status, 200);
-    const evEmail = (await api.get('/workspace/sessions/ses-group/events?limit=80')).data.items.find((e) => e.payload.approval_id === 'appr-email');
+    const evEmail = (await api.get('/workspace/sessions/ses-group/events?limit=80')).data.items.find(
+      (e) => e.payload.approval_id === 'appr-email',
+    );
     assert.equal(evEmail.payload.status, 'REJECTED');
     const again = await api.post('/workspace/action-approvals/appr-email/approve');
     assert.equal(again.status, 409);
@@ -121,7 +169,13 @@ describe('writes change what later reads return', () => {
   });
 
   test('a created schedule is listed with its next fires; pause, edit, run now and delete take effect', async () => {
-    const made = await api.post('/schedules', { triggerType: 'cron', cronExpr: '15 8 * * *', promptText: 'Morning brief', sessionId: 'ses-group', enabled: true });
+    const made = await api.post('/schedules', {
+      triggerType: 'cron',
+      cronExpr: '15 8 * * *',
+      promptText: 'Morning brief',
+      sessionId: 'ses-group',
+      enabled: true,
+    });
     assert.equal(made.status, 201);
     const id = made.data.id;
     let listed = (await api.get('/schedules')).data;
@@ -150,7 +204,10 @@ describe('writes change what later reads return', () => {
     assert.equal(task.data.sessionId, 'ses-group');
 
     assert.equal((await api.del(`/schedules/${id}`)).status, 200);
-    assert.equal((await api.get('/schedules')).data.schedules.some((s) => s.id === id), false);
+    assert.equal(
+      (await api.get('/schedules')).data.schedules.some((s) => s.id === id),
+      false,
+    );
     assert.equal((await api.del(`/schedules/${id}`)).status, 404);
   });
 
@@ -171,8 +228,16 @@ describe('writes change what later reads return', () => {
 
   test('a posted task is listed newest first, readable, and adds a TASK_CREATED event', async () => {
     const res = await api.post('/workspace/tasks', {
-      sessionId: 'ses-group', sessionAgentId: 'sa-mira', title: 'Check stock', taskType: 'CHAT', inputText: 'Check stock levels',
-      artifactIds: ['art-pricing'], mode: 'FAST', requireConfirmation: false, chatScope: 'DIRECT', recipientMode: 'MENTIONED',
+      sessionId: 'ses-group',
+      sessionAgentId: 'sa-mira',
+      title: 'Check stock',
+      taskType: 'CHAT',
+      inputText: 'Check stock levels',
+      artifactIds: ['art-pricing'],
+      mode: 'FAST',
+      requireConfirmation: false,
+      chatScope: 'DIRECT',
+      recipientMode: 'MENTIONED',
       languageHint: { language: 'en', confidence: 0.8, source: 'native-client' },
       workPackageHint: { kind: 'research', source: 'native-composer', selectedBy: 'user' },
     });
@@ -203,10 +268,17 @@ describe('writes change what later reads return', () => {
   test('events answer the newest `limit`, and injected events show up in the next read', async () => {
     const all = (await api.get('/workspace/sessions/ses-group/events?limit=80')).data.items;
     const three = (await api.get('/workspace/sessions/ses-group/events?limit=3')).data.items;
-    assert.deepEqual(three.map((e) => e.id), all.slice(-3).map((e) => e.id));
+    assert.deepEqual(
+      three.map((e) => e.id),
+      all.slice(-3).map((e) => e.id),
+    );
     const add = await fetch(`${service.url}/__dev/events`, {
-      method: 'POST', headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ sessionId: 'ses-group', events: [{ eventType: 'AI_MESSAGE', actorKind: 'AI_AGENT', actorLabel: 'Mira', body: 'Done!' }] }),
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({
+        sessionId: 'ses-group',
+        events: [{ eventType: 'AI_MESSAGE', actorKind: 'AI_AGENT', actorLabel: 'Mira', body: 'Done!' }],
+      }),
     });
     assert.equal(add.status, 200);
     const latest = (await api.get('/workspace/sessions/ses-group/events?limit=1')).data.items;
@@ -214,30 +286,52 @@ describe('writes change what later reads return', () => {
     assert.equal(typeof latest[0].id, 'string');
     // An injected event dated before the rest is not among the newest.
     await fetch(`${service.url}/__dev/events`, {
-      method: 'POST', headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ sessionId: 'ses-group', events: [{ eventType: 'AI_MESSAGE', body: 'Old news', createdAt: '2000-01-01T00:00:00.000Z' }] }),
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({
+        sessionId: 'ses-group',
+        events: [{ eventType: 'AI_MESSAGE', body: 'Old news', createdAt: '2000-01-01T00:00:00.000Z' }],
+      }),
     });
     const newest = (await api.get('/workspace/sessions/ses-group/events?limit=2')).data.items.map((e) => e.body);
     assert.deepEqual(newest, [all.at(-1).body, 'Done!']);
     const everything = (await api.get('/workspace/sessions/ses-group/events?limit=80')).data.items;
     assert.equal(everything[0].body, 'Old news');
-    const bad = await fetch(`${service.url}/__dev/events`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ sessionId: 'ses-missing', events: [] }) });
+    const bad = await fetch(`${service.url}/__dev/events`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ sessionId: 'ses-missing', events: [] }),
+    });
     assert.equal(bad.status, 404);
   });
 
   test('memory items: create, find by q, filter by visibility, patch and delete', async () => {
     const profile = JSON.stringify({ goals: ['Grow 10%'] }, null, 2);
-    const body = { title: 'Varnu company profile', content: profile, summaryText: profile, memoryType: 'DECISION', visibility: 'PROJECT', tags: ['varnu', 'varnu-company-profile'], pinned: true, importanceScore: 5 };
+    const body = {
+      title: 'Varnu company profile',
+      content: profile,
+      summaryText: profile,
+      memoryType: 'DECISION',
+      visibility: 'PROJECT',
+      tags: ['varnu', 'varnu-company-profile'],
+      pinned: true,
+      importanceScore: 5,
+    };
     const made = await api.post('/workspace/projects/proj-ops/memory-items', body);
     assert.equal(made.status, 201);
     const id = made.data.id;
-    const found = (await api.get('/workspace/projects/proj-ops/memory-items?q=Varnu+company+profile&limit=20')).data.items;
-    assert.deepEqual(found.map((m) => m.id), [id]);
+    const found = (await api.get('/workspace/projects/proj-ops/memory-items?q=Varnu+company+profile&limit=20')).data
+      .items;
+    assert.deepEqual(
+      found.map((m) => m.id),
+      [id],
+    );
     assert.equal(found[0].content, profile);
 
     const patched = JSON.stringify({ goals: ['Grow 20%'] }, null, 2);
     await api.patch(`/workspace/memory-items/${id}`, { ...body, content: patched, summaryText: patched });
-    const again = (await api.get('/workspace/projects/proj-ops/memory-items?q=Varnu+company+profile&limit=20')).data.items;
+    const again = (await api.get('/workspace/projects/proj-ops/memory-items?q=Varnu+company+profile&limit=20')).data
+      .items;
     assert.equal(again.length, 1, 'a patch does not duplicate the profile');
     assert.equal(again[0].content, patched);
 
@@ -246,51 +340,99 @@ describe('writes change what later reads return', () => {
     assert.equal(priv.summary.total, 4);
 
     assert.equal((await api.del(`/workspace/memory-items/${id}`)).status, 200);
-    assert.equal((await api.get('/workspace/projects/proj-ops/memory-items?q=Varnu+company+profile&limit=20')).data.items.length, 0);
+    assert.equal(
+      (await api.get('/workspace/projects/proj-ops/memory-items?q=Varnu+company+profile&limit=20')).data.items.length,
+      0,
+    );
     assert.equal((await api.del(`/workspace/memory-items/${id}`)).status, 404);
-    assert.equal((await api.post('/workspace/projects/proj-ops/memory-items', { title: 'x', content: '' })).status, 400);
-    assert.equal((await api.post('/workspace/projects/proj-ops/memory-items', { content: 'x', memoryType: 'OPINION' })).status, 400);
+    assert.equal(
+      (await api.post('/workspace/projects/proj-ops/memory-items', { title: 'x', content: '' })).status,
+      400,
+    );
+    assert.equal(
+      (await api.post('/workspace/projects/proj-ops/memory-items', { content: 'x', memoryType: 'OPINION' })).status,
+      400,
+    );
   });
 
   test('workflow config: saved config is read back; a collaboration template replaces it; bad graphs are refused', async () => {
     const wf = (await api.get('/workspace/sessions/ses-group/workflow-config')).data;
     assert.equal(wf.isCustomized, false);
     const mine = {
-      entryNodeKey: 'a', workflowRules: ['be brief'],
-      workflowNodes: [{ key: 'a', type: 'AI', label: 'Write', agentKey: 'a' }, { key: 'g', type: 'HUMAN_GATE', label: 'Check', targetUserIds: ['user-qa'], approvalTitle: 'OK?' }],
-      workflowEdges: [{ fromNodeKey: 'a', toNodeKey: 'g', instruction: 'send' }], agentKeyMap: { a: 'sa-mira' }, approvalPolicy: { mode: 'ALL' },
+      entryNodeKey: 'a',
+      workflowRules: ['be brief'],
+      workflowNodes: [
+        { key: 'a', type: 'AI', label: 'Write', agentKey: 'a' },
+        { key: 'g', type: 'HUMAN_GATE', label: 'Check', targetUserIds: ['user-qa'], approvalTitle: 'OK?' },
+      ],
+      workflowEdges: [{ fromNodeKey: 'a', toNodeKey: 'g', instruction: 'send' }],
+      agentKeyMap: { a: 'sa-mira' },
+      approvalPolicy: { mode: 'ALL' },
     };
     assert.equal((await api.patch('/workspace/sessions/ses-group/workflow-config', mine)).status, 200);
     const saved = (await api.get('/workspace/sessions/ses-group/workflow-config')).data;
     assert.equal(saved.isCustomized, true);
     for (const key of Object.keys(mine)) assert.deepEqual(saved[key], mine[key], key);
 
-    const bad = await api.patch('/workspace/sessions/ses-group/workflow-config', { ...mine, workflowEdges: [{ fromNodeKey: 'a', toNodeKey: 'zz' }] });
+    const bad = await api.patch('/workspace/sessions/ses-group/workflow-config', {
+      ...mine,
+      workflowEdges: [{ fromNodeKey: 'a', toNodeKey: 'zz' }],
+    });
     assert.equal(bad.status, 400);
-    assert.deepEqual((await api.get('/workspace/sessions/ses-group/workflow-config')).data.workflowEdges, mine.workflowEdges);
+    assert.deepEqual(
+      (await api.get('/workspace/sessions/ses-group/workflow-config')).data.workflowEdges,
+      mine.workflowEdges,
+    );
 
-    assert.equal((await api.post('/workspace/sessions/ses-group/collaboration-template/apply', { templateId: 'sales-strike-team', replaceExisting: true })).status, 200);
+    assert.equal(
+      (
+        await api.post('/workspace/sessions/ses-group/collaboration-template/apply', {
+          templateId: 'sales-strike-team',
+          replaceExisting: true,
+        })
+      ).status,
+      200,
+    );
     const applied = (await api.get('/workspace/sessions/ses-group/workflow-config')).data;
     assert.equal(applied.isCustomized, false);
     assert.equal(applied.entryNodeKey, 'sales-strike-team-1');
-    assert.equal((await api.post('/workspace/sessions/ses-group/collaboration-template/apply', { templateId: 'nope', replaceExisting: true })).status, 404);
+    assert.equal(
+      (
+        await api.post('/workspace/sessions/ses-group/collaboration-template/apply', {
+          templateId: 'nope',
+          replaceExisting: true,
+        })
+      ).status,
+      404,
+    );
   });
 
   test('direct session: created once per member, listed, and found again', async () => {
-    const first = await api.post('/workspace/direct-session', { projectId: 'proj-ops', name: 'Nova', roleTitle: 'Researcher' });
+    const first = await api.post('/workspace/direct-session', {
+      projectId: 'proj-ops',
+      name: 'Nova',
+      roleTitle: 'Researcher',
+    });
     assert.equal(first.status, 201);
     assert.equal(first.data.session.title, 'DM · Nova');
     assert.equal(first.data.session.defaultAgentId, first.data.agent.id);
     const again = await api.post('/workspace/direct-session', { projectId: 'proj-ops', name: 'Nova' });
     assert.equal(again.data.session.id, first.data.session.id);
     const agents = (await api.get(`/workspace/sessions/${first.data.session.id}/session-agents`)).data.items;
-    assert.deepEqual(agents.map((a) => a.name), ['Nova']);
+    assert.deepEqual(
+      agents.map((a) => a.name),
+      ['Nova'],
+    );
     assert.equal((await api.post('/workspace/direct-session', { memberId: 'nobody' })).status, 404);
   });
 
   test('session agents: added, archived, counted by the library summary', async () => {
     const before = (await api.get('/workspace/agent-library/summary?sessionId=ses-group')).data.joinedAiCount;
-    const added = await api.post('/workspace/sessions/ses-group/session-agents', { name: 'Pia', roleTitle: 'Writer', baseAgentId: 'cat-planner' });
+    const added = await api.post('/workspace/sessions/ses-group/session-agents', {
+      name: 'Pia',
+      roleTitle: 'Writer',
+      baseAgentId: 'cat-planner',
+    });
     assert.equal(added.status, 201);
     let summary = (await api.get('/workspace/agent-library/summary?sessionId=ses-group')).data;
     assert.equal(summary.joinedAiCount, before + 1);
@@ -340,7 +482,10 @@ describe('writes change what later reads return', () => {
       const made = await c.post('/workspace/projects', { professionIds: ['contract-review'] });
       assert.equal(made.status, 201);
       assert.equal(made.data.sessions.length, 1);
-      assert.deepEqual((await c.get(SESSIONS)).data.items.map((s) => s.id), [made.data.sessions[0].id]);
+      assert.deepEqual(
+        (await c.get(SESSIONS)).data.items.map((s) => s.id),
+        [made.data.sessions[0].id],
+      );
       assert.equal((await c.get('/workspace/projects')).data.items[0].id, made.data.id);
     } finally {
       await empty.close();

@@ -44,7 +44,9 @@ async function checkSite(base) {
 
 describe('static files', () => {
   let dist;
-  before(() => { dist = makeDist(); });
+  before(() => {
+    dist = makeDist();
+  });
   after(() => rmSync(dist, { recursive: true, force: true }));
 
   test('on the same port, beside the API', async () => {
@@ -92,23 +94,46 @@ describe('reset', () => {
     try {
       const api = await client(service);
       await api.post('/workspace/sessions', { projectId: 'proj-ops', title: 'Temp', sessionMode: 'CHAT' });
-      await fetch(`${service.url}/__dev/fault`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ path: '/workspace/home', status: 500 }) });
+      await fetch(`${service.url}/__dev/fault`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ path: '/workspace/home', status: 500 }),
+      });
       assert.ok(service.log.length > 0);
       const res = await fetch(`${service.url}/__dev/reset`, { method: 'POST' });
       assert.equal(res.status, 200);
       assert.equal(service.log.length, 0);
       const sessions = (await api.get('/workspace/sessions?limit=80&slim=true&withTotal=false')).data.items;
-      assert.deepEqual(sessions.map((s) => s.id), ['ses-group', 'ses-dm-iris']);
+      assert.deepEqual(
+        sessions.map((s) => s.id),
+        ['ses-group', 'ses-dm-iris'],
+      );
       assert.equal((await api.get('/workspace/home')).status, 200, 'the fault is gone');
       const logged = await (await fetch(`${service.url}/__dev/log`)).json();
-      assert.deepEqual(logged.data.entries.map((e) => e.path), ['/workspace/sessions', '/workspace/home']);
+      assert.deepEqual(
+        logged.data.entries.map((e) => e.path),
+        ['/workspace/sessions', '/workspace/home'],
+      );
       assert.equal(logged.data.entries[0].query, 'limit=80&slim=true&withTotal=false');
 
-      await fetch(`${service.url}/__dev/reset`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ seed: 'empty', revokeTokens: true }) });
+      await fetch(`${service.url}/__dev/reset`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ seed: 'empty', revokeTokens: true }),
+      });
       assert.equal((await api.get('/workspace/projects')).status, 401);
       const again = await client(service);
       assert.deepEqual((await again.get('/workspace/projects')).data.items, []);
-      assert.equal((await fetch(`${service.url}/__dev/reset`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ seed: 'bogus' }) })).status, 400);
+      assert.equal(
+        (
+          await fetch(`${service.url}/__dev/reset`, {
+            method: 'POST',
+            headers: { 'Content-Type': 'application/json' },
+            body: JSON.stringify({ seed: 'bogus' }),
+          })
+        ).status,
+        400,
+      );
     } finally {
       await service.close();
     }
@@ -119,8 +144,12 @@ function run(args) {
   const child = spawn(process.execPath, [MAIN, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   let err = '';
-  child.stdout.on('data', (c) => { out += c; });
-  child.stderr.on('data', (c) => { err += c; });
+  child.stdout.on('data', (c) => {
+    out += c;
+  });
+  child.stderr.on('data', (c) => {
+    err += c;
+  });
   const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
   return { child, exited, out: () => out, err: () => err };
 }
@@ -141,7 +170,13 @@ describe('command line', () => {
     assert.equal(await p.exited, 0);
   });
 
-  for (const args of [['--port', 'abc'], ['--bogus'], ['--static-port', '0'], ['--static-host', '127.0.0.2'], ['--port']]) {
+  for (const args of [
+    ['--port', 'abc'],
+    ['--bogus'],
+    ['--static-port', '0'],
+    ['--static-host', '127.0.0.2'],
+    ['--port'],
+  ]) {
     test(`refuses ${args.join(' ')} with status 2`, async () => {
       const p = run(args);
       assert.equal(await p.exited, 2);

@@ -18,7 +18,10 @@ describe('AI team library', () => {
     assert.equal(dm.status, 201);
     assert.equal(dm.data.agent.name, 'Rex');
     assert.equal(dm.data.agent.baseAgentId, 'risk');
-    const added = await api.post('/workspace/sessions/ses-group/session-agents', { name: 'Iris', baseAgentId: 'intake' });
+    const added = await api.post('/workspace/sessions/ses-group/session-agents', {
+      name: 'Iris',
+      baseAgentId: 'intake',
+    });
     assert.equal(added.status, 201);
     assert.equal(added.data.baseAgentId, 'intake');
     for (const [path, body] of [
@@ -30,7 +33,10 @@ describe('AI team library', () => {
   });
 
   test('the state view holds session memory and session agents', async () => {
-    await api.patch('/workspace/sessions/ses-group/memory', { summaryText: 's', preferredStyle: { agentGrowthProfiles: { risk: {} } } });
+    await api.patch('/workspace/sessions/ses-group/memory', {
+      summaryText: 's',
+      preferredStyle: { agentGrowthProfiles: { risk: {} } },
+    });
     const view = await state();
     assert.deepEqual(view.sessionMemory['ses-group'].preferredStyle, { agentGrowthProfiles: { risk: {} } });
     assert.ok(view.sessionAgents.some((a) => a.id === 'sa-mira'));
@@ -51,7 +57,10 @@ describe('AI team library', () => {
 
     await devPost(service, '/__dev/reset', { seed: 'team-no-groups' });
     const view = await state();
-    assert.deepEqual(view.sessions.filter((s) => s.projectId === 'proj-solo').map((s) => s.id), ['ses-solo-dm']);
+    assert.deepEqual(
+      view.sessions.filter((s) => s.projectId === 'proj-solo').map((s) => s.id),
+      ['ses-solo-dm'],
+    );
 
     assert.equal((await devPost(service, '/__dev/reset', { seed: 'team-nothing' })).status, 400);
   });

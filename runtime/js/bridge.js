@@ -58,6 +58,8 @@
         reject(asText(e));
         return;
       }
+      // The message holds the secret: drop it now rather than keep it alive in the reply's closure.
+      // eslint-disable-next-line no-useless-assignment
       message = null;
       apply(promiseThen, promiseResolve(sent), [
         function (reply) {
@@ -74,7 +76,7 @@
         },
         function (e) {
           reject(asText(e));
-        }
+        },
       ]);
     });
   }
@@ -110,14 +112,14 @@
     convertFileSrc: convertFileSrc,
     metadata: Object.freeze({
       currentWindow: Object.freeze({ label: WINDOW_LABEL }),
-      currentWebview: Object.freeze({ windowLabel: WINDOW_LABEL, label: WEBVIEW_LABEL })
+      currentWebview: Object.freeze({ windowLabel: WINDOW_LABEL, label: WEBVIEW_LABEL }),
     }),
-    __deliver: deliver
+    __deliver: deliver,
   });
   Object.defineProperty(window, '__RT_INTERNALS__', {
     value: internals,
     writable: false,
     configurable: false,
-    enumerable: false
+    enumerable: false,
   });
 })();

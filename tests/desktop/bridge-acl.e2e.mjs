@@ -28,28 +28,38 @@ before(async () => {
   downloads = path.join(session.dirs.home, 'Downloads');
   fs.mkdirSync(downloads);
   fs.mkdirSync(session.env.XDG_CONFIG_HOME, { recursive: true });
-  fs.writeFileSync(path.join(session.env.XDG_CONFIG_HOME, 'user-dirs.dirs'),
-    'XDG_DOWNLOAD_DIR="$HOME/Downloads"\nXDG_PICTURES_DIR="$HOME/"\nXDG_DESKTOP_DIR="$HOME"\n');
+  fs.writeFileSync(
+    path.join(session.env.XDG_CONFIG_HOME, 'user-dirs.dirs'),
+    'XDG_DOWNLOAD_DIR="$HOME/Downloads"\nXDG_PICTURES_DIR="$HOME/"\nXDG_DESKTOP_DIR="$HOME"\n',
+  );
   // The desktop's default handler of http(s)/mailto/tel records what it is given instead of opening it.
   openLog = path.join(session.root, 'opened.log');
   session.env.VARNU_OPEN_LOG = openLog;
-  await runOk(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [session.env.XDG_DATA_HOME, session.env.XDG_CONFIG_HOME], { env: session.env });
+  await runOk(
+    path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'),
+    [session.env.XDG_DATA_HOME, session.env.XDG_CONFIG_HOME],
+    { env: session.env },
+  );
   wd = await WebDriverSession.start(session);
   await waitFor(async () => (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object', {
-    timeoutMs: 20000, what: 'the bridge object in the page',
+    timeoutMs: 20000,
+    what: 'the bridge object in the page',
   });
   // The page titles the window itself once it has rendered (sign-in or a route); wait until its title has held
   // still for a moment, so that the title checks below do not race the page's own.
   let last = null;
   let since = Date.now();
-  await waitFor(async () => {
-    const title = await wd.execute('return document.title;');
-    if (title !== last) {
-      last = title;
-      since = Date.now();
-    }
-    return Date.now() - since >= 1500 ? true : null;
-  }, { timeoutMs: 30000, what: "the page's own title to settle" });
+  await waitFor(
+    async () => {
+      const title = await wd.execute('return document.title;');
+      if (title !== last) {
+        last = title;
+        since = Date.now();
+      }
+      return Date.now() - since >= 1500 ? true : null;
+    },
+    { timeoutMs: 30000, what: "the page's own title to settle" },
+  );
 });
 after(async () => {
   await wd?.quit();
@@ -117,8 +127,11 @@ test('application listeners register and remove; the developer tools stay off in
   const { first, removed, again, heard } = result.value;
   assert.deepEqual([first, removed, heard], [null, null, ['seen']]);
   assert.match(again, /^no listener for event app-check with channel \d+$/);
-  assert.deepEqual(await invoke('plugin:webview|internal_toggle_devtools', { label: 'main' }),
-    { ok: false, error: 'developer tools are disabled for webview main', type: 'string' });
+  assert.deepEqual(await invoke('plugin:webview|internal_toggle_devtools', { label: 'main' }), {
+    ok: false,
+    error: 'developer tools are disabled for webview main',
+    type: 'string',
+  });
   const size = await invoke('plugin:webview|webview_size', { label: 'main' });
   const inner = await invoke('plugin:window|inner_size', { label: 'main' });
   assert.deepEqual(size, inner);
@@ -127,8 +140,10 @@ test('application listeners register and remove; the developer tools stay off in
 test('every granted key of these plugins reaches a command body', { skip }, async () => {
   // Called without arguments: each answers a value or its own error, never the runtime's not-found or ACL text.
   const mine = new Set(['window', 'event', 'app', 'path', 'os', 'webview', 'shell', 'fs', 'http']);
-  const keys = fs.readFileSync(path.join(repoRoot, 'tests/unit/acl/fixtures/allowed_keys.txt'), 'utf8')
-    .split('\n').filter((k) => k && mine.has(k.slice('plugin:'.length, k.indexOf('|'))));
+  const keys = fs
+    .readFileSync(path.join(repoRoot, 'tests/unit/acl/fixtures/allowed_keys.txt'), 'utf8')
+    .split('\n')
+    .filter((k) => k && mine.has(k.slice('plugin:'.length, k.indexOf('|'))));
   assert.ok(keys.length > 70, `${keys.length} keys`);
   // Names a table grants that are scope permissions of fs rather than commands.
   const notCommands = new Set(['plugin:fs|scope-app-index', 'plugin:fs|scope-app-recursive']);
@@ -140,7 +155,11 @@ test('every granted key of these plugins reaches a command body', { skip }, asyn
     }
     if (!answer.ok) {
       assert.equal(answer.type, 'string', key);
-      assert.doesNotMatch(answer.error, /not found$|not allowed by ACL$|is not available yet$/, `${key}: ${answer.error}`);
+      assert.doesNotMatch(
+        answer.error,
+        /not found$|not allowed by ACL$|is not available yet$/,
+        `${key}: ${answer.error}`,
+      );
     }
   }
   // internal_toggle_maximize toggled the window once; toggle it back.
@@ -151,7 +170,11 @@ test('everything not granted is refused with a plain string naming it', { skip }
   const refused = [
     ['plugin:window|hide', { label: 'main' }, 'Command plugin:window|hide not allowed by ACL'],
     ['plugin:window|close', { label: 'main' }, 'Command plugin:window|close not allowed by ACL'],
-    ['plugin:window|set_size', { label: 'main', value: { Logical: { width: 10, height: 10 } } }, 'Command plugin:window|set_size not allowed by ACL'],
+    [
+      'plugin:window|set_size',
+      { label: 'main', value: { Logical: { width: 10, height: 10 } } },
+      'Command plugin:window|set_size not allowed by ACL',
+    ],
     ['plugin:window|set_position', { label: 'main' }, 'Command plugin:window|set_position not allowed by ACL'],
     ['plugin:os|hostname', {}, 'Command plugin:os|hostname not allowed by ACL'],
     ['plugin:nope|anything', {}, 'plugin nope not found'],
@@ -161,12 +184,28 @@ test('everything not granted is refused with a plain string naming it', { skip }
     ['open_url ', { url: 'https://example.invalid/' }, 'Command open_url  not found'],
     ['plugin:fs|read_file', { path: '/etc/hostname' }, 'forbidden path: /etc/hostname'],
     ['plugin:fs|read_text_file', { path: `${downloads}/x.txt` }, `forbidden path: ${downloads}/x.txt`],
-    ['plugin:http|fetch', { clientConfig: { method: 'GET', url: 'http://127.0.0.1:9/x', headers: [] } }, 'url not allowed on the configured scope: http://127.0.0.1:9/x'],
+    [
+      'plugin:http|fetch',
+      { clientConfig: { method: 'GET', url: 'http://127.0.0.1:9/x', headers: [] } },
+      'url not allowed on the configured scope: http://127.0.0.1:9/x',
+    ],
     ['plugin:shell|open', { path: 'file:///etc/passwd' }, 'not allowed to open: file:///etc/passwd'],
-    ['plugin:window|set_title', { label: 'main' }, 'invalid args `value` for command `set_title`: command set_title missing required key value'],
-    ['plugin:window|set_title', { label: 'main', value: 7 }, 'invalid args `value` for command `set_title`: invalid type: number, expected a string'],
+    [
+      'plugin:window|set_title',
+      { label: 'main' },
+      'invalid args `value` for command `set_title`: command set_title missing required key value',
+    ],
+    [
+      'plugin:window|set_title',
+      { label: 'main', value: 7 },
+      'invalid args `value` for command `set_title`: invalid type: number, expected a string',
+    ],
     ['plugin:window|title', { label: 'nope' }, 'window not found: nope'],
-    ['plugin:event|listen', { event: 'bad name!', target: { kind: 'Any' }, handler: 1 }, 'invalid args `event` for command `listen`: Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.'],
+    [
+      'plugin:event|listen',
+      { event: 'bad name!', target: { kind: 'Any' }, handler: 1 },
+      'invalid args `event` for command `listen`: Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.',
+    ],
   ];
   for (const [cmd, args, error] of refused) {
     assert.deepEqual(await invoke(cmd, args), { ok: false, error, type: 'string' }, cmd);
@@ -177,17 +216,28 @@ test('everything not granted is refused with a plain string naming it', { skip }
 
 test('shell open hands addresses of the open pattern to the desktop and refuses the rest', { skip }, async () => {
   const accepted = ['https://127.0.0.1/page?q=1', 'mailto:someone@example.invalid'];
-  for (const address of accepted) assert.deepEqual(await invoke('plugin:shell|open', { path: address }), { ok: true, value: null }, address);
+  for (const address of accepted)
+    assert.deepEqual(await invoke('plugin:shell|open', { path: address }), { ok: true, value: null }, address);
   for (const address of ['file:///etc/passwd', 'javascript:alert(1)', '/usr/bin/xterm', 'https://x', 'tel:+1']) {
-    assert.deepEqual(await invoke('plugin:shell|open', { path: address }), { ok: false, error: `not allowed to open: ${address}`, type: 'string' });
+    assert.deepEqual(await invoke('plugin:shell|open', { path: address }), {
+      ok: false,
+      error: `not allowed to open: ${address}`,
+      type: 'string',
+    });
   }
-  assert.deepEqual(await invoke('plugin:shell|open', { path: 'https://127.0.0.1/', with: 'xterm' }),
-    { ok: false, error: 'opening with a chosen program is not allowed', type: 'string' });
-  const lines = await waitFor(() => {
-    const text = fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8') : '';
-    const list = text.split('\n').filter(Boolean);
-    return list.length >= accepted.length ? list : null;
-  }, { timeoutMs: 10000, what: 'the recorder to see both addresses' });
+  assert.deepEqual(await invoke('plugin:shell|open', { path: 'https://127.0.0.1/', with: 'xterm' }), {
+    ok: false,
+    error: 'opening with a chosen program is not allowed',
+    type: 'string',
+  });
+  const lines = await waitFor(
+    () => {
+      const text = fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8') : '';
+      const list = text.split('\n').filter(Boolean);
+      return list.length >= accepted.length ? list : null;
+    },
+    { timeoutMs: 10000, what: 'the recorder to see both addresses' },
+  );
   await sleep(300);
   assert.deepEqual(fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean).sort(), [...accepted].sort());
   assert.equal(lines.length, accepted.length);
@@ -206,10 +256,14 @@ test('asset:// serves a file below the download folder and refuses one elsewhere
   fs.writeFileSync(inside, 'inside the scope');
   fs.writeFileSync(outside, 'not for the page');
   fs.symlinkSync(outside, path.join(downloads, 'link-out.txt'));
-  const load = (file) => inPage(`
+  const load = (file) =>
+    inPage(
+      `
     const url = rt.convertFileSrc(a[0]);
     const r = await fetch(url);
-    return { url, status: r.status, text: r.ok ? await r.text() : '' };`, [file]);
+    return { url, status: r.status, text: r.ok ? await r.text() : '' };`,
+      [file],
+    );
 
   const good = await load(inside);
   assert.equal(good.ok, true, good.error);
@@ -232,57 +286,77 @@ test('asset:// serves a file below the download folder and refuses one elsewhere
     assert.deepEqual((await load(file)).value.status, 403, file);
   }
   const status = (url) => inPage('return (await fetch(a[0])).status;', [url]);
-  assert.deepEqual(await status(`asset://localhost/${encodeURIComponent(path.join(downloads, 'missing.txt'))}`), { ok: true, value: 404 });
-  assert.deepEqual(await status(`asset://localhost/${encodeURIComponent(path.join(session.dirs.home, 'missing.txt'))}`), { ok: true, value: 403 });
+  assert.deepEqual(await status(`asset://localhost/${encodeURIComponent(path.join(downloads, 'missing.txt'))}`), {
+    ok: true,
+    value: 404,
+  });
+  assert.deepEqual(
+    await status(`asset://localhost/${encodeURIComponent(path.join(session.dirs.home, 'missing.txt'))}`),
+    { ok: true, value: 403 },
+  );
   assert.deepEqual(await status(`asset://elsewhere/${encodeURIComponent(inside)}`), { ok: true, value: 400 });
   // Media elements seek with byte ranges.
-  const ranged = (range) => inPage(`
+  const ranged = (range) =>
+    inPage(
+      `
     const r = await fetch(a[0], { headers: { Range: a[1] } });
-    return { status: r.status, range: r.headers.get('content-range'), text: await r.text() };`, [`asset://localhost/${encodeURIComponent(inside)}`, range]);
+    return { status: r.status, range: r.headers.get('content-range'), text: await r.text() };`,
+      [`asset://localhost/${encodeURIComponent(inside)}`, range],
+    );
   assert.deepEqual((await ranged('bytes=7-9')).value, { status: 206, range: 'bytes 7-9/16', text: 'the' });
   assert.deepEqual((await ranged('bytes=11-')).value, { status: 206, range: 'bytes 11-15/16', text: 'scope' });
   assert.deepEqual((await ranged('bytes=-5')).value, { status: 206, range: 'bytes 11-15/16', text: 'scope' });
-  assert.deepEqual((await ranged('bytes=16-')).value, { status: 416, range: 'bytes */16', text: 'requested range not satisfiable' });
+  assert.deepEqual((await ranged('bytes=16-')).value, {
+    status: 416,
+    range: 'bytes */16',
+    text: 'requested range not satisfiable',
+  });
   assert.deepEqual((await ranged('bytes=0-1,4-5')).value, { status: 200, range: null, text: 'inside the scope' });
   // Read-only: a write-like request changes nothing and is refused.
-  const put = await inPage('return (await fetch(a[0], { method: "PUT", body: "overwritten" })).status;', [`asset://localhost/${encodeURIComponent(inside)}`]);
+  const put = await inPage('return (await fetch(a[0], { method: "PUT", body: "overwritten" })).status;', [
+    `asset://localhost/${encodeURIComponent(inside)}`,
+  ]);
   assert.deepEqual(put, { ok: true, value: 405 });
   assert.equal(fs.readFileSync(inside, 'utf8'), 'inside the scope');
 });
 
-test('the window never navigates to a foreign page; direct calls without the secret stay refused', { skip }, async () => {
-  const hits = [];
-  const server = http.createServer((req, res) => {
-    hits.push(req.url);
-    res.writeHead(200, { 'content-type': 'text/html' });
-    res.end('<!doctype html><title>Foreign page</title><p>outside</p>');
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  try {
-    const url = `http://127.0.0.1:${server.address().port}/`;
-    const before = await wd.url();
-    await wd.execute('window.location.assign(arguments[0]);', [url]);
-    await sleep(1000);
-    assert.equal(await wd.url(), before);
-    assert.equal(await wd.execute('return typeof window.__RT_INTERNALS__;'), 'object');
-    assert.deepEqual(hits, []);
-    const replies = await inPage(`
+test(
+  'the window never navigates to a foreign page; direct calls without the secret stay refused',
+  { skip },
+  async () => {
+    const hits = [];
+    const server = http.createServer((req, res) => {
+      hits.push(req.url);
+      res.writeHead(200, { 'content-type': 'text/html' });
+      res.end('<!doctype html><title>Foreign page</title><p>outside</p>');
+    });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    try {
+      const url = `http://127.0.0.1:${server.address().port}/`;
+      const before = await wd.url();
+      await wd.execute('window.location.assign(arguments[0]);', [url]);
+      await sleep(1000);
+      assert.equal(await wd.url(), before);
+      assert.equal(await wd.execute('return typeof window.__RT_INTERNALS__;'), 'object');
+      assert.deepEqual(hits, []);
+      const replies = await inPage(`
       const post = (cmd, args) => window.webkit.messageHandlers.rt.postMessage({ cmd, args: JSON.stringify(args), secret: '' })
         .then((r) => (typeof r === 'string' ? JSON.parse(r) : r));
       return [await post('plugin:window|set_title', { label: 'main', value: 'pwned' }),
               await post('read_dropped_file', { path: '/etc/hostname' }),
               await post('plugin:event|listen', { event: 'rt://drag-drop', target: { kind: 'Any' }, handler: 1 })];`);
-    assert.deepEqual(replies, {
-      ok: true,
-      value: [
-        { ok: false, error: 'Command plugin:window|set_title not allowed by ACL' },
-        { ok: false, error: 'Command read_dropped_file not allowed by ACL' },
-        { ok: false, error: 'Command plugin:event|listen not allowed by ACL' },
-      ],
-    });
-    await sleep(200);
-    assert.notEqual(await wd.title(), 'pwned');
-  } finally {
-    server.close();
-  }
-});
+      assert.deepEqual(replies, {
+        ok: true,
+        value: [
+          { ok: false, error: 'Command plugin:window|set_title not allowed by ACL' },
+          { ok: false, error: 'Command read_dropped_file not allowed by ACL' },
+          { ok: false, error: 'Command plugin:event|listen not allowed by ACL' },
+        ],
+      });
+      await sleep(200);
+      assert.notEqual(await wd.title(), 'pwned');
+    } finally {
+      server.close();
+    }
+  },
+);

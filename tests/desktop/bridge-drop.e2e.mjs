@@ -11,7 +11,9 @@ import { dropFiles, DRAG_SOURCE_TITLE } from './lib/drop.mjs';
 import { toolPath } from './lib/util.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 
-const skip = skipUnlessBuilt('varnu-desktop-automation') || (fs.existsSync(toolPath('drag-source')) ? false : 'drag-source not built');
+const skip =
+  skipUnlessBuilt('varnu-desktop-automation') ||
+  (fs.existsSync(toolPath('drag-source')) ? false : 'drag-source not built');
 let session;
 let wd;
 
@@ -20,7 +22,8 @@ before(async () => {
   session = await startSession();
   wd = await WebDriverSession.start(session);
   await waitFor(async () => (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object', {
-    timeoutMs: 20000, what: 'the bridge object in the page',
+    timeoutMs: 20000,
+    what: 'the bridge object in the page',
   });
 });
 after(async () => {
@@ -29,8 +32,11 @@ after(async () => {
 });
 
 async function titleWindow(title) {
-  await wd.executeAsync(`const done = arguments[arguments.length - 1];
-    window.__RT_INTERNALS__.invoke('plugin:window|set_title', { label: 'main', value: arguments[0] }).then(done, done);`, [title]);
+  await wd.executeAsync(
+    `const done = arguments[arguments.length - 1];
+    window.__RT_INTERNALS__.invoke('plugin:window|set_title', { label: 'main', value: arguments[0] }).then(done, done);`,
+    [title],
+  );
   return findWindow(session, title, 5000);
 }
 
@@ -46,7 +52,12 @@ async function dragAlong(from, points, { steps = 8 } = {}) {
   let at = { x: from.x + 15, y: from.y + 15 };
   for (const to of points) {
     for (let i = 1; i <= steps; i++) {
-      await xdotool(session, 'mousemove', Math.round(at.x + ((to.x - at.x) * i) / steps), Math.round(at.y + ((to.y - at.y) * i) / steps));
+      await xdotool(
+        session,
+        'mousemove',
+        Math.round(at.x + ((to.x - at.x) * i) / steps),
+        Math.round(at.y + ((to.y - at.y) * i) / steps),
+      );
       await sleep(60);
     }
     at = to;
@@ -74,79 +85,99 @@ async function listenToDrags() {
   assert.equal(result, true);
 }
 
-test('dropping three files delivers one drop event with their paths in order, without navigating', { skip }, async () => {
-  const folder = path.join(session.dirs.home, 'to drop');
-  fs.mkdirSync(folder);
-  const files = ['first file.txt', 'b%2F.bin', 'été.png'].map((name) => path.join(folder, name));
-  for (const file of files) fs.writeFileSync(file, `contents of ${path.basename(file)}`);
+test(
+  'dropping three files delivers one drop event with their paths in order, without navigating',
+  { skip },
+  async () => {
+    const folder = path.join(session.dirs.home, 'to drop');
+    fs.mkdirSync(folder);
+    const files = ['first file.txt', 'b%2F.bin', 'été.png'].map((name) => path.join(folder, name));
+    for (const file of files) fs.writeFileSync(file, `contents of ${path.basename(file)}`);
 
-  const wid = await titleWindow('Bridge drop target');
-  await listenToDrags();
-  const before = await wd.url();
+    const wid = await titleWindow('Bridge drop target');
+    await listenToDrags();
+    const before = await wd.url();
 
-  await dropFiles(session, wid, files);
-  const log = await waitFor(async () => {
-    const entries = await wd.execute('return window.__dropLog;');
-    return entries.some((e) => e.event === 'rt://drag-drop') ? entries : null;
-  }, { timeoutMs: 10000, what: 'the drop event' });
-  await sleep(500);  // anything late (a second drop, a leave) would show up now
-  const final = await wd.execute('return window.__dropLog;');
+    await dropFiles(session, wid, files);
+    const log = await waitFor(
+      async () => {
+        const entries = await wd.execute('return window.__dropLog;');
+        return entries.some((e) => e.event === 'rt://drag-drop') ? entries : null;
+      },
+      { timeoutMs: 10000, what: 'the drop event' },
+    );
+    await sleep(500); // anything late (a second drop, a leave) would show up now
+    const final = await wd.execute('return window.__dropLog;');
 
-  const drops = final.filter((e) => e.event === 'rt://drag-drop');
-  assert.equal(drops.length, 1, JSON.stringify(final));
-  assert.deepEqual(drops[0].payload.paths, files);
-  assert.equal(typeof drops[0].payload.position.x, 'number');
-  assert.equal(typeof drops[0].payload.position.y, 'number');
+    const drops = final.filter((e) => e.event === 'rt://drag-drop');
+    assert.equal(drops.length, 1, JSON.stringify(final));
+    assert.deepEqual(drops[0].payload.paths, files);
+    assert.equal(typeof drops[0].payload.position.x, 'number');
+    assert.equal(typeof drops[0].payload.position.y, 'number');
 
-  const enters = final.filter((e) => e.event === 'rt://drag-enter');
-  assert.equal(enters.length, 1, JSON.stringify(final));
-  assert.deepEqual(enters[0].payload.paths, files);
-  assert.ok(final.indexOf(enters[0]) < final.indexOf(drops[0]), 'enter comes before drop');
-  // A drop ends the drag without a leave.
-  assert.equal(final.filter((e) => e.event === 'rt://drag-leave').length, 0, JSON.stringify(final));
-  assert.ok(log.length >= 2);
+    const enters = final.filter((e) => e.event === 'rt://drag-enter');
+    assert.equal(enters.length, 1, JSON.stringify(final));
+    assert.deepEqual(enters[0].payload.paths, files);
+    assert.ok(final.indexOf(enters[0]) < final.indexOf(drops[0]), 'enter comes before drop');
+    // A drop ends the drag without a leave.
+    assert.equal(final.filter((e) => e.event === 'rt://drag-leave').length, 0, JSON.stringify(final));
+    assert.ok(log.length >= 2);
 
-  assert.equal(await wd.url(), before, 'the web view did not navigate');
-  assert.equal(await wd.execute('return typeof window.__RT_INTERNALS__;'), 'object');
-});
+    assert.equal(await wd.url(), before, 'the web view did not navigate');
+    assert.equal(await wd.execute('return typeof window.__RT_INTERNALS__;'), 'object');
+  },
+);
 
-test('a drag that crosses the window and goes back sends enter, over and one leave, but no drop', { skip }, async () => {
-  const file = path.join(session.dirs.home, 'passing.txt');
-  fs.writeFileSync(file, 'x');
-  const wid = await titleWindow('Bridge pass-over target');
-  await listenToDrags();
-  const source = launchApp(session, toolPath('drag-source'), { args: [file] });
-  try {
-    const sourceWid = await findWindow(session, DRAG_SOURCE_TITLE, 10000, { pid: source.pid });
-    await source.waitForOutput(/^ready$/m);
-    const from = await windowGeometry(session, sourceWid);
-    const to = await windowGeometry(session, wid);
-    const start = { x: from.x + Math.floor(from.width / 2), y: from.y + Math.floor(from.height / 2) };
-    await dragAlong(start, [{ x: to.x + Math.floor(to.width / 2), y: to.y + Math.floor(to.height / 2) }, start]);
-    await source.waitForOutput(/^drag-end/m, { timeoutMs: 10000 });
-  } finally {
-    await source.kill();
-  }
-  const log = await waitFor(async () => {
-    const entries = await dropLog();
-    return entries.some((e) => e.event === 'rt://drag-leave') ? entries : null;
-  }, { timeoutMs: 10000, what: 'the leave event' });
-  await sleep(500);
-  const final = await dropLog();
-  const kinds = final.map((e) => e.event);
-  assert.deepEqual(final.filter((e) => e.event === 'rt://drag-enter').map((e) => e.payload.paths), [[file]]);
-  assert.ok(kinds.includes('rt://drag-over'), kinds.join());
-  assert.equal(kinds.filter((k) => k === 'rt://drag-leave').length, 1, kinds.join());
-  assert.equal(final.find((e) => e.event === 'rt://drag-leave').payload, null);
-  assert.equal(kinds.includes('rt://drag-drop'), false, kinds.join());
-  assert.ok(kinds.indexOf('rt://drag-enter') < kinds.indexOf('rt://drag-leave'));
-  assert.ok(log.length >= 3);
-});
+test(
+  'a drag that crosses the window and goes back sends enter, over and one leave, but no drop',
+  { skip },
+  async () => {
+    const file = path.join(session.dirs.home, 'passing.txt');
+    fs.writeFileSync(file, 'x');
+    const wid = await titleWindow('Bridge pass-over target');
+    await listenToDrags();
+    const source = launchApp(session, toolPath('drag-source'), { args: [file] });
+    try {
+      const sourceWid = await findWindow(session, DRAG_SOURCE_TITLE, 10000, { pid: source.pid });
+      await source.waitForOutput(/^ready$/m);
+      const from = await windowGeometry(session, sourceWid);
+      const to = await windowGeometry(session, wid);
+      const start = { x: from.x + Math.floor(from.width / 2), y: from.y + Math.floor(from.height / 2) };
+      await dragAlong(start, [{ x: to.x + Math.floor(to.width / 2), y: to.y + Math.floor(to.height / 2) }, start]);
+      await source.waitForOutput(/^drag-end/m, { timeoutMs: 10000 });
+    } finally {
+      await source.kill();
+    }
+    const log = await waitFor(
+      async () => {
+        const entries = await dropLog();
+        return entries.some((e) => e.event === 'rt://drag-leave') ? entries : null;
+      },
+      { timeoutMs: 10000, what: 'the leave event' },
+    );
+    await sleep(500);
+    const final = await dropLog();
+    const kinds = final.map((e) => e.event);
+    assert.deepEqual(
+      final.filter((e) => e.event === 'rt://drag-enter').map((e) => e.payload.paths),
+      [[file]],
+    );
+    assert.ok(kinds.includes('rt://drag-over'), kinds.join());
+    assert.equal(kinds.filter((k) => k === 'rt://drag-leave').length, 1, kinds.join());
+    assert.equal(final.find((e) => e.event === 'rt://drag-leave').payload, null);
+    assert.equal(kinds.includes('rt://drag-drop'), false, kinds.join());
+    assert.ok(kinds.indexOf('rt://drag-enter') < kinds.indexOf('rt://drag-leave'));
+    assert.ok(log.length >= 3);
+  },
+);
 
-test("a drag inside the page stays the page's own: its drop handler runs, no runtime drop event", { skip }, async () => {
-  const wid = await titleWindow('Bridge in-page drag');
-  await listenToDrags();
-  await wd.execute(`
+test(
+  "a drag inside the page stays the page's own: its drop handler runs, no runtime drop event",
+  { skip },
+  async () => {
+    const wid = await titleWindow('Bridge in-page drag');
+    await listenToDrags();
+    await wd.execute(`
     const box = (id, left, top, extra) => {
       const el = document.createElement('div');
       el.id = id;
@@ -161,15 +192,22 @@ test("a drag inside the page stays the page's own: its drop handler runs, no run
     const to = box('drag-to', 400, 300, {});
     to.addEventListener('dragover', (e) => e.preventDefault());
     to.addEventListener('drop', (e) => { e.preventDefault(); window.__pageDrops.push(e.dataTransfer.getData('text/plain')); });`);
-  const geo = await windowGeometry(session, wid);
-  const before = await wd.url();
-  await dragAlong({ x: geo.x + 100, y: geo.y + 100 }, [{ x: geo.x + 460, y: geo.y + 360 }]);
-  const drops = await waitFor(async () => {
-    const list = await wd.execute('return window.__pageDrops;');
-    return list.length ? list : null;
-  }, { timeoutMs: 10000, what: "the page's own drop" });
-  await sleep(300);
-  assert.deepEqual(drops, ['in-page payload']);
-  assert.deepEqual((await dropLog()).map((e) => e.event), []);
-  assert.equal(await wd.url(), before);
-});
+    const geo = await windowGeometry(session, wid);
+    const before = await wd.url();
+    await dragAlong({ x: geo.x + 100, y: geo.y + 100 }, [{ x: geo.x + 460, y: geo.y + 360 }]);
+    const drops = await waitFor(
+      async () => {
+        const list = await wd.execute('return window.__pageDrops;');
+        return list.length ? list : null;
+      },
+      { timeoutMs: 10000, what: "the page's own drop" },
+    );
+    await sleep(300);
+    assert.deepEqual(drops, ['in-page payload']);
+    assert.deepEqual(
+      (await dropLog()).map((e) => e.event),
+      [],
+    );
+    assert.equal(await wd.url(), before);
+  },
+);

@@ -48,7 +48,10 @@ function startService() {
 
 const { inPage, invoke } = pageBridge(() => wd, { timeoutMs: 20000 });
 const invokeKeys = (cmd, args) =>
-  inPage('const v = await rt.invoke(a[0], a[1]); return { value: v, keys: Array.isArray(v) ? v.map(Object.keys) : Object.keys(v) };', [cmd, args]);
+  inPage(
+    'const v = await rt.invoke(a[0], a[1]); return { value: v, keys: Array.isArray(v) ? v.map(Object.keys) : Object.keys(v) };',
+    [cmd, args],
+  );
 
 before(async () => {
   if (skip) return;
@@ -57,14 +60,16 @@ before(async () => {
   session = await startSession();
   // The desktop's default handler of the four schemes is the recorder, for the program started below.
   execFileSync(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [
-    path.join(session.env.XDG_DATA_HOME), path.join(session.env.XDG_CONFIG_HOME),
+    path.join(session.env.XDG_DATA_HOME),
+    path.join(session.env.XDG_CONFIG_HOME),
   ]);
   openLog = path.join(session.root, 'opened.log');
   session.env.VARNU_OPEN_LOG = openLog;
   files = fs.mkdtempSync(path.join(session.root, 'files-'));
   wd = await WebDriverSession.start(session);
   await waitFor(async () => (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object', {
-    timeoutMs: 20000, what: 'the bridge object in the page',
+    timeoutMs: 20000,
+    what: 'the bridge object in the page',
   });
 });
 after(async () => {
@@ -79,11 +84,31 @@ beforeEach(() => {
 
 test('argument errors name the key and the command; near-miss names are not found', { skip }, async () => {
   const cases = [
-    ['ping_backend', {}, 'invalid args `url` for command `ping_backend`: command ping_backend missing required key url'],
-    ['ping_backend', { url: 5 }, 'invalid args `url` for command `ping_backend`: invalid type: integer `5`, expected a string'],
-    ['open_url', { URL: 'https://127.0.0.1/' }, 'invalid args `url` for command `open_url`: command open_url missing required key url'],
-    ['read_dropped_file', { path: '/x', maxBytes: -1 }, 'invalid args `maxBytes` for command `read_dropped_file`: invalid value: integer `-1`, expected u64'],
-    ['upload_drop', { args: { backendUrl: base } }, 'invalid args `args` for command `upload_drop`: missing field `paths`'],
+    [
+      'ping_backend',
+      {},
+      'invalid args `url` for command `ping_backend`: command ping_backend missing required key url',
+    ],
+    [
+      'ping_backend',
+      { url: 5 },
+      'invalid args `url` for command `ping_backend`: invalid type: integer `5`, expected a string',
+    ],
+    [
+      'open_url',
+      { URL: 'https://127.0.0.1/' },
+      'invalid args `url` for command `open_url`: command open_url missing required key url',
+    ],
+    [
+      'read_dropped_file',
+      { path: '/x', maxBytes: -1 },
+      'invalid args `maxBytes` for command `read_dropped_file`: invalid value: integer `-1`, expected u64',
+    ],
+    [
+      'upload_drop',
+      { args: { backendUrl: base } },
+      'invalid args `args` for command `upload_drop`: missing field `paths`',
+    ],
     ['upload_drop', {}, 'invalid args `args` for command `upload_drop`: command upload_drop missing required key args'],
     ['Ping_backend', { url: base }, 'Command Ping_backend not found'],
     ['ping_backend ', { url: base }, 'Command ping_backend  not found'],
@@ -123,12 +148,21 @@ test('probes: statuses, addresses and failures', { skip }, async () => {
 });
 
 test('two probes issued together are each answered with their own result', { skip }, async () => {
-  const r = await inPage(`return Promise.all([
+  const r = await inPage(
+    `return Promise.all([
       rt.invoke('ping_backend', { url: a[0] + '/slow' }),
       rt.invoke('ping_backend', { url: a[0] }),
-    ]);`, [base]);
+    ]);`,
+    [base],
+  );
   assert.equal(r.ok, true, JSON.stringify(r));
-  assert.deepEqual(r.value.map((p) => [p.ok, p.status]), [[false, 503], [true, 200]]);
+  assert.deepEqual(
+    r.value.map((p) => [p.ok, p.status]),
+    [
+      [false, 503],
+      [true, 200],
+    ],
+  );
   assert.ok(r.value[0].latency_ms >= 400, `the slow probe measured ${r.value[0].latency_ms} ms`);
   assert.equal(seen.length, 2);
 });
@@ -139,7 +173,15 @@ test('uploads through the bridge', { skip }, async () => {
   const photo = path.join(files, 'PHOTO.JPG');
   fs.writeFileSync(photo, 'jpeg');
   const args = (paths, extra = {}) => ({
-    args: { paths, backendUrl: `${base}/`, sessionId: null, projectId: 'p1', authToken: 'tok', csrfToken: null, ...extra },
+    args: {
+      paths,
+      backendUrl: `${base}/`,
+      sessionId: null,
+      projectId: 'p1',
+      authToken: 'tok',
+      csrfToken: null,
+      ...extra,
+    },
   });
 
   const r = await invokeKeys('upload_drop', args([one, photo], { sessionId: 's1' }));
@@ -156,7 +198,10 @@ test('uploads through the bridge', { skip }, async () => {
   assert.equal(seen[0].url, '/workspace/artifacts/upload');
   assert.equal(seen[0].headers.authorization, 'Bearer tok');
   assert.equal(seen[0].headers['x-csrf-token'], undefined);
-  assert.match(seen[0].body, /Content-Disposition: form-data; name="file"; filename="say \\"hi\\".txt"\r\nContent-Type: text\/plain\r\n\r\nhello\r\n/);
+  assert.match(
+    seen[0].body,
+    /Content-Disposition: form-data; name="file"; filename="say \\"hi\\".txt"\r\nContent-Type: text\/plain\r\n\r\nhello\r\n/,
+  );
   assert.match(seen[0].body, /name="sessionId"\r\n\r\ns1\r\n/);
   assert.match(seen[1].body, /Content-Type: image\/jpeg/);
 
@@ -164,8 +209,12 @@ test('uploads through the bridge', { skip }, async () => {
     [args([one], { projectId: '  ' }), null, 'projectId required for artifact upload', 0],
     [args([one]), { status: 413, body: '{"error":"x"}' }, 'upload failed: 413', 1],
     [args([one]), { status: 200, body: '{"success":false,"id":"i1"}' }, 'upload failed: 200', 1],
-    [args([one, path.join(files, 'missing.txt'), photo]), null,
-      `read failed: ${path.join(files, 'missing.txt')}: No such file or directory (os error 2)`, 1],
+    [
+      args([one, path.join(files, 'missing.txt'), photo]),
+      null,
+      `read failed: ${path.join(files, 'missing.txt')}: No such file or directory (os error 2)`,
+      1,
+    ],
   ];
   for (const [a, answer, error, requests] of failures) {
     seen.length = 0;
@@ -184,9 +233,13 @@ test('open_url hands accepted addresses to the desktop opener and refuses the re
   fs.rmSync(openLog, { force: true });
   const accepted = ['https://127.0.0.1/page?x=1', 'mailto:team@example.org', 'tel:12345'];
   for (const url of accepted) assert.deepEqual(await invoke('open_url', { url }), { ok: true, value: null }, url);
-  await waitFor(() => fs.existsSync(openLog) && fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean).length === 3, {
-    timeoutMs: 10000, what: 'the recorder to log three addresses',
-  });
+  await waitFor(
+    () => fs.existsSync(openLog) && fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean).length === 3,
+    {
+      timeoutMs: 10000,
+      what: 'the recorder to log three addresses',
+    },
+  );
   assert.deepEqual(fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean).sort(), [...accepted].sort());
   for (const url of ['file:///etc/passwd', 'HTTPS://127.0.0.1/', 'https://a', '/tmp/x.html', 'javascript:alert(1)']) {
     const r = await invoke('open_url', { url });
@@ -195,7 +248,11 @@ test('open_url hands accepted addresses to the desktop opener and refuses the re
     assert.match(r.error, /^refused to open the address/);
   }
   await sleep(300);
-  assert.equal(fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean).length, 3, 'a refused address reached the opener');
+  assert.equal(
+    fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean).length,
+    3,
+    'a refused address reached the opener',
+  );
 });
 
 test('capture_screenshot is refused with its fixed text; read_dropped_file reads text', { skip }, async () => {
@@ -204,7 +261,10 @@ test('capture_screenshot is refused with its fixed text; read_dropped_file reads
   }
   const text = path.join(files, 'note.txt');
   fs.writeFileSync(text, 'caf\u00e9 au lait');
-  assert.deepEqual(await invoke('read_dropped_file', { path: text, maxBytes: null }), { ok: true, value: 'caf\u00e9 au lait' });
+  assert.deepEqual(await invoke('read_dropped_file', { path: text, maxBytes: null }), {
+    ok: true,
+    value: 'caf\u00e9 au lait',
+  });
   const cut = await invoke('read_dropped_file', { path: text, maxBytes: 4 });
   assert.deepEqual(cut, { ok: false, error: 'utf8: incomplete utf-8 byte sequence from index 3', type: 'string' });
 });
@@ -213,25 +273,43 @@ test('an upload through the bridge is stored by dev-service with the parts in or
   const ds = await startDevService({ host: '127.0.0.1', port: 0 });
   try {
     const post = (p, body, headers = {}) =>
-      fetch(ds.url + p, { method: 'POST', headers: { 'content-type': 'application/json', ...headers }, body: JSON.stringify(body) });
-    const login = (await (await post('/auth/login', { phone: '13800000000', code: '123456', acceptTerms: true })).json()).data;
+      fetch(ds.url + p, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json', ...headers },
+        body: JSON.stringify(body),
+      });
+    const login = (
+      await (await post('/auth/login', { phone: '13800000000', code: '123456', acceptTerms: true })).json()
+    ).data;
     const auth = { authorization: `Bearer ${login.token}` };
     const project = (await (await fetch(`${ds.url}/workspace/projects`, { headers: auth })).json()).data.items[0].id;
     const file = path.join(files, 'report.PDF');
     fs.writeFileSync(file, Buffer.alloc(70000, 7));
     const r = await invoke('upload_drop', {
-      args: { paths: [file], backendUrl: ds.url, sessionId: null, projectId: project, authToken: login.token, csrfToken: login.csrfToken },
+      args: {
+        paths: [file],
+        backendUrl: ds.url,
+        sessionId: null,
+        projectId: project,
+        authToken: login.token,
+        csrfToken: login.csrfToken,
+      },
     });
     assert.equal(r.ok, true, JSON.stringify(r));
     assert.equal(r.value.length, 1);
     assert.match(r.value[0].server_id, /^art/);
-    assert.deepEqual({ ...r.value[0], server_id: null },
-      { kind: 'file', name: 'report.PDF', mime: 'application/pdf', size: 70000, server_id: null, local_path: file });
+    assert.deepEqual(
+      { ...r.value[0], server_id: null },
+      { kind: 'file', name: 'report.PDF', mime: 'application/pdf', size: 70000, server_id: null, local_path: file },
+    );
     const entries = (await (await fetch(`${ds.url}/__dev/log`)).json()).data.entries;
     const upload = entries.filter((e) => e.path === '/workspace/artifacts/upload');
     assert.equal(upload.length, 1);
     assert.equal(upload[0].status, 201);
-    assert.deepEqual(upload[0].parts.map((p) => p.name), ['file', 'projectId', 'role']);
+    assert.deepEqual(
+      upload[0].parts.map((p) => p.name),
+      ['file', 'projectId', 'role'],
+    );
     assert.equal(upload[0].parts[0].filename, 'report.PDF');
     assert.equal(upload[0].parts[0].contentType, 'application/pdf');
     assert.equal(upload[0].parts[0].size, 70000);

@@ -25,7 +25,7 @@ let outside;
 let out; // the outside site's base address
 const hits = []; // every request the outside site received
 
-const { inPage, invoke } = pageBridge(() => wd);
+const { inPage } = pageBridge(() => wd);
 
 const opened = () => (fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean) : []);
 const assetUrl = (file) => `asset://localhost/${encodeURIComponent(file)}`;

@@ -9,7 +9,10 @@ import { WebDriverSession } from './lib/webdriver.mjs';
 import { run } from './lib/util.mjs';
 
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-const skip = fs.existsSync(MINIBROWSER) && fs.existsSync('/usr/bin/WebKitWebDriver') ? false : 'MiniBrowser or WebKitWebDriver missing';
+const skip =
+  fs.existsSync(MINIBROWSER) && fs.existsSync('/usr/bin/WebKitWebDriver')
+    ? false
+    : 'MiniBrowser or WebKitWebDriver missing';
 
 let session;
 let server;
@@ -36,7 +39,10 @@ test('WebDriverSession drives a WebKitGTK browser: navigate, execute, executeAsy
     assert.equal(await wd.title(), 'Harness page');
     assert.equal(await wd.url(), base);
     assert.equal(await wd.execute('return document.getElementById("p").textContent + arguments[0];', ['!']), 'hello!');
-    const later = await wd.executeAsync('const done = arguments[arguments.length - 1]; setTimeout(() => done({ n: arguments[0] * 2 }), 50);', [21]);
+    const later = await wd.executeAsync(
+      'const done = arguments[arguments.length - 1]; setTimeout(() => done({ n: arguments[0] * 2 }), 50);',
+      [21],
+    );
     assert.deepEqual(later, { n: 42 });
     await assert.rejects(wd.execute('throw new Error("boom")'), /javascript error|boom/i);
   } finally {
@@ -48,8 +54,23 @@ test('WebDriverSession drives a WebKitGTK browser: navigate, execute, executeAsy
 test('stop() ends the session processes and removes its folder', { skip }, async () => {
   const other = await startSession();
   const { root, env } = other;
-  const listNames = () => run('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
-    '--method', 'org.freedesktop.DBus.ListNames', '--timeout', '2'], { env, timeoutMs: 5000 });
+  const listNames = () =>
+    run(
+      'gdbus',
+      [
+        'call',
+        '--session',
+        '--dest',
+        'org.freedesktop.DBus',
+        '--object-path',
+        '/org/freedesktop/DBus',
+        '--method',
+        'org.freedesktop.DBus.ListNames',
+        '--timeout',
+        '2',
+      ],
+      { env, timeoutMs: 5000 },
+    );
   assert.equal((await run('xdpyinfo', [], { env, timeoutMs: 5000 })).code, 0);
   assert.equal((await listNames()).code, 0);
   await other.stop();

@@ -24,7 +24,9 @@ test('each press toggles once: hide, then show with the focus', { skip }, async 
     assert.equal((await windowState(session, wid)).viewable, false, 'the release did not toggle back');
     await xdotool(session, 'key', 'super+shift+v');
     await waitViewable(session, wid, true, 'the second press to show');
-    await waitFor(async () => (await xdotool(session, 'getactivewindow')).trim() === wid, { what: 'the focus after the toggle' });
+    await waitFor(async () => (await xdotool(session, 'getactivewindow')).trim() === wid, {
+      what: 'the focus after the toggle',
+    });
     // Neighbouring chords are not ours.
     await xdotool(session, 'key', 'super+v', 'shift+v', 'ctrl+super+shift+v');
     await sleep(400);
@@ -42,7 +44,9 @@ test('the toggle does not unminimise: a minimised window is hidden, then shown',
     await waitFor(async () => (await windowState(session, wid)).minimized, { what: 'the minimise' });
     // A minimised window is still "visible" to the toolkit, so the first press hides it.
     await xdotool(session, 'key', 'super+shift+v');
-    await waitFor(async () => (await windowState(session, wid)).wmState !== 'Iconic', { what: 'the hide to withdraw it' });
+    await waitFor(async () => (await windowState(session, wid)).wmState !== 'Iconic', {
+      what: 'the hide to withdraw it',
+    });
     assert.equal((await windowState(session, wid)).viewable, false);
     await xdotool(session, 'key', 'super+shift+v');
     await waitViewable(session, wid, true, 'the second press to show it');
@@ -51,22 +55,26 @@ test('the toggle does not unminimise: a minimised window is hidden, then shown',
   }
 });
 
-test('with the chord grabbed by another client start-up succeeds and the press does nothing here', { skip }, async () => {
-  const grabber = launchApp(session, toolPath('key-grabber'));
-  try {
-    await grabber.waitForOutput(/^grabbed$/m);
-    const { app, wid } = await startShell(session);
+test(
+  'with the chord grabbed by another client start-up succeeds and the press does nothing here',
+  { skip },
+  async () => {
+    const grabber = launchApp(session, toolPath('key-grabber'));
     try {
-      await sleep(800);
-      await xdotool(session, 'key', 'super+shift+v');
-      await grabber.waitForOutput(/^key$/m);
-      await sleep(400);
-      assert.equal((await windowState(session, wid)).viewable, true);
-      assert.equal(app.proc.exitCode, null, 'still running');
+      await grabber.waitForOutput(/^grabbed$/m);
+      const { app, wid } = await startShell(session);
+      try {
+        await sleep(800);
+        await xdotool(session, 'key', 'super+shift+v');
+        await grabber.waitForOutput(/^key$/m);
+        await sleep(400);
+        assert.equal((await windowState(session, wid)).viewable, true);
+        assert.equal(app.proc.exitCode, null, 'still running');
+      } finally {
+        await app.kill();
+      }
     } finally {
-      await app.kill();
+      await grabber.kill();
     }
-  } finally {
-    await grabber.kill();
-  }
-});
+  },
+);

@@ -23,26 +23,36 @@ function pngSize(file) {
   return [b.readUInt32BE(16), b.readUInt32BE(20)];
 }
 
-test('two indicators: the manifest one with the 512x512 image, the menu one with three items and no image', { skip }, async () => {
-  const { app } = await startShell(session);
-  try {
-    const { all, main, menu } = await shellIndicators(session, app.pid);
-    assert.equal(all.length, 2);
-    assert.equal(main.id, 'tray_icon_main');
-    assert.deepEqual(pngSize(main.iconName), [512, 512]);
-    assert.match(menu.id, new RegExp(`^tray_icon_${app.pid}_1$`), 'menu icon id made of the pid and a counter');
-    assert.equal(fs.existsSync(menu.iconName), false, 'no image file behind the menu icon');
-    assert.deepEqual(menu.layout.map((i) => i.label), MENU_LABELS);
-    assert.ok(menu.layout.every((i) => i.enabled && i.visible && i.type === 'standard'), JSON.stringify(menu.layout));
-  } finally {
-    await app.kill();
-  }
-});
+test(
+  'two indicators: the manifest one with the 512x512 image, the menu one with three items and no image',
+  { skip },
+  async () => {
+    const { app } = await startShell(session);
+    try {
+      const { all, main, menu } = await shellIndicators(session, app.pid);
+      assert.equal(all.length, 2);
+      assert.equal(main.id, 'tray_icon_main');
+      assert.deepEqual(pngSize(main.iconName), [512, 512]);
+      assert.match(menu.id, new RegExp(`^tray_icon_${app.pid}_1$`), 'menu icon id made of the pid and a counter');
+      assert.equal(fs.existsSync(menu.iconName), false, 'no image file behind the menu icon');
+      assert.deepEqual(
+        menu.layout.map((i) => i.label),
+        MENU_LABELS,
+      );
+      assert.ok(
+        menu.layout.every((i) => i.enabled && i.visible && i.type === 'standard'),
+        JSON.stringify(menu.layout),
+      );
+    } finally {
+      await app.kill();
+    }
+  },
+);
 
 test('Hide hides, Hide again changes nothing, Show Varnu brings it back focused, Quit exits 0', { skip }, async () => {
   const { app, wid } = await startShell(session);
   const { main, menu } = await shellIndicators(session, app.pid);
-  await sleep(800);  // past the deferred re-show
+  await sleep(800); // past the deferred re-show
   await clickMenu(session, menu, 'Hide');
   await waitViewable(session, wid, false, 'Hide to hide the window');
   await clickMenu(session, menu, 'Hide');
@@ -50,7 +60,9 @@ test('Hide hides, Hide again changes nothing, Show Varnu brings it back focused,
   assert.equal((await windowState(session, wid)).viewable, false);
   await clickMenu(session, menu, 'Show Varnu');
   await waitViewable(session, wid, true, 'Show Varnu to show the window');
-  await waitFor(async () => (await xdotool(session, 'getactivewindow')).trim() === wid, { what: 'the focus after Show' });
+  await waitFor(async () => (await xdotool(session, 'getactivewindow')).trim() === wid, {
+    what: 'the focus after Show',
+  });
   assert.equal(app.proc.exitCode, null);
 
   await clickMenu(session, menu, 'Quit');
@@ -70,7 +82,9 @@ test('Show Varnu on a minimised window: the focus request brings it back focused
     await xdotool(session, 'windowminimize', wid);
     await waitFor(async () => (await windowState(session, wid)).minimized, { what: 'the minimise' });
     await clickMenu(session, menu, 'Show Varnu');
-    await waitFor(async () => (await xdotool(session, 'getactivewindow')).trim() === wid, { what: 'the focus after Show' });
+    await waitFor(async () => (await xdotool(session, 'getactivewindow')).trim() === wid, {
+      what: 'the focus after Show',
+    });
     const state = await windowState(session, wid);
     assert.equal(state.viewable, true);
     assert.equal(app.proc.exitCode, null);

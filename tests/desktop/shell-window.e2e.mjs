@@ -29,7 +29,10 @@ test('opens titled, 1100x720, focused and not minimised; cannot shrink below 320
     const state = await windowState(session, wid);
     assert.equal(state.viewable, true);
     assert.equal(state.minimized, false);
-    await waitFor(async () => (await activeWindow(session)) === wid, { timeoutMs: 5000, what: 'the window to take the focus' });
+    await waitFor(async () => (await activeWindow(session)) === wid, {
+      timeoutMs: 5000,
+      what: 'the window to take the focus',
+    });
 
     await xdotool(session, 'windowsize', wid, 100, 100);
     await sleep(500);
@@ -38,7 +41,9 @@ test('opens titled, 1100x720, focused and not minimised; cannot shrink below 320
     assert.ok(small.width < 1100, 'the resize itself was applied down to the minimum');
 
     await xdotool(session, 'windowsize', wid, 900, 700);
-    await waitFor(async () => (await windowGeometry(session, wid)).width === 900, { what: 'a resize above the minimum' });
+    await waitFor(async () => (await windowGeometry(session, wid)).width === 900, {
+      what: 'a resize above the minimum',
+    });
   } finally {
     await app.kill();
   }
@@ -51,13 +56,18 @@ test('minimised right after start, it comes back on its own about 600 ms later',
     const minimisedAt = Date.now();
     // The re-show runs 600 ms after the window came up; minimising must have happened before that to count.
     const seen = await waitFor(async () => ((await windowState(session, wid)).minimized ? true : null), {
-      timeoutMs: 2000, intervalMs: 10, what: 'the window to minimise',
+      timeoutMs: 2000,
+      intervalMs: 10,
+      what: 'the window to minimise',
     }).catch(() => false);
     assert.ok(seen, `the minimise did not take (window shown after ${shownAt} ms)`);
-    await waitFor(async () => {
-      const s = await windowState(session, wid);
-      return s.viewable && !s.minimized;
-    }, { timeoutMs: 3000, intervalMs: 20, what: 'the deferred re-show' });
+    await waitFor(
+      async () => {
+        const s = await windowState(session, wid);
+        return s.viewable && !s.minimized;
+      },
+      { timeoutMs: 3000, intervalMs: 20, what: 'the deferred re-show' },
+    );
     assert.ok(Date.now() - minimisedAt < 3000);
     // Once re-shown it stays: a later minimise is the user's and is kept.
     await sleep(800);

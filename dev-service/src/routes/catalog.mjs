@@ -1,6 +1,15 @@
 // Templates, connectors and schedules.
 import {
-  HttpError, badRequest, notFound, raw, clone, nowIso, isPlainObject, requireObject, optionalText, optionalBool,
+  HttpError,
+  badRequest,
+  notFound,
+  raw,
+  clone,
+  nowIso,
+  isPlainObject,
+  requireObject,
+  optionalText,
+  optionalBool,
 } from '../http-util.mjs';
 import { nextFires } from '../cron.mjs';
 import { list } from './views.mjs';
@@ -42,31 +51,55 @@ export function register(router, { state, service }) {
     if (!p) throw notFound('PROVIDER_NOT_FOUND', `No connector provider ${id}`);
     return p;
   };
-  router.get('/connectors/providers', () => ({ providers: state.connectorProviders.map(clone), ...clone(state.connectorReadiness) }));
-  router.get('/connectors/my-connections', () => ({ connections: state.connections.map(clone), ...clone(state.connectionsReadiness) }));
+  router.get('/connectors/providers', () => ({
+    providers: state.connectorProviders.map(clone),
+    ...clone(state.connectorReadiness),
+  }));
+  router.get('/connectors/my-connections', () => ({
+    connections: state.connections.map(clone),
+    ...clone(state.connectionsReadiness),
+  }));
   router.post('/connectors/oauth/start', ({ req, body }) => {
     requireObject(body);
     const providerId = optionalText(body, 'provider');
     if (!providerId) throw badRequest('provider is required', { field: 'provider' });
     const provider = mustProvider(providerId);
-    if (!provider.configured) throw new HttpError(409, 'PROVIDER_NOT_CONFIGURED', `${provider.label} is not configured on this service`);
+    if (!provider.configured)
+      throw new HttpError(409, 'PROVIDER_NOT_CONFIGURED', `${provider.label} is not configured on this service`);
     const returnUrl = optionalText(body, 'returnUrl') ?? '';
     const stateToken = state.nextId('oauth');
     state.pendingOAuth = { ...(state.pendingOAuth ?? {}), [stateToken]: { provider: provider.id, returnUrl } };
     const base = `http://${req.headers.host}`;
-    return { authorizeUrl: `${base}/connectors/oauth/authorize?provider=${encodeURIComponent(provider.id)}&state=${encodeURIComponent(stateToken)}`, state: stateToken };
+    return {
+      authorizeUrl: `${base}/connectors/oauth/authorize?provider=${encodeURIComponent(provider.id)}&state=${encodeURIComponent(stateToken)}`,
+      state: stateToken,
+    };
   });
   // The stand-in for the provider's consent page, opened in the desktop's browser.
-  router.get('/connectors/oauth/authorize', ({ query }) => {
-    const pending = state.pendingOAuth?.[query.get('state') ?? ''];
-    if (!pending || pending.provider !== query.get('provider')) {
-      return raw(400, '<!doctype html><title>Connector</title><p>Unknown or used authorisation request.</p>', { 'Content-Type': 'text/html; charset=utf-8' });
-    }
-    delete state.pendingOAuth[query.get('state')];
-    state.connections = state.connections.filter((c) => c.provider !== pending.provider);
-    state.connections.push({ provider: pending.provider, providerEmail: `qa+${pending.provider}@varnu.test`, providerUserId: `${pending.provider}-${Date.now()}` });
-    return raw(200, `<!doctype html><title>Connector</title><p>Connected ${pending.provider}. You can close this tab.</p>`, { 'Content-Type': 'text/html; charset=utf-8' });
-  }, { auth: false });
+  router.get(
+    '/connectors/oauth/authorize',
+    ({ query }) => {
+      const pending = state.pendingOAuth?.[query.get('state') ?? ''];
+      if (!pending || pending.provider !== query.get('provider')) {
+        return raw(400, '<!doctype html><title>Connector</title><p>Unknown or used authorisation request.</p>', {
+          'Content-Type': 'text/html; charset=utf-8',
+        });
+      }
+      delete state.pendingOAuth[query.get('state')];
+      state.connections = state.connections.filter((c) => c.provider !== pending.provider);
+      state.connections.push({
+        provider: pending.provider,
+        providerEmail: `qa+${pending.provider}@varnu.test`,
+        providerUserId: `${pending.provider}-${Date.now()}`,
+      });
+      return raw(
+        200,
+        `<!doctype html><title>Connector</title><p>Connected ${pending.provider}. You can close this tab.</p>`,
+        { 'Content-Type': 'text/html; charset=utf-8' },
+      );
+    },
+    { auth: false },
+  );
   router.post('/connectors/:provider/test', ({ params }) => {
     mustProvider(params.provider);
     const c = state.connections.find((x) => x.provider === params.provider);
@@ -77,7 +110,8 @@ export function register(router, { state, service }) {
     mustProvider(params.provider);
     const before = state.connections.length;
     state.connections = state.connections.filter((x) => x.provider !== params.provider);
-    if (state.connections.length === before) throw notFound('CONNECTION_NOT_FOUND', `${params.provider} is not connected`);
+    if (state.connections.length === before)
+      throw notFound('CONNECTION_NOT_FOUND', `${params.provider} is not connected`);
     return { disconnected: true, provider: params.provider };
   });
 
@@ -94,21 +128,39 @@ export function register(router, { state, service }) {
     }
     if (into.projectId) mustProject(state, into.projectId);
     if (into.sessionId) mustSession(state, into.sessionId);
-    if (into.agentId && !state.findSessionAgent(into.agentId)) throw notFound('SESSION_AGENT_NOT_FOUND', `No session agent ${into.agentId}`);
+    if (into.agentId && !state.findSessionAgent(into.agentId))
+      throw notFound('SESSION_AGENT_NOT_FOUND', `No session agent ${into.agentId}`);
     return into;
   };
-  router.get('/schedules', () => ({ schedules: state.schedules.map(scheduleView), ...clone(state.schedulesReadiness) }));
-  router.get('/schedules/health', () => state.scheduleHealth ? clone(state.scheduleHealth) : {
-    storageReady: true,
-    worker: { enabled: true, started: true, waitingForTables: false, lastScanAt: service.startedAt ?? nowIso() },
-  });
+  router.get('/schedules', () => ({
+    schedules: state.schedules.map(scheduleView),
+    ...clone(state.schedulesReadiness),
+  }));
+  router.get('/schedules/health', () =>
+    state.scheduleHealth
+      ? clone(state.scheduleHealth)
+      : {
+          storageReady: true,
+          worker: { enabled: true, started: true, waitingForTables: false, lastScanAt: service.startedAt ?? nowIso() },
+        },
+  );
   router.post('/schedules', ({ body }) => {
     requireObject(body);
     const triggerType = optionalText(body, 'triggerType') ?? 'cron';
-    if (!['cron', 'once'].includes(triggerType)) throw badRequest('triggerType must be cron or once', { field: 'triggerType' });
+    if (!['cron', 'once'].includes(triggerType))
+      throw badRequest('triggerType must be cron or once', { field: 'triggerType' });
     const schedule = {
-      id: state.nextId('sch'), enabled: optionalBool(body, 'enabled') ?? true, triggerType, cronExpr: null, fireAt: null,
-      promptText: optionalText(body, 'promptText') ?? '', projectId: null, sessionId: null, agentId: null, latestRun: null, createdAt: nowIso(),
+      id: state.nextId('sch'),
+      enabled: optionalBool(body, 'enabled') ?? true,
+      triggerType,
+      cronExpr: null,
+      fireAt: null,
+      promptText: optionalText(body, 'promptText') ?? '',
+      projectId: null,
+      sessionId: null,
+      agentId: null,
+      latestRun: null,
+      createdAt: nowIso(),
     };
     if (triggerType === 'cron') {
       const expr = optionalText(body, 'cronExpr');
@@ -155,8 +207,10 @@ export function register(router, { state, service }) {
     if (!sessionId) throw new HttpError(409, 'NO_SESSION_FOR_RUN', 'No chat to run the schedule in');
     const session = mustSession(state, sessionId);
     const task = createTask(state, session, {
-      title: `Scheduled: ${schedule.promptText.slice(0, 60)}`, inputText: schedule.promptText,
-      sessionAgentId: target.agentId ?? schedule.agentId ?? undefined, routeSource: 'schedule',
+      title: `Scheduled: ${schedule.promptText.slice(0, 60)}`,
+      inputText: schedule.promptText,
+      sessionAgentId: target.agentId ?? schedule.agentId ?? undefined,
+      routeSource: 'schedule',
     });
     schedule.latestRun = { status: 'QUEUED', workspaceTaskId: task.id, startedAt: nowIso() };
     return scheduleView(schedule);

@@ -13,7 +13,9 @@ export function register(router, { service }) {
     const path = query.get('path');
     const since = Number(query.get('since') ?? 0);
     const pattern = path ? globToRegExp(path) : null;
-    const entries = service.log.filter((e) => (!method || e.method === method) && (!pattern || pattern.test(e.path)) && e.seq > since);
+    const entries = service.log.filter(
+      (e) => (!method || e.method === method) && (!pattern || pattern.test(e.path)) && e.seq > since,
+    );
     return { entries };
   });
   router.delete('/__dev/log', () => {
@@ -23,8 +25,15 @@ export function register(router, { service }) {
   router.post('/__dev/reset', ({ body }) => {
     const opts = body ?? {};
     if (!isPlainObject(opts)) throw badRequest('reset options must be an object');
-    if (opts.seed !== undefined && !['default', 'empty', ...Object.keys(namedSeeds)].includes(opts.seed) && !isPlainObject(opts.seed)) {
-      throw badRequest(`seed must be "default", "empty", one of ${Object.keys(namedSeeds).join(', ')} or a fixtures object`, { field: 'seed' });
+    if (
+      opts.seed !== undefined &&
+      !['default', 'empty', ...Object.keys(namedSeeds)].includes(opts.seed) &&
+      !isPlainObject(opts.seed)
+    ) {
+      throw badRequest(
+        `seed must be "default", "empty", one of ${Object.keys(namedSeeds).join(', ')} or a fixtures object`,
+        { field: 'seed' },
+      );
     }
     service.reset({ seed: opts.seed, revokeTokens: opts.revokeTokens === true });
     return { reset: true };
@@ -58,8 +67,13 @@ export function register(router, { service }) {
     Object.assign(task, { status, outputText, startedAt: task.startedAt ?? at, finishedAt: at, updatedAt: at });
     const agent = task.sessionAgentId ? state.findSessionAgent(task.sessionAgentId) : undefined;
     const event = state.addEvent(task.sessionId, {
-      eventType: 'AI_MESSAGE', actorKind: 'AI_AGENT', actorLabel: agent?.name ?? 'AI', actorId: agent?.id ?? null,
-      body: outputText, taskId: task.id, payload: { status },
+      eventType: 'AI_MESSAGE',
+      actorKind: 'AI_AGENT',
+      actorLabel: agent?.name ?? 'AI',
+      actorId: agent?.id ?? null,
+      body: outputText,
+      taskId: task.id,
+      payload: { status },
     });
     return { task, eventId: event.id };
   });
@@ -75,7 +89,9 @@ export function register(router, { service }) {
       }
       const at = nowIso();
       const added = entries.map((e) => ({
-        ...(kind === 'handoffs' ? { sessionId: task.sessionId, fromTaskId: task.id, status: 'PENDING', title: 'Handoff' } : {}),
+        ...(kind === 'handoffs'
+          ? { sessionId: task.sessionId, fromTaskId: task.id, status: 'PENDING', title: 'Handoff' }
+          : {}),
         ...e,
         id: typeof e.id === 'string' && e.id ? e.id : state.nextId(kind === 'traces' ? 'tr' : 'ho'),
         createdAt: e.createdAt ?? at,
@@ -89,10 +105,18 @@ export function register(router, { service }) {
     return { revoked: true };
   });
   router.get('/__dev/state', () => ({
-    projects: state.projects, sessions: state.sessions, tasks: state.tasks, approvals: state.approvals,
-    artifacts: state.artifacts.map(({ content, ...a }) => a), memoryItems: state.memoryItems, schedules: state.schedules,
-    connections: state.connections, workflows: state.workflows,
-    sessionMemory: state.sessionMemory, sessionAgents: state.sessionAgents,
-    traces: state.traces, handoffs: state.handoffs,
+    projects: state.projects,
+    sessions: state.sessions,
+    tasks: state.tasks,
+    approvals: state.approvals,
+    artifacts: state.artifacts.map(({ content, ...a }) => a),
+    memoryItems: state.memoryItems,
+    schedules: state.schedules,
+    connections: state.connections,
+    workflows: state.workflows,
+    sessionMemory: state.sessionMemory,
+    sessionAgents: state.sessionAgents,
+    traces: state.traces,
+    handoffs: state.handoffs,
   }));
 }

@@ -1,7 +1,19 @@
 // Project memory items, artifacts, the multipart upload and downloads.
 import {
-  HttpError, badRequest, notFound, raw, clone, nowIso, isPlainObject, requireObject, requireText,
-  optionalText, optionalBool, optionalTextList, oneOf, limitParam,
+  HttpError,
+  badRequest,
+  notFound,
+  raw,
+  clone,
+  nowIso,
+  isPlainObject,
+  requireObject,
+  requireText,
+  optionalText,
+  optionalBool,
+  optionalTextList,
+  oneOf,
+  limitParam,
 } from '../http-util.mjs';
 import { list, artifactView } from './views.mjs';
 import { mustProject, mustSession } from './workspace.mjs';
@@ -29,7 +41,9 @@ function memorySummary(items) {
 function matchesQuery(item, q) {
   const needle = q.toLowerCase();
   const hay = [item.title, item.content, item.summaryText, ...(Array.isArray(item.tags) ? item.tags : [])]
-    .filter((v) => typeof v === 'string').join('\n').toLowerCase();
+    .filter((v) => typeof v === 'string')
+    .join('\n')
+    .toLowerCase();
   return hay.includes(needle);
 }
 
@@ -40,7 +54,7 @@ function memoryFields(body, { partial }) {
   if (!partial || has('content')) out.content = requireText(body, 'content');
   if (!partial || has('title')) {
     const title = optionalText(body, 'title');
-    out.title = (title && title.trim()) ? title : String(out.content ?? '').slice(0, 160);
+    out.title = title && title.trim() ? title : String(out.content ?? '').slice(0, 160);
     if (out.title.length > 160) throw badRequest('title must be at most 160 characters', { field: 'title' });
   }
   if (has('summaryText') || !partial) {
@@ -54,7 +68,8 @@ function memoryFields(body, { partial }) {
   if (has('tags') || !partial) out.tags = optionalTextList(body, 'tags') ?? [];
   if (has('pinned') || !partial) out.pinned = optionalBool(body, 'pinned') ?? false;
   if (has('importanceScore')) {
-    if (typeof body.importanceScore !== 'number' || !Number.isFinite(body.importanceScore)) throw badRequest('importanceScore must be a number');
+    if (typeof body.importanceScore !== 'number' || !Number.isFinite(body.importanceScore))
+      throw badRequest('importanceScore must be a number');
     out.importanceScore = body.importanceScore;
   }
   if (has('metadata')) {
@@ -95,7 +110,8 @@ export function register(router, { state }) {
     mustProject(state, params.projectId);
     const limit = limitParam(query, 30);
     const visibility = query.get('visibility');
-    if (visibility !== null && !VISIBILITIES.includes(visibility)) throw badRequest('visibility must be PRIVATE or PROJECT', { field: 'visibility' });
+    if (visibility !== null && !VISIBILITIES.includes(visibility))
+      throw badRequest('visibility must be PRIVATE or PROJECT', { field: 'visibility' });
     const q = query.get('q');
     let items = state.memoryItems.filter((m) => m.projectId === params.projectId);
     const summary = memorySummary(items);
@@ -108,8 +124,14 @@ export function register(router, { state }) {
     const fields = memoryFields(body, { partial: false });
     const at = nowIso();
     const item = {
-      id: state.nextId('mem'), projectId: params.projectId, ...fields, sourceType: 'MANUAL',
-      importanceScore: fields.importanceScore ?? null, approvalStatus: 'APPROVED', createdAt: at, updatedAt: at,
+      id: state.nextId('mem'),
+      projectId: params.projectId,
+      ...fields,
+      sourceType: 'MANUAL',
+      importanceScore: fields.importanceScore ?? null,
+      approvalStatus: 'APPROVED',
+      createdAt: at,
+      updatedAt: at,
     };
     state.memoryItems.unshift(item);
     linkArtifact(state, item.sourceArtifactId, item.id);
@@ -135,53 +157,85 @@ export function register(router, { state }) {
     const limit = limitParam(query, 30);
     const sessionId = query.get('sessionId');
     const projectId = query.get('projectId');
-    const items = state.artifacts.filter((a) => (sessionId === null || a.sessionId === sessionId) && (projectId === null || a.projectId === projectId));
+    const items = state.artifacts.filter(
+      (a) => (sessionId === null || a.sessionId === sessionId) && (projectId === null || a.projectId === projectId),
+    );
     return list(items.slice(0, limit).map(artifactView));
   });
 
-  router.post('/workspace/artifacts/upload', ({ parts }) => {
-    if (!parts) throw new HttpError(415, 'MULTIPART_REQUIRED', 'The upload must be multipart/form-data with a boundary');
-    const field = (name) => parts.find((p) => p.name === name && p.filename === null);
-    const file = parts.find((p) => p.name === 'file');
-    if (!file || file.filename === null) throw badRequest('a "file" part with a filename is required', { field: 'file' });
-    const projectId = field('projectId')?.text;
-    if (projectId === undefined || projectId.trim() === '') throw badRequest('projectId is required', { field: 'projectId' });
-    mustProject(state, projectId);
-    const sessionId = field('sessionId')?.text || null;
-    if (sessionId) mustSession(state, sessionId);
-    const taskId = field('taskId')?.text || null;
-    if (taskId && !state.findTask(taskId)) throw notFound('TASK_NOT_FOUND', `No task ${taskId}`);
-    const role = field('role')?.text || 'INPUT';
-    const artifact = {
-      id: state.nextId('art'), projectId, sessionId, taskId, name: file.filename || 'file',
-      artifactType: artifactTypeFor(file.contentType, file.filename), role, mimeType: file.contentType ?? 'application/octet-stream',
-      size: file.size, sha256: file.sha256, createdAt: nowIso(),
-      metadataJson: { contentKind: file.contentType?.startsWith('text/') ? 'TEXT' : null, memoryItemId: null, analysisStatus: 'PENDING', parserName: null, isExtractedText: false },
-      content: file.size <= KEEP_CONTENT_BYTES ? file.head : null,
-    };
-    state.artifacts.unshift(artifact);
-    if (sessionId) {
-      state.addEvent(sessionId, {
-        eventType: 'ARTIFACT_UPLOADED', actorKind: 'HUMAN', actorLabel: 'QA Operator', actorId: 'user-qa',
-        title: artifact.name, taskId, payload: { artifactId: artifact.id, artifactTitle: artifact.name },
-      });
-    }
-    // The page reads `data.id`; the native command also accepts `fileId` and `id`. All are texts.
-    return raw(201, { success: true, data: artifactView(artifact), fileId: artifact.id, id: artifact.id });
-  }, { keepBytes: KEEP_CONTENT_BYTES });
+  router.post(
+    '/workspace/artifacts/upload',
+    ({ parts }) => {
+      if (!parts)
+        throw new HttpError(415, 'MULTIPART_REQUIRED', 'The upload must be multipart/form-data with a boundary');
+      const field = (name) => parts.find((p) => p.name === name && p.filename === null);
+      const file = parts.find((p) => p.name === 'file');
+      if (!file || file.filename === null)
+        throw badRequest('a "file" part with a filename is required', { field: 'file' });
+      const projectId = field('projectId')?.text;
+      if (projectId === undefined || projectId.trim() === '')
+        throw badRequest('projectId is required', { field: 'projectId' });
+      mustProject(state, projectId);
+      const sessionId = field('sessionId')?.text || null;
+      if (sessionId) mustSession(state, sessionId);
+      const taskId = field('taskId')?.text || null;
+      if (taskId && !state.findTask(taskId)) throw notFound('TASK_NOT_FOUND', `No task ${taskId}`);
+      const role = field('role')?.text || 'INPUT';
+      const artifact = {
+        id: state.nextId('art'),
+        projectId,
+        sessionId,
+        taskId,
+        name: file.filename || 'file',
+        artifactType: artifactTypeFor(file.contentType, file.filename),
+        role,
+        mimeType: file.contentType ?? 'application/octet-stream',
+        size: file.size,
+        sha256: file.sha256,
+        createdAt: nowIso(),
+        metadataJson: {
+          contentKind: file.contentType?.startsWith('text/') ? 'TEXT' : null,
+          memoryItemId: null,
+          analysisStatus: 'PENDING',
+          parserName: null,
+          isExtractedText: false,
+        },
+        content: file.size <= KEEP_CONTENT_BYTES ? file.head : null,
+      };
+      state.artifacts.unshift(artifact);
+      if (sessionId) {
+        state.addEvent(sessionId, {
+          eventType: 'ARTIFACT_UPLOADED',
+          actorKind: 'HUMAN',
+          actorLabel: 'QA Operator',
+          actorId: 'user-qa',
+          title: artifact.name,
+          taskId,
+          payload: { artifactId: artifact.id, artifactTitle: artifact.name },
+        });
+      }
+      // The page reads `data.id`; the native command also accepts `fileId` and `id`. All are texts.
+      return raw(201, { success: true, data: artifactView(artifact), fileId: artifact.id, id: artifact.id });
+    },
+    { keepBytes: KEEP_CONTENT_BYTES },
+  );
 
   // Opened by the desktop's browser without the bearer token, so it needs none.
-  router.get('/workspace/artifacts/:artifactId/download', ({ params }) => {
-    const artifact = state.artifacts.find((a) => a.id === params.artifactId);
-    if (!artifact) throw notFound('ARTIFACT_NOT_FOUND', `No artifact ${params.artifactId}`);
-    if (artifact.content === null || artifact.content === undefined) {
-      throw new HttpError(410, 'CONTENT_NOT_KEPT', 'This service keeps only the bytes of uploads up to 1 MiB');
-    }
-    const bytes = Buffer.isBuffer(artifact.content) ? artifact.content : Buffer.from(String(artifact.content));
-    const safeName = String(artifact.name).replace(/["\\\r\n]/g, '_');
-    return raw(200, bytes, {
-      'Content-Type': artifact.mimeType ?? 'application/octet-stream',
-      'Content-Disposition': `attachment; filename="${safeName}"; filename*=UTF-8''${encodeURIComponent(artifact.name)}`,
-    });
-  }, { auth: false });
+  router.get(
+    '/workspace/artifacts/:artifactId/download',
+    ({ params }) => {
+      const artifact = state.artifacts.find((a) => a.id === params.artifactId);
+      if (!artifact) throw notFound('ARTIFACT_NOT_FOUND', `No artifact ${params.artifactId}`);
+      if (artifact.content === null || artifact.content === undefined) {
+        throw new HttpError(410, 'CONTENT_NOT_KEPT', 'This service keeps only the bytes of uploads up to 1 MiB');
+      }
+      const bytes = Buffer.isBuffer(artifact.content) ? artifact.content : Buffer.from(String(artifact.content));
+      const safeName = String(artifact.name).replace(/["\\\r\n]/g, '_');
+      return raw(200, bytes, {
+        'Content-Type': artifact.mimeType ?? 'application/octet-stream',
+        'Content-Disposition': `attachment; filename="${safeName}"; filename*=UTF-8''${encodeURIComponent(artifact.name)}`,
+      });
+    },
+    { auth: false },
+  );
 }

@@ -9,19 +9,34 @@ export function projectView(p) {
 
 export function sessionView(s) {
   return {
-    id: s.id, projectId: s.projectId, title: s.title, status: s.status, sessionMode: s.sessionMode ?? 'CHAT',
-    defaultAgentId: s.defaultAgentId ?? null, lastActivityAt: s.lastActivityAt, updatedAt: s.updatedAt,
-    createdAt: s.createdAt, pinned: s.pinned === true, taskCount: s.taskCount ?? 0,
-    reportPolicy: s.reportPolicy ?? 'on_complete', governanceLevel: s.governanceLevel ?? 'normal',
+    id: s.id,
+    projectId: s.projectId,
+    title: s.title,
+    status: s.status,
+    sessionMode: s.sessionMode ?? 'CHAT',
+    defaultAgentId: s.defaultAgentId ?? null,
+    lastActivityAt: s.lastActivityAt,
+    updatedAt: s.updatedAt,
+    createdAt: s.createdAt,
+    pinned: s.pinned === true,
+    taskCount: s.taskCount ?? 0,
+    reportPolicy: s.reportPolicy ?? 'on_complete',
+    governanceLevel: s.governanceLevel ?? 'normal',
     templateId: s.templateId ?? null,
   };
 }
 
 export function agentView(a) {
   return {
-    id: a.id, sessionId: a.sessionId, baseAgentId: a.baseAgentId ?? null, name: a.name, status: a.status,
-    currentTaskTitle: a.currentTaskTitle ?? null, roleTitle: a.roleTitle ?? null,
-    responsibility: a.responsibility ?? null, skillPackageIds: [...(a.skillPackageIds ?? [])],
+    id: a.id,
+    sessionId: a.sessionId,
+    baseAgentId: a.baseAgentId ?? null,
+    name: a.name,
+    status: a.status,
+    currentTaskTitle: a.currentTaskTitle ?? null,
+    roleTitle: a.roleTitle ?? null,
+    responsibility: a.responsibility ?? null,
+    skillPackageIds: [...(a.skillPackageIds ?? [])],
   };
 }
 
@@ -33,7 +48,20 @@ export function artifactView(a) {
   return clone(rest);
 }
 
-const TRACE_KEYS = ['id', 'traceType', 'status', 'sessionAgentId', 'title', 'toolName', 'outputSummary', 'inputSummary', 'errorMessage', 'metadata', 'createdAt', 'updatedAt'];
+const TRACE_KEYS = [
+  'id',
+  'traceType',
+  'status',
+  'sessionAgentId',
+  'title',
+  'toolName',
+  'outputSummary',
+  'inputSummary',
+  'errorMessage',
+  'metadata',
+  'createdAt',
+  'updatedAt',
+];
 
 export function traceView(t) {
   const out = Object.fromEntries(TRACE_KEYS.map((k) => [k, t[k] ?? null]));

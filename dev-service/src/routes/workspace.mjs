@@ -1,7 +1,19 @@
 // Projects, sessions, events, AI members, workflows, session memory, tasks and approvals.
 import {
-  HttpError, badRequest, notFound, raw, clone, nowIso, isPlainObject, requireObject, requireText,
-  optionalText, optionalBool, optionalTextList, oneOf, limitParam,
+  HttpError,
+  badRequest,
+  notFound,
+  raw,
+  clone,
+  nowIso,
+  isPlainObject,
+  requireObject,
+  requireText,
+  optionalText,
+  optionalBool,
+  optionalTextList,
+  oneOf,
+  limitParam,
 } from '../http-util.mjs';
 import { list, projectView, sessionView, agentView, taskView, eventView, traceView } from './views.mjs';
 import { findPresetMember } from '../presets.mjs';
@@ -15,7 +27,9 @@ const PROFESSION_NAMES = {
 };
 
 const EMPTY_MEMORY = () => ({
-  summaryText: '', confirmedFacts: [], openQuestions: [],
+  summaryText: '',
+  confirmedFacts: [],
+  openQuestions: [],
   preferredStyle: { agentTraining: {}, agentGrowthProfiles: {}, agentSkillContracts: {} },
 });
 
@@ -40,9 +54,20 @@ function mustTask(state, id) {
 function newSession(state, { projectId, title, templateId, defaultAgentId = null }) {
   const at = nowIso();
   const session = {
-    id: state.nextId('ses'), projectId, title, status: 'ACTIVE', sessionMode: 'CHAT', defaultAgentId,
-    lastActivityAt: at, updatedAt: at, createdAt: at, pinned: false, taskCount: 0,
-    reportPolicy: 'on_complete', governanceLevel: 'normal', templateId: templateId ?? null,
+    id: state.nextId('ses'),
+    projectId,
+    title,
+    status: 'ACTIVE',
+    sessionMode: 'CHAT',
+    defaultAgentId,
+    lastActivityAt: at,
+    updatedAt: at,
+    createdAt: at,
+    pinned: false,
+    taskCount: 0,
+    reportPolicy: 'on_complete',
+    governanceLevel: 'normal',
+    templateId: templateId ?? null,
   };
   state.sessions.unshift(session);
   state.addEvent(session.id, { eventType: 'SESSION_CREATED', title: `${title} created` });
@@ -51,9 +76,15 @@ function newSession(state, { projectId, title, templateId, defaultAgentId = null
 
 function newAgent(state, sessionId, draft) {
   const agent = {
-    id: state.nextId('sa'), sessionId, baseAgentId: draft.baseAgentId ?? null, name: draft.name,
-    status: 'IDLE', currentTaskTitle: null, roleTitle: draft.roleTitle ?? null,
-    responsibility: draft.responsibility ?? null, skillPackageIds: draft.skillPackageIds ?? [],
+    id: state.nextId('sa'),
+    sessionId,
+    baseAgentId: draft.baseAgentId ?? null,
+    name: draft.name,
+    status: 'IDLE',
+    currentTaskTitle: null,
+    roleTitle: draft.roleTitle ?? null,
+    responsibility: draft.responsibility ?? null,
+    skillPackageIds: draft.skillPackageIds ?? [],
   };
   state.sessionAgents.push(agent);
   return agent;
@@ -78,15 +109,38 @@ function sessionOrder(a, b) {
 export function defaultWorkflow(state, sessionId) {
   const agents = state.activeAgentsOf(sessionId);
   const nodes = agents.map((a, i) => ({
-    key: `agent-${i + 1}`, type: 'AI', label: a.name, description: a.responsibility ?? '', agentKey: `agent-${i + 1}`,
-    targetUserIds: [], targetLabels: [], approvalTitle: null,
+    key: `agent-${i + 1}`,
+    type: 'AI',
+    label: a.name,
+    description: a.responsibility ?? '',
+    agentKey: `agent-${i + 1}`,
+    targetUserIds: [],
+    targetLabels: [],
+    approvalTitle: null,
   }));
-  nodes.push({ key: 'review', type: 'HUMAN_GATE', label: 'Human review', description: 'A person checks the result', agentKey: null, targetUserIds: ['user-qa'], targetLabels: ['QA Operator'], approvalTitle: 'Review the result' });
-  const edges = nodes.slice(1).map((n, i) => ({ fromNodeKey: nodes[i].key, toNodeKey: n.key, instruction: 'Hand over the result' }));
+  nodes.push({
+    key: 'review',
+    type: 'HUMAN_GATE',
+    label: 'Human review',
+    description: 'A person checks the result',
+    agentKey: null,
+    targetUserIds: ['user-qa'],
+    targetLabels: ['QA Operator'],
+    approvalTitle: 'Review the result',
+  });
+  const edges = nodes
+    .slice(1)
+    .map((n, i) => ({ fromNodeKey: nodes[i].key, toNodeKey: n.key, instruction: 'Hand over the result' }));
   const agentKeyMap = Object.fromEntries(agents.map((a, i) => [`agent-${i + 1}`, a.id]));
   return {
-    sessionId, isCustomized: false, entryNodeKey: nodes[0].key, workflowRules: [], workflowNodes: nodes,
-    workflowEdges: edges, agentKeyMap, approvalPolicy: { mode: 'HIGH_RISK_ONLY' },
+    sessionId,
+    isCustomized: false,
+    entryNodeKey: nodes[0].key,
+    workflowRules: [],
+    workflowNodes: nodes,
+    workflowEdges: edges,
+    agentKeyMap,
+    approvalPolicy: { mode: 'HIGH_RISK_ONLY' },
   };
 }
 
@@ -101,8 +155,10 @@ function validateWorkflow(body) {
   if (!Array.isArray(nodes)) throw badRequest('workflowNodes must be a list', { field: 'workflowNodes' });
   const keys = new Set();
   nodes.forEach((n, i) => {
-    if (!isPlainObject(n) || typeof n.key !== 'string' || n.key === '') throw badRequest(`workflowNodes[${i}].key must be a non-empty text`);
-    if (n.type !== 'AI' && n.type !== 'HUMAN_GATE') throw badRequest(`workflowNodes[${i}].type must be AI or HUMAN_GATE`);
+    if (!isPlainObject(n) || typeof n.key !== 'string' || n.key === '')
+      throw badRequest(`workflowNodes[${i}].key must be a non-empty text`);
+    if (n.type !== 'AI' && n.type !== 'HUMAN_GATE')
+      throw badRequest(`workflowNodes[${i}].type must be AI or HUMAN_GATE`);
     if (keys.has(n.key)) throw badRequest(`workflowNodes[${i}].key ${n.key} is used twice`);
     keys.add(n.key);
   });
@@ -113,28 +169,51 @@ function validateWorkflow(body) {
       throw badRequest(`workflowEdges[${i}] must join two listed node keys`);
     }
   });
-  if (nodes.length > 0 && !keys.has(body.entryNodeKey)) throw badRequest('entryNodeKey must name a listed node', { field: 'entryNodeKey' });
-  if (body.agentKeyMap !== undefined && !isPlainObject(body.agentKeyMap)) throw badRequest('agentKeyMap must be an object');
-  if (body.workflowRules !== undefined && !Array.isArray(body.workflowRules)) throw badRequest('workflowRules must be a list');
+  if (nodes.length > 0 && !keys.has(body.entryNodeKey))
+    throw badRequest('entryNodeKey must name a listed node', { field: 'entryNodeKey' });
+  if (body.agentKeyMap !== undefined && !isPlainObject(body.agentKeyMap))
+    throw badRequest('agentKeyMap must be an object');
+  if (body.workflowRules !== undefined && !Array.isArray(body.workflowRules))
+    throw badRequest('workflowRules must be a list');
 }
 
 function createTask(state, session, fields) {
   const at = nowIso();
   const agent = fields.sessionAgentId ? state.findSessionAgent(fields.sessionAgentId) : undefined;
   const task = {
-    id: state.nextId('task'), projectId: session.projectId, sessionId: session.id,
-    sessionAgentId: fields.sessionAgentId ?? null, agentId: fields.sessionAgentId ?? null,
-    title: fields.title, inputText: fields.inputText, outputText: null, outputJson: null, status: 'QUEUED',
-    taskType: fields.taskType ?? 'CHAT', mode: fields.mode ?? null, workPackageKind: fields.workPackageKind ?? null,
-    routeSource: fields.routeSource ?? 'native-client', artifactIds: fields.artifactIds ?? [],
-    templateId: fields.templateId ?? null, requireConfirmation: fields.requireConfirmation === true,
-    startedAt: null, finishedAt: null, cancelledAt: null, createdAt: at, updatedAt: at,
+    id: state.nextId('task'),
+    projectId: session.projectId,
+    sessionId: session.id,
+    sessionAgentId: fields.sessionAgentId ?? null,
+    agentId: fields.sessionAgentId ?? null,
+    title: fields.title,
+    inputText: fields.inputText,
+    outputText: null,
+    outputJson: null,
+    status: 'QUEUED',
+    taskType: fields.taskType ?? 'CHAT',
+    mode: fields.mode ?? null,
+    workPackageKind: fields.workPackageKind ?? null,
+    routeSource: fields.routeSource ?? 'native-client',
+    artifactIds: fields.artifactIds ?? [],
+    templateId: fields.templateId ?? null,
+    requireConfirmation: fields.requireConfirmation === true,
+    startedAt: null,
+    finishedAt: null,
+    cancelledAt: null,
+    createdAt: at,
+    updatedAt: at,
   };
   state.tasks.unshift(task);
   session.taskCount = (session.taskCount ?? 0) + 1;
   state.addEvent(session.id, {
-    eventType: 'TASK_CREATED', actorKind: 'HUMAN', actorLabel: 'QA Operator', actorId: 'user-qa',
-    title: task.title, body: task.inputText, taskId: task.id,
+    eventType: 'TASK_CREATED',
+    actorKind: 'HUMAN',
+    actorLabel: 'QA Operator',
+    actorId: 'user-qa',
+    title: task.title,
+    body: task.inputText,
+    taskId: task.id,
     payload: { status: 'QUEUED', workPackageKind: task.workPackageKind ?? undefined, targetAgentName: agent?.name },
   });
   return task;
@@ -148,10 +227,15 @@ export function register(router, { state }) {
   router.post('/workspace/projects', ({ body }) => {
     requireObject(body);
     const professionIds = optionalTextList(body, 'professionIds') ?? ['contract-review'];
-    if (professionIds.length === 0) throw badRequest('professionIds must name at least one profession', { field: 'professionIds' });
+    if (professionIds.length === 0)
+      throw badRequest('professionIds must name at least one profession', { field: 'professionIds' });
     const code = professionIds[0];
     const project = {
-      id: state.nextId('proj'), code, name: PROFESSION_NAMES[code] ?? 'Varnu Team', professionIds, createdAt: nowIso(),
+      id: state.nextId('proj'),
+      code,
+      name: PROFESSION_NAMES[code] ?? 'Varnu Team',
+      professionIds,
+      createdAt: nowIso(),
     };
     state.projects.push(project);
     const session = newSession(state, { projectId: project.id, title: `${project.name} room` });
@@ -182,8 +266,10 @@ export function register(router, { state }) {
     if (Object.keys(body).length === 0) throw badRequest('the patch names no field');
     const patch = {};
     if ('title' in body) patch.title = requireText(body, 'title').trim();
-    if ('reportPolicy' in body) patch.reportPolicy = oneOf(body, 'reportPolicy', ['on_complete', 'always', 'silent'], { required: true });
-    if ('governanceLevel' in body) patch.governanceLevel = oneOf(body, 'governanceLevel', ['normal', 'strict', 'relaxed'], { required: true });
+    if ('reportPolicy' in body)
+      patch.reportPolicy = oneOf(body, 'reportPolicy', ['on_complete', 'always', 'silent'], { required: true });
+    if ('governanceLevel' in body)
+      patch.governanceLevel = oneOf(body, 'governanceLevel', ['normal', 'strict', 'relaxed'], { required: true });
     if ('pinned' in body) {
       patch.pinned = optionalBool(body, 'pinned');
       if (patch.pinned === undefined) throw badRequest('pinned must be a boolean', { field: 'pinned' });
@@ -196,9 +282,10 @@ export function register(router, { state }) {
     mustSession(state, params.sessionId);
     const limit = limitParam(query, 80);
     // The newest `limit` by time; injected events may carry older times than stored ones.
-    const byTime = state.eventsOf(params.sessionId)
+    const byTime = state
+      .eventsOf(params.sessionId)
       .map((e, i) => ({ e, i, t: Date.parse(e.createdAt) }))
-      .sort((a, b) => ((a.t || 0) - (b.t || 0)) || a.i - b.i)
+      .sort((a, b) => (a.t || 0) - (b.t || 0) || a.i - b.i)
       .map(({ e }) => e);
     return list(byTime.slice(-limit).map(eventView));
   });
@@ -224,14 +311,19 @@ export function register(router, { state }) {
     if (!projectId) throw notFound('PROJECT_NOT_FOUND', 'No project to open the direct chat in');
     mustProject(state, projectId);
     const title = `DM · ${name}`;
-    const existing = state.sessions.find((s) => s.projectId === projectId && s.title === title && s.status !== 'DELETED');
+    const existing = state.sessions.find(
+      (s) => s.projectId === projectId && s.title === title && s.status !== 'DELETED',
+    );
     if (existing) {
       const agent = state.sessionAgents.find((a) => a.id === existing.defaultAgentId);
       return { session: sessionView(existing), ...(agent ? { agent: agentView(agent) } : {}) };
     }
     const session = newSession(state, { projectId, title });
     const agent = newAgent(state, session.id, {
-      name, baseAgentId, roleTitle: optionalText(body, 'roleTitle'), responsibility: optionalText(body, 'responsibility'),
+      name,
+      baseAgentId,
+      roleTitle: optionalText(body, 'roleTitle'),
+      responsibility: optionalText(body, 'responsibility'),
       skillPackageIds: optionalTextList(body, 'skillPackageIds'),
     });
     session.defaultAgentId = agent.id;
@@ -247,7 +339,11 @@ export function register(router, { state }) {
     mustSession(state, params.sessionId);
     const draft = agentDraft(body);
     // Catalogue entries and the profession teams' preset members are the known base agents.
-    if (draft.baseAgentId && !state.catalog.some((c) => c.id === draft.baseAgentId) && !findPresetMember(draft.baseAgentId)) {
+    if (
+      draft.baseAgentId &&
+      !state.catalog.some((c) => c.id === draft.baseAgentId) &&
+      !findPresetMember(draft.baseAgentId)
+    ) {
       throw notFound('CATALOG_AGENT_NOT_FOUND', `No catalog agent ${draft.baseAgentId}`);
     }
     return created(agentView(newAgent(state, params.sessionId, draft)));
@@ -258,10 +354,14 @@ export function register(router, { state }) {
     requireObject(body);
     const patch = {};
     if ('name' in body) patch.name = requireText(body, 'name').trim();
-    if ('status' in body) patch.status = oneOf(body, 'status', ['ACTIVE', 'IDLE', 'RUNNING', 'ARCHIVED'], { required: true });
-    for (const key of ['roleTitle', 'responsibility', 'currentTaskTitle']) if (key in body) patch[key] = optionalText(body, key) ?? null;
+    if ('status' in body)
+      patch.status = oneOf(body, 'status', ['ACTIVE', 'IDLE', 'RUNNING', 'ARCHIVED'], { required: true });
+    for (const key of ['roleTitle', 'responsibility', 'currentTaskTitle'])
+      if (key in body) patch[key] = optionalText(body, key) ?? null;
     if ('skillPackageIds' in body) patch.skillPackageIds = optionalTextList(body, 'skillPackageIds') ?? [];
-    const unknown = Object.keys(body).filter((k) => !['name', 'status', 'roleTitle', 'responsibility', 'currentTaskTitle', 'skillPackageIds'].includes(k));
+    const unknown = Object.keys(body).filter(
+      (k) => !['name', 'status', 'roleTitle', 'responsibility', 'currentTaskTitle', 'skillPackageIds'].includes(k),
+    );
     if (unknown.length) throw badRequest(`unknown session agent field ${unknown[0]}`, { fields: unknown });
     Object.assign(agent, patch);
     return agentView(agent);
@@ -269,7 +369,9 @@ export function register(router, { state }) {
   router.get('/workspace/agent-library/summary', ({ query }) => {
     const sessionId = query.get('sessionId');
     if (sessionId !== null) mustSession(state, sessionId);
-    const active = state.sessionAgents.filter((a) => String(a.status).toUpperCase() !== 'ARCHIVED' && (sessionId === null || a.sessionId === sessionId));
+    const active = state.sessionAgents.filter(
+      (a) => String(a.status).toUpperCase() !== 'ARCHIVED' && (sessionId === null || a.sessionId === sessionId),
+    );
     const byBase = new Map();
     for (const a of active) if (a.baseAgentId) byBase.set(a.baseAgentId, (byBase.get(a.baseAgentId) ?? 0) + 1);
     const duplicates = [...byBase.values()].reduce((n, c) => n + (c > 1 ? c - 1 : 0), 0);
@@ -285,9 +387,15 @@ export function register(router, { state }) {
   });
   router.get('/workspace/members', () => {
     const ai = state.sessionAgents.map((a) => ({
-      id: a.id, kind: 'AI_AGENT', name: a.name, role: a.roleTitle ?? null,
-      archived: String(a.status).toUpperCase() === 'ARCHIVED', projectId: state.findSession(a.sessionId)?.projectId ?? null,
-      sessionId: a.sessionId, sourceAgentId: a.baseAgentId ?? null, baseAgentId: a.baseAgentId ?? null,
+      id: a.id,
+      kind: 'AI_AGENT',
+      name: a.name,
+      role: a.roleTitle ?? null,
+      archived: String(a.status).toUpperCase() === 'ARCHIVED',
+      projectId: state.findSession(a.sessionId)?.projectId ?? null,
+      sessionId: a.sessionId,
+      sourceAgentId: a.baseAgentId ?? null,
+      baseAgentId: a.baseAgentId ?? null,
     }));
     return list([...state.humans.map(clone), ...ai]);
   });
@@ -323,10 +431,25 @@ export function register(router, { state }) {
     if (!template) throw notFound('TEMPLATE_NOT_FOUND', `No collaboration template ${templateId}`);
     const roles = template.nodes ?? [];
     const nodes = roles.map((label, i) => ({
-      key: `${templateId}-${i + 1}`, type: 'AI', label, description: `${label} of ${template.name}`, agentKey: `${templateId}-${i + 1}`,
-      targetUserIds: [], targetLabels: [], approvalTitle: null,
+      key: `${templateId}-${i + 1}`,
+      type: 'AI',
+      label,
+      description: `${label} of ${template.name}`,
+      agentKey: `${templateId}-${i + 1}`,
+      targetUserIds: [],
+      targetLabels: [],
+      approvalTitle: null,
     }));
-    nodes.push({ key: `${templateId}-gate`, type: 'HUMAN_GATE', label: 'Owner sign-off', description: '', agentKey: null, targetUserIds: ['user-qa'], targetLabels: ['QA Operator'], approvalTitle: `${template.name}: sign off` });
+    nodes.push({
+      key: `${templateId}-gate`,
+      type: 'HUMAN_GATE',
+      label: 'Owner sign-off',
+      description: '',
+      agentKey: null,
+      targetUserIds: ['user-qa'],
+      targetLabels: ['QA Operator'],
+      approvalTitle: `${template.name}: sign off`,
+    });
     const previous = workflowOf(state, params.sessionId);
     state.workflows[params.sessionId] = {
       ...previous,
@@ -334,7 +457,9 @@ export function register(router, { state }) {
       templateId,
       entryNodeKey: nodes[0].key,
       workflowNodes: nodes,
-      workflowEdges: nodes.slice(1).map((n, i) => ({ fromNodeKey: nodes[i].key, toNodeKey: n.key, instruction: 'Pass the work on' })),
+      workflowEdges: nodes
+        .slice(1)
+        .map((n, i) => ({ fromNodeKey: nodes[i].key, toNodeKey: n.key, instruction: 'Pass the work on' })),
       agentKeyMap: body.replaceExisting === true ? {} : clone(previous.agentKeyMap),
       workflowRules: [],
     };
@@ -358,11 +483,14 @@ export function register(router, { state }) {
   router.patch('/workspace/sessions/:sessionId/memory', ({ params, body }) => {
     mustSession(state, params.sessionId);
     requireObject(body);
-    if (body.summaryText !== undefined && typeof body.summaryText !== 'string') throw badRequest('summaryText must be a text');
+    if (body.summaryText !== undefined && typeof body.summaryText !== 'string')
+      throw badRequest('summaryText must be a text');
     for (const key of ['confirmedFacts', 'openQuestions']) {
-      if (body[key] !== undefined && !Array.isArray(body[key])) throw badRequest(`${key} must be a list`, { field: key });
+      if (body[key] !== undefined && !Array.isArray(body[key]))
+        throw badRequest(`${key} must be a list`, { field: key });
     }
-    if (body.preferredStyle !== undefined && !isPlainObject(body.preferredStyle)) throw badRequest('preferredStyle must be an object');
+    if (body.preferredStyle !== undefined && !isPlainObject(body.preferredStyle))
+      throw badRequest('preferredStyle must be an object');
     state.sessionMemory[params.sessionId] = clone(body);
     return clone(body);
   });
@@ -373,9 +501,13 @@ export function register(router, { state }) {
     const text = requireText(body, 'text', { allowEmpty: true });
     const status = oneOf(body, 'status', ['SUCCESS', 'FAILED'], { required: true });
     const event = state.addEvent(params.sessionId, {
-      eventType: 'TOOL_RESULT', actorKind: body.sessionAgentId ? 'AI_AGENT' : 'SYSTEM',
-      actorLabel: body.targetAgentName ?? body.toolName ?? null, actorId: body.sessionAgentId ?? null,
-      title, body: text, payload: { ...clone(body), status },
+      eventType: 'TOOL_RESULT',
+      actorKind: body.sessionAgentId ? 'AI_AGENT' : 'SYSTEM',
+      actorLabel: body.targetAgentName ?? body.toolName ?? null,
+      actorId: body.sessionAgentId ?? null,
+      title,
+      body: text,
+      payload: { ...clone(body), status },
     });
     // A browser check's receipt also lands in the audit of the chat's newest browser-QA task, so
     // the launch, the write-back and the task replay form one chain.
@@ -383,14 +515,24 @@ export function register(router, { state }) {
     if (body.workPackageKind === 'browser_qa') {
       const task = state.tasks
         .filter((t) => t.sessionId === params.sessionId && t.workPackageKind === 'browser_qa')
-        .sort((a, b) => String(b.createdAt).localeCompare(String(a.createdAt)) || state.tasks.indexOf(b) - state.tasks.indexOf(a))[0];
+        .sort(
+          (a, b) =>
+            String(b.createdAt).localeCompare(String(a.createdAt)) || state.tasks.indexOf(b) - state.tasks.indexOf(a),
+        )[0];
       if (task) {
         const at = nowIso();
         const trace = {
-          id: state.nextId('tr'), traceType: 'TOOL_RESULT', status, sessionAgentId: body.sessionAgentId ?? null, title,
-          toolName: typeof body.toolName === 'string' ? body.toolName : 'varnu-browser-service', outputSummary: text,
+          id: state.nextId('tr'),
+          traceType: 'TOOL_RESULT',
+          status,
+          sessionAgentId: body.sessionAgentId ?? null,
+          title,
+          toolName: typeof body.toolName === 'string' ? body.toolName : 'varnu-browser-service',
+          outputSummary: text,
           errorMessage: status === 'FAILED' && typeof body.failureReason === 'string' ? body.failureReason : null,
-          metadata: clone(body), createdAt: at, updatedAt: at,
+          metadata: clone(body),
+          createdAt: at,
+          updatedAt: at,
         };
         (state.traces[task.id] ??= []).push(trace);
         traceId = trace.id;
@@ -405,8 +547,12 @@ export function register(router, { state }) {
     const limit = limitParam(query, 30);
     const order = query.get('order') ?? 'desc';
     if (order !== 'desc' && order !== 'asc') throw badRequest('order must be asc or desc', { field: 'order' });
-    const tasks = state.tasks.filter((t) => t.sessionId === params.sessionId)
-      .sort((a, b) => String(b.createdAt).localeCompare(String(a.createdAt)) || state.tasks.indexOf(a) - state.tasks.indexOf(b));
+    const tasks = state.tasks
+      .filter((t) => t.sessionId === params.sessionId)
+      .sort(
+        (a, b) =>
+          String(b.createdAt).localeCompare(String(a.createdAt)) || state.tasks.indexOf(a) - state.tasks.indexOf(b),
+      );
     if (order === 'asc') tasks.reverse();
     return list(tasks.slice(0, limit).map(taskView));
   });
@@ -416,19 +562,28 @@ export function register(router, { state }) {
     const inputText = requireText(body, 'inputText', { allowEmpty: true });
     const title = optionalText(body, 'title')?.trim() || inputText.trim().slice(0, 80) || 'Workspace task';
     const sessionAgentId = optionalText(body, 'sessionAgentId');
-    if (sessionAgentId && !state.findSessionAgent(sessionAgentId)) throw notFound('SESSION_AGENT_NOT_FOUND', `No session agent ${sessionAgentId}`);
+    if (sessionAgentId && !state.findSessionAgent(sessionAgentId))
+      throw notFound('SESSION_AGENT_NOT_FOUND', `No session agent ${sessionAgentId}`);
     const artifactIds = optionalTextList(body, 'artifactIds') ?? [];
     const missing = artifactIds.filter((id) => !state.artifacts.some((a) => a.id === id));
     if (missing.length) throw notFound('ARTIFACT_NOT_FOUND', `No artifact ${missing[0]}`);
     oneOf(body, 'chatScope', ['DIRECT', 'SESSION']);
     oneOf(body, 'recipientMode', ['MENTIONED', 'ALL']);
     const templateId = optionalText(body, 'templateId');
-    if (templateId && !state.taskTemplates.some((t) => t.id === templateId)) throw notFound('TEMPLATE_NOT_FOUND', `No task template ${templateId}`);
+    if (templateId && !state.taskTemplates.some((t) => t.id === templateId))
+      throw notFound('TEMPLATE_NOT_FOUND', `No task template ${templateId}`);
     const hint = isPlainObject(body.workPackageHint) ? body.workPackageHint : null;
     const task = createTask(state, session, {
-      title, inputText, sessionAgentId, taskType: optionalText(body, 'taskType'), mode: optionalText(body, 'mode'),
-      workPackageKind: typeof hint?.kind === 'string' ? hint.kind : null, artifactIds, templateId,
-      requireConfirmation: body.requireConfirmation === true, routeSource: typeof hint?.source === 'string' ? hint.source : 'native-client',
+      title,
+      inputText,
+      sessionAgentId,
+      taskType: optionalText(body, 'taskType'),
+      mode: optionalText(body, 'mode'),
+      workPackageKind: typeof hint?.kind === 'string' ? hint.kind : null,
+      artifactIds,
+      templateId,
+      requireConfirmation: body.requireConfirmation === true,
+      routeSource: typeof hint?.source === 'string' ? hint.source : 'native-client',
     });
     return created(taskView(task));
   });
@@ -448,8 +603,20 @@ export function register(router, { state }) {
     if (!['FAILED', 'ERROR', 'CANCELLED', 'BLOCKED'].includes(status)) {
       throw new HttpError(409, 'TASK_NOT_RETRYABLE', `A task with status ${task.status} cannot be retried`);
     }
-    Object.assign(task, { status: 'QUEUED', outputText: null, startedAt: null, finishedAt: null, cancelledAt: null, updatedAt: nowIso() });
-    state.addEvent(task.sessionId, { eventType: 'TASK_RETRIED', title: `Retrying: ${task.title}`, taskId: task.id, payload: { status: 'QUEUED' } });
+    Object.assign(task, {
+      status: 'QUEUED',
+      outputText: null,
+      startedAt: null,
+      finishedAt: null,
+      cancelledAt: null,
+      updatedAt: nowIso(),
+    });
+    state.addEvent(task.sessionId, {
+      eventType: 'TASK_RETRIED',
+      title: `Retrying: ${task.title}`,
+      taskId: task.id,
+      payload: { status: 'QUEUED' },
+    });
     return taskView(task);
   });
 
@@ -481,7 +648,11 @@ export function register(router, { state }) {
       task.updatedAt = nowIso();
     }
     if (approval.sessionId && state.findSession(approval.sessionId)) {
-      state.addEvent(approval.sessionId, { eventType: 'APPROVAL_DECIDED', title: `${approval.summary}: ${status.toLowerCase()}`, payload: { decidedApprovalId: approval.id, status } });
+      state.addEvent(approval.sessionId, {
+        eventType: 'APPROVAL_DECIDED',
+        title: `${approval.summary}: ${status.toLowerCase()}`,
+        payload: { decidedApprovalId: approval.id, status },
+      });
     }
     return clone(approval);
   });

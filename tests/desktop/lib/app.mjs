@@ -13,7 +13,11 @@ export function binaryPath(name = 'varnu-desktop') {
 export function launchApp(session, binary = 'varnu-desktop', { args = [], env = {} } = {}) {
   const file = binary.includes('/') ? binary : binaryPath(binary);
   // Its own process group, so kill() also ends the helpers it starts (WebKit's web and network processes).
-  const proc = spawn(file, args, { env: { ...session.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+  const proc = spawn(file, args, {
+    env: { ...session.env, ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+    detached: true,
+  });
   let out = '';
   let err = '';
   const lineWaiters = [];
@@ -53,7 +57,13 @@ export function launchApp(session, binary = 'varnu-desktop', { args = [], env = 
     // Resolves with the match once stdout (or stderr) matches `pattern`.
     waitForOutput(pattern, { stream = 'stdout', timeoutMs = 10000 } = {}) {
       return new Promise((resolve, reject) => {
-        const timer = setTimeout(() => reject(new Error(`no ${stream} matching ${pattern} in ${timeoutMs} ms; got: ${stream === 'stdout' ? out : err}`)), timeoutMs);
+        const timer = setTimeout(
+          () =>
+            reject(
+              new Error(`no ${stream} matching ${pattern} in ${timeoutMs} ms; got: ${stream === 'stdout' ? out : err}`),
+            ),
+          timeoutMs,
+        );
         lineWaiters.push({ stream, pattern, resolve: (m) => (clearTimeout(timer), resolve(m)) });
         check();
       });
@@ -68,7 +78,7 @@ async function terminateGroup(proc, graceMs = 2000) {
       process.kill(-proc.pid, sig);
       return true;
     } catch {
-      return false;  // the group is gone
+      return false; // the group is gone
     }
   };
   if (proc.exitCode === null && proc.signalCode === null) {
@@ -89,19 +99,25 @@ const escapeRegExp = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 // Window ids (decimal strings) whose title is exactly `title`; `pid` narrows to one process.
 export async function searchWindows(session, title, { pid, onlyVisible = false } = {}) {
-  const args = ['search', '--all'];  // every criterion must hold (xdotool's default is any)
+  const args = ['search', '--all']; // every criterion must hold (xdotool's default is any)
   if (onlyVisible) args.push('--onlyvisible');
   if (pid) args.push('--pid', String(pid));
   args.push('--name', `^${escapeRegExp(title)}$`);
   const r = await run('xdotool', args, { env: session.env, timeoutMs: 5000 });
-  return r.stdout.split('\n').map((s) => s.trim()).filter(Boolean);
+  return r.stdout
+    .split('\n')
+    .map((s) => s.trim())
+    .filter(Boolean);
 }
 
 export async function findWindow(session, title, timeoutMs = 15000, opts = {}) {
-  const ids = await waitFor(async () => {
-    const found = await searchWindows(session, title, { onlyVisible: true, ...opts });
-    return found.length > 0 ? found : null;
-  }, { timeoutMs, what: `a visible window titled "${title}"` });
+  const ids = await waitFor(
+    async () => {
+      const found = await searchWindows(session, title, { onlyVisible: true, ...opts });
+      return found.length > 0 ? found : null;
+    },
+    { timeoutMs, what: `a visible window titled "${title}"` },
+  );
   return ids[0];
 }
 
@@ -125,10 +141,19 @@ export async function windowGeometry(session, wid) {
 // {viewable, minimized, withdrawn, netState: [...], urgent}: from xwininfo, WM_STATE, _NET_WM_STATE and WM_HINTS.
 export async function windowState(session, wid) {
   const geo = await windowGeometry(session, wid);
-  const r = await run('xprop', ['-id', String(wid), 'WM_STATE', '_NET_WM_STATE', 'WM_HINTS'], { env: session.env, timeoutMs: 5000 });
+  const r = await run('xprop', ['-id', String(wid), 'WM_STATE', '_NET_WM_STATE', 'WM_HINTS'], {
+    env: session.env,
+    timeoutMs: 5000,
+  });
   const wmState = r.stdout.match(/window state:\s+(\w+)/)?.[1] ?? null;
   const netLine = r.stdout.split('\n').find((l) => l.startsWith('_NET_WM_STATE')) ?? '';
-  const netState = netLine.includes('=') ? netLine.split('=')[1].split(',').map((s) => s.trim()).filter(Boolean) : [];
+  const netState = netLine.includes('=')
+    ? netLine
+        .split('=')[1]
+        .split(',')
+        .map((s) => s.trim())
+        .filter(Boolean)
+    : [];
   return {
     viewable: geo.mapState === 'IsViewable',
     wmState,

@@ -6,35 +6,68 @@ const ITEM_ROOT = '/org/ayatana/NotificationItem';
 
 // Runs `gdbus call`; resolves with its text output, rejects with gdbus's error.
 export async function dbusCall(session, { dest, path, method, args = [], timeoutSec = 3 }) {
-  const r = await run('gdbus', ['call', '--session', '--dest', dest, '--object-path', path, '--method', method,
-    '--timeout', String(timeoutSec), ...args.map(String)], { env: session.env, timeoutMs: (timeoutSec + 2) * 1000 });
-  if (r.code !== 0) throw new Error(`gdbus ${method} on ${dest}${path} failed: ${r.stderr.trim() || (r.timedOut ? 'timed out' : r.code)}`);
+  const r = await run(
+    'gdbus',
+    [
+      'call',
+      '--session',
+      '--dest',
+      dest,
+      '--object-path',
+      path,
+      '--method',
+      method,
+      '--timeout',
+      String(timeoutSec),
+      ...args.map(String),
+    ],
+    { env: session.env, timeoutMs: (timeoutSec + 2) * 1000 },
+  );
+  if (r.code !== 0)
+    throw new Error(
+      `gdbus ${method} on ${dest}${path} failed: ${r.stderr.trim() || (r.timedOut ? 'timed out' : r.code)}`,
+    );
   return r.stdout.trim();
 }
 
 async function introspectChildren(session, dest, path) {
   // gdbus introspect has no time-limit option of its own: the run's limit kills it.
-  const r = await run('gdbus', ['introspect', '--session', '--dest', dest, '--object-path', path],
-    { env: session.env, timeoutMs: 3000 });
+  const r = await run('gdbus', ['introspect', '--session', '--dest', dest, '--object-path', path], {
+    env: session.env,
+    timeoutMs: 3000,
+  });
   if (r.code !== 0) return [];
   // The first "node" line is the object itself; its children follow indented, without a leading slash.
   return [...r.stdout.matchAll(/^\s+node ([^/\s]\S*) \{/gm)].map((m) => m[1]);
 }
 
 export async function listNames(session) {
-  const out = await dbusCall(session, { dest: 'org.freedesktop.DBus', path: '/org/freedesktop/DBus', method: 'org.freedesktop.DBus.ListNames' });
+  const out = await dbusCall(session, {
+    dest: 'org.freedesktop.DBus',
+    path: '/org/freedesktop/DBus',
+    method: 'org.freedesktop.DBus.ListNames',
+  });
   return [...out.matchAll(/'([^']+)'/g)].map((m) => m[1]);
 }
 
 export async function connectionPid(session, busName) {
-  const out = await dbusCall(session, { dest: 'org.freedesktop.DBus', path: '/org/freedesktop/DBus',
-    method: 'org.freedesktop.DBus.GetConnectionUnixProcessID', args: [busName] });
+  const out = await dbusCall(session, {
+    dest: 'org.freedesktop.DBus',
+    path: '/org/freedesktop/DBus',
+    method: 'org.freedesktop.DBus.GetConnectionUnixProcessID',
+    args: [busName],
+  });
   return Number(out.match(/uint32 (\d+)/)[1]);
 }
 
 // Reads one property; resolves with gdbus's printed value (e.g. "<'main'>").
 export async function getProperty(session, busName, path, iface, prop) {
-  const out = await dbusCall(session, { dest: busName, path, method: 'org.freedesktop.DBus.Properties.Get', args: [iface, prop] });
+  const out = await dbusCall(session, {
+    dest: busName,
+    path,
+    method: 'org.freedesktop.DBus.Properties.Get',
+    args: [iface, prop],
+  });
   return out.replace(/^\(/, '').replace(/,\)$/, '');
 }
 
@@ -70,7 +103,12 @@ export async function listIndicators(session, { pid } = {}) {
 
 // The menu's top-level items: [{id, label, enabled, visible}] from com.canonical.dbusmenu GetLayout.
 export async function getMenuLayout(session, busName, menuPath) {
-  const out = await dbusCall(session, { dest: busName, path: menuPath, method: 'com.canonical.dbusmenu.GetLayout', args: ['0', 'int32 -1', '[]']  /* typed, or gdbus reads -1 as an option */ });
+  const out = await dbusCall(session, {
+    dest: busName,
+    path: menuPath,
+    method: 'com.canonical.dbusmenu.GetLayout',
+    args: ['0', 'int32 -1', '[]'] /* typed, or gdbus reads -1 as an option */,
+  });
   const items = [];
   // Children look like <(3, {'label': <'Show Varnu'>, ...}, @av [])>; property values never hold braces here.
   for (const m of out.matchAll(/<\((\d+), \{([^}]*)\}, (?:@av )?\[[^\]]*\]\)>/g)) {
@@ -89,6 +127,10 @@ export async function getMenuLayout(session, busName, menuPath) {
 
 // Activates one item the way a desktop's tray does.
 export async function clickMenuItem(session, busName, menuPath, itemId) {
-  await dbusCall(session, { dest: busName, path: menuPath, method: 'com.canonical.dbusmenu.Event',
-    args: [String(itemId), '"clicked"', '<int32 0>', 'uint32 0'] });
+  await dbusCall(session, {
+    dest: busName,
+    path: menuPath,
+    method: 'com.canonical.dbusmenu.Event',
+    args: [String(itemId), '"clicked"', '<int32 0>', 'uint32 0'],
+  });
 }

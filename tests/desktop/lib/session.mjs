@@ -74,7 +74,7 @@ export async function startSession({ width = 1600, height = 1200, windowManager 
   const onExit = () => signalAll(markedProcesses(marker), 'SIGKILL');
   process.on('exit', onExit);
   const children = [];
-  const pids = [];  // detached helpers (the forked bus)
+  const pids = []; // detached helpers (the forked bus)
   const stop = async () => {
     process.off('exit', onExit);
     for (const child of children.reverse()) await terminate(child);
@@ -94,10 +94,14 @@ export async function startSession({ width = 1600, height = 1200, windowManager 
   };
   try {
     // -displayfd: Xvfb picks a free display number and writes it to fd 3.
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'], {
-      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-      env: { ...process.env, [SESSION_MARKER]: marker },
-    });
+    const xvfb = spawn(
+      'Xvfb',
+      ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'],
+      {
+        stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+        env: { ...process.env, [SESSION_MARKER]: marker },
+      },
+    );
     children.push(xvfb);
     const display = `:${await readLine(xvfb.stdio[3], 10000, 'Xvfb')}`;
 
@@ -122,7 +126,10 @@ export async function startSession({ width = 1600, height = 1200, windowManager 
     });
 
     // A forked bus (as DESIGN measured it); its pid comes back on the second line and stop() ends it.
-    const busOut = await runOk('dbus-daemon', ['--session', '--fork', '--print-address=1', '--print-pid=1'], { env, timeoutMs: 10000 });
+    const busOut = await runOk('dbus-daemon', ['--session', '--fork', '--print-address=1', '--print-pid=1'], {
+      env,
+      timeoutMs: 10000,
+    });
     const [dbusAddress, busPid] = busOut.split('\n').map((l) => l.trim());
     pids.push(Number(busPid));
     env.DBUS_SESSION_BUS_ADDRESS = dbusAddress;
@@ -132,7 +139,10 @@ export async function startSession({ width = 1600, height = 1200, windowManager 
       const wm = spawn('openbox', ['--sm-disable'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
       children.push(wm);
       await waitFor(
-        async () => (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, timeoutMs: 3000 })).stdout.includes('window id'),
+        async () =>
+          (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, timeoutMs: 3000 })).stdout.includes(
+            'window id',
+          ),
         { timeoutMs: 10000, what: 'openbox to manage the screen' },
       );
     }

@@ -18,8 +18,14 @@ export function skipUnlessBuilt(name = 'varnu-desktop') {
 
 // The process's visible top-level windows (GTK's hidden leader window is never mapped).
 export async function visibleWindowsOf(session, pid) {
-  const r = await run('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid), '--name', '.*'], { env: session.env, timeoutMs: 5000 });
-  return r.stdout.split('\n').map((s) => s.trim()).filter(Boolean);
+  const r = await run('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid), '--name', '.*'], {
+    env: session.env,
+    timeoutMs: 5000,
+  });
+  return r.stdout
+    .split('\n')
+    .map((s) => s.trim())
+    .filter(Boolean);
 }
 
 export async function windowTitle(session, wid) {
@@ -28,16 +34,23 @@ export async function windowTitle(session, wid) {
 }
 
 // Starts the product and waits for its window to be mapped. Resolves {app, wid, firstTitle, shownAt}.
-export async function startShell(session, { binary = 'varnu-desktop', args = [], timeoutMs = 30000, intervalMs = 20 } = {}) {
+export async function startShell(
+  session,
+  { binary = 'varnu-desktop', args = [], timeoutMs = 30000, intervalMs = 20 } = {},
+) {
   const app = launchApp(session, productBinary(binary), { args });
   const startedAt = Date.now();
   let wid;
   try {
-    wid = await waitFor(async () => {
-      if (app.proc.exitCode !== null || app.proc.signalCode !== null) throw new Error(`exited early: ${app.stderr()}`);
-      const ids = await visibleWindowsOf(session, app.pid);
-      return ids[0] ?? null;
-    }, { timeoutMs, intervalMs, what: 'the main window to map' });
+    wid = await waitFor(
+      async () => {
+        if (app.proc.exitCode !== null || app.proc.signalCode !== null)
+          throw new Error(`exited early: ${app.stderr()}`);
+        const ids = await visibleWindowsOf(session, app.pid);
+        return ids[0] ?? null;
+      },
+      { timeoutMs, intervalMs, what: 'the main window to map' },
+    );
   } catch (err) {
     await app.kill();
     throw new Error(`${err.message}\nstderr: ${app.stderr()}`, { cause: err });
@@ -48,18 +61,23 @@ export async function startShell(session, { binary = 'varnu-desktop', args = [],
 
 // The product's two indicators, once both are on the bus: {main, menu} (menu: the one with items).
 export async function shellIndicators(session, pid, timeoutMs = 15000) {
-  return waitFor(async () => {
-    const found = await listIndicators(session, { pid });
-    if (found.length < 2) return null;
-    const layouts = await Promise.all(found.map((i) => (i.menuPath ? getMenuLayout(session, i.busName, i.menuPath) : [])));
-    const menuIdx = layouts.findIndex((l) => l.length > 0);
-    if (menuIdx < 0) return null;
-    return {
-      all: found,
-      menu: { ...found[menuIdx], layout: layouts[menuIdx] },
-      main: found.find((_, i) => i !== menuIdx),
-    };
-  }, { timeoutMs, what: 'two indicators with a menu' });
+  return waitFor(
+    async () => {
+      const found = await listIndicators(session, { pid });
+      if (found.length < 2) return null;
+      const layouts = await Promise.all(
+        found.map((i) => (i.menuPath ? getMenuLayout(session, i.busName, i.menuPath) : [])),
+      );
+      const menuIdx = layouts.findIndex((l) => l.length > 0);
+      if (menuIdx < 0) return null;
+      return {
+        all: found,
+        menu: { ...found[menuIdx], layout: layouts[menuIdx] },
+        main: found.find((_, i) => i !== menuIdx),
+      };
+    },
+    { timeoutMs, what: 'two indicators with a menu' },
+  );
 }
 
 export async function clickMenu(session, menu, label) {

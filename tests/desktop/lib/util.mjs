@@ -66,7 +66,9 @@ export function run(cmd, args, { env, timeoutMs = 10000, input } = {}) {
 export async function runOk(cmd, args, opts) {
   const r = await run(cmd, args, opts);
   if (r.code !== 0) {
-    throw new Error(`${cmd} ${args.join(' ')} failed (${r.timedOut ? 'timed out' : `code ${r.code}`}): ${r.stderr.trim()}`);
+    throw new Error(
+      `${cmd} ${args.join(' ')} failed (${r.timedOut ? 'timed out' : `code ${r.code}`}): ${r.stderr.trim()}`,
+    );
   }
   return r.stdout;
 }

@@ -11,9 +11,15 @@ export class WebDriverSession {
   }
 
   // Starts WebKitWebDriver in `session` and a browsing session on `binary` (default: the automation build).
-  static async start(session, { binary = binaryPath('varnu-desktop-automation'), args = ['--automation'], timeoutMs = 30000 } = {}) {
+  static async start(
+    session,
+    { binary = binaryPath('varnu-desktop-automation'), args = ['--automation'], timeoutMs = 30000 } = {},
+  ) {
     const port = await freePort();
-    const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env: session.env, stdio: ['ignore', 'pipe', 'pipe'] });
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+      env: session.env,
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
     let log = '';
     driver.stdout.on('data', (d) => (log += d));
     driver.stderr.on('data', (d) => (log += d));

@@ -79,9 +79,15 @@ test('invoke posts cmd, the arguments as JSON text and the secret, and resolves 
   assert.deepEqual(value, { ok: true, status: 200, latency_ms: 4 });
   assert.equal(posted.length, 1);
   assert.equal(Object.getPrototypeOf(posted[0]), null);
-  assert.deepEqual({ ...posted[0] }, { cmd: 'ping_backend', args: '{"url":"http://127.0.0.1:8080"}', secret: 'sekrit' });
+  assert.deepEqual(
+    { ...posted[0] },
+    { cmd: 'ping_backend', args: '{"url":"http://127.0.0.1:8080"}', secret: 'sekrit' },
+  );
   for (const args of [undefined, null, () => 1]) await rt.invoke('capture_screenshot', args);
-  assert.deepEqual(posted.slice(1).map((m) => m.args), ['{}', '{}', '{}']);
+  assert.deepEqual(
+    posted.slice(1).map((m) => m.args),
+    ['{}', '{}', '{}'],
+  );
   // What is not an object is passed on as it is, for the native side to refuse.
   await rt.invoke('open_url', [1]);
   assert.equal(posted[4].args, '[1]');
@@ -94,12 +100,20 @@ test('a setter or getter a page defines on the prototypes never sees the secret'
   for (const key of ['secret', 'cmd', 'args']) {
     Object.defineProperty(win.Object.prototype, key, {
       configurable: true,
-      set(v) { seen.push(v); },
-      get() { seen.push(`get ${key}`); return undefined; },
+      set(v) {
+        seen.push(v);
+      },
+      get() {
+        seen.push(`get ${key}`);
+        return undefined;
+      },
     });
   }
   const realThen = win.Promise.prototype.then;
-  win.Promise.prototype.then = function (...a) { seen.push('then'); return realThen.apply(this, a); };
+  win.Promise.prototype.then = function (...a) {
+    seen.push('then');
+    return realThen.apply(this, a);
+  };
   try {
     assert.equal(await rt.invoke('x', { a: 1 }), null);
   } finally {
@@ -171,7 +185,14 @@ test('a page replacing JSON.parse later does not see the secret', async () => {
   const rt = inject(win);
   const stolen = [];
   const realParse = win.JSON.parse;
-  win.JSON = { ...win.JSON, parse: (t) => { stolen.push(t); return realParse(t); }, stringify: win.JSON.stringify };
+  win.JSON = {
+    ...win.JSON,
+    parse: (t) => {
+      stolen.push(t);
+      return realParse(t);
+    },
+    stringify: win.JSON.stringify,
+  };
   await rt.invoke('x', { a: 1 });
   assert.equal(stolen.length, 0);
   assert.equal(posted[0].secret, 'sekrit');

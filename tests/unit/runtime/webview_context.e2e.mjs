@@ -68,7 +68,13 @@ test('the page is the app scheme, a secure context, with the bridge object fixed
        return { origin: location.origin, secure: isSecureContext, writable: d.writable, configurable: d.configurable,
                 label: window.__RT_INTERNALS__.metadata.currentWindow.label };`,
     );
-    assert.deepEqual(facts, { origin: 'varnu://localhost', secure: true, writable: false, configurable: false, label: 'main' });
+    assert.deepEqual(facts, {
+      origin: 'varnu://localhost',
+      secure: true,
+      writable: false,
+      configurable: false,
+      label: 'main',
+    });
   });
 });
 
@@ -107,7 +113,10 @@ test('runtime errors reach the page as plain strings', { skip }, async () => {
     assert.deepEqual(reasons, [
       { type: 'string', text: 'Command no_such_command not found' },
       { type: 'string', text: 'Command Open_url not found' },
-      { type: 'string', text: 'invalid args `url` for command `ping_backend`: command ping_backend missing required key url' },
+      {
+        type: 'string',
+        text: 'invalid args `url` for command `ping_backend`: command ping_backend missing required key url',
+      },
     ]);
   });
 });
@@ -129,46 +138,57 @@ test('frames get no bridge, and their direct calls are refused', { skip }, async
   });
 });
 
-test('the page calls a plain-http service cross-origin and its cookies survive a restart, as does local storage', { skip }, async () => {
-  seen.length = 0;
-  await withApp(async (wd) => {
-    const done = await run(
-      wd,
-      `await fetch(a[0] + '/set-cookie', { credentials: 'include' });
+test(
+  'the page calls a plain-http service cross-origin and its cookies survive a restart, as does local storage',
+  { skip },
+  async () => {
+    seen.length = 0;
+    await withApp(async (wd) => {
+      const done = await run(
+        wd,
+        `await fetch(a[0] + '/set-cookie', { credentials: 'include' });
        await fetch(a[0] + '/same-run', { credentials: 'include' });
        localStorage.setItem('runtime.test.kept', 'yes');
        return 'ok';`,
-      [base],
-    );
-    assert.equal(done, 'ok');
-  });
-  await withApp(async (wd) => {
-    const kept = await run(
-      wd,
-      `await fetch(a[0] + '/after-restart', { credentials: 'include' });
+        [base],
+      );
+      assert.equal(done, 'ok');
+    });
+    await withApp(async (wd) => {
+      const kept = await run(
+        wd,
+        `await fetch(a[0] + '/after-restart', { credentials: 'include' });
        return localStorage.getItem('runtime.test.kept');`,
-      [base],
-    );
-    assert.equal(kept, 'yes');
-  });
-  const byPath = Object.fromEntries(seen.map((s) => [s.path, s]));
-  assert.equal(byPath['/set-cookie'].origin, 'varnu://localhost');
-  assert.equal(byPath['/same-run'].cookie, 'sid=kept');
-  assert.equal(byPath['/after-restart'].cookie, 'sid=kept');
-});
+        [base],
+      );
+      assert.equal(kept, 'yes');
+    });
+    const byPath = Object.fromEntries(seen.map((s) => [s.path, s]));
+    assert.equal(byPath['/set-cookie'].origin, 'varnu://localhost');
+    assert.equal(byPath['/same-run'].cookie, 'sid=kept');
+    assert.equal(byPath['/after-restart'].cookie, 'sid=kept');
+  },
+);
 
-test('the window never shows another origin: a navigation there is cancelled and the page keeps its bridge', { skip }, async () => {
-  seen.length = 0;
-  await withApp(async (wd) => {
-    const before = await wd.url();
-    await wd.execute('window.location.assign(arguments[0]); return null;', [`${base}/outside`]);
-    await new Promise((r) => setTimeout(r, 1000));
-    const result = await run(wd, `return { origin: location.origin, injected: typeof window.__RT_INTERNALS__ };`);
-    assert.deepEqual(result, { origin: 'varnu://localhost', injected: 'object' });
-    assert.equal(await wd.url(), before);
-  });
-  assert.deepEqual(seen.filter((s) => s.path === '/outside'), []);
-});
+test(
+  'the window never shows another origin: a navigation there is cancelled and the page keeps its bridge',
+  { skip },
+  async () => {
+    seen.length = 0;
+    await withApp(async (wd) => {
+      const before = await wd.url();
+      await wd.execute('window.location.assign(arguments[0]); return null;', [`${base}/outside`]);
+      await new Promise((r) => setTimeout(r, 1000));
+      const result = await run(wd, `return { origin: location.origin, injected: typeof window.__RT_INTERNALS__ };`);
+      assert.deepEqual(result, { origin: 'varnu://localhost', injected: 'object' });
+      assert.equal(await wd.url(), before);
+    });
+    assert.deepEqual(
+      seen.filter((s) => s.path === '/outside'),
+      [],
+    );
+  },
+);
 
 test('a crashed web process is replaced and the page loaded again', { skip }, async () => {
   const app = launchApp(session, 'varnu-desktop');
@@ -179,7 +199,7 @@ test('a crashed web process is replaced and the page loaded again', { skip }, as
   try {
     let first = [];
     await waitFor(async () => (first = await webProcesses()).length > 0, { timeoutMs: 20000, what: 'a web process' });
-    await sleep(3000);  // the page is up in it
+    await sleep(3000); // the page is up in it
     first = await webProcesses();
     for (const pid of first) process.kill(pid, 'SIGKILL');
     let next = [];
@@ -187,7 +207,10 @@ test('a crashed web process is replaced and the page loaded again', { skip }, as
       timeoutMs: 20000,
       what: 'a new web process',
     });
-    await waitFor(async () => app.stderr().includes('reloading the page'), { timeoutMs: 5000, what: 'the reload notice' });
+    await waitFor(async () => app.stderr().includes('reloading the page'), {
+      timeoutMs: 5000,
+      what: 'the reload notice',
+    });
     assert.ok(next.length > 0);
   } finally {
     app.kill();
