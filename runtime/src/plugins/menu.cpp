@@ -3,8 +3,8 @@
 // follow GTK: a quick click first selects the bar, the next one activates. The macOS application-menu roles
 // (set_as_help_menu_for_nsapp, set_as_windows_menu_for_nsapp) succeed without effect, as on a platform without them.
 #include <algorithm>
+#include <array>
 #include <map>
-#include <set>
 
 #include "runtime/args.hpp"
 #include "core.hpp"
@@ -96,223 +96,277 @@ std::shared_ptr<MenuNode> default_menu() {
   return root;
 }
 
+// One call of a menu command. Every command but `new` and `create_default` names its node as {rid, kind}; the
+// dispatcher finds it before the command runs.
+struct MenuCall {
+  AppHandle& app;
+  Invocation& invocation;
+  ResourceTable& table;
+  const std::string& cmd;
+  Args a;
+  std::shared_ptr<MenuNode> node;
+  std::string kind;
+};
+
 class MenuPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "menu"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
+    const auto& table = commands();
+    const auto* entry =
+        std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == command; });
+    if (entry == table.end()) return false;
     const std::string cmd(command);
-    const auto& args = invocation.args;
-    ResourceTable& table = caller_table(app, invocation);
-    Args a(args, cmd);
-
-    if (cmd == "new") {
-      auto kind_text = a.string("kind");
-      if (!kind_text) return reject(invocation, kind_text.error());
-      auto kind = parse_menu_kind(kind_text.value());
-      if (!kind) return reject(invocation, invalid_args("kind", cmd, "unknown menu kind `" + kind_text.value() + "`"));
-      auto node = decode_menu_node(*kind, args.contains("options") ? args.at("options") : nlohmann::json(), table, cmd);
-      if (!node) return reject(invocation, node.error());
-      const Rid rid = table.add(node.value());
-      invocation.responder.resolve(ordered_json::array({rid, node.value()->id}));
-      return true;
+    MenuCall call{app, invocation, caller_table(app, invocation), cmd, Args(invocation.args, cmd), nullptr, {}};
+    if (entry->on_node) {
+      auto rid = rid_arg(invocation.args, "rid", cmd);
+      if (!rid) return reject(invocation, rid.error());
+      auto kind = call.a.string("kind");
+      if (!kind) return reject(invocation, kind.error());
+      auto found = menu_ref(ordered_json::array({rid.value(), kind.value()}), call.table, cmd, "rid");
+      if (!found) return reject(invocation, found.error());
+      call.node = found.value();
+      call.kind = kind.value();
     }
-    if (cmd == "create_default") {
-      auto node = default_menu();
-      const Rid rid = table.add(node);
-      invocation.responder.resolve(ordered_json::array({rid, node->id}));
-      return true;
-    }
-
-    static const std::set<std::string, std::less<>> known = {"append",
-                                                             "prepend",
-                                                             "insert",
-                                                             "remove",
-                                                             "remove_at",
-                                                             "items",
-                                                             "get",
-                                                             "popup",
-                                                             "set_as_app_menu",
-                                                             "set_as_window_menu",
-                                                             "set_as_help_menu_for_nsapp",
-                                                             "set_as_windows_menu_for_nsapp",
-                                                             "text",
-                                                             "set_text",
-                                                             "is_enabled",
-                                                             "set_enabled",
-                                                             "set_accelerator",
-                                                             "is_checked",
-                                                             "set_checked",
-                                                             "set_icon"};
-    if (known.count(cmd) == 0) return false;
-
-    // Every other command names its node as {rid, kind}.
-    auto rid = rid_arg(args, "rid", cmd);
-    if (!rid) return reject(invocation, rid.error());
-    auto kind = a.string("kind");
-    if (!kind) return reject(invocation, kind.error());
-    auto found = menu_ref(ordered_json::array({rid.value(), kind.value()}), table, cmd, "rid");
-    if (!found) return reject(invocation, found.error());
-    const std::shared_ptr<MenuNode>& node = found.value();
-
-    if (cmd == "append" || cmd == "prepend" || cmd == "insert") {
-      if (!node->is_container()) return reject(invocation, "a " + kind.value() + " has no items");
-      std::size_t position = cmd == "prepend" ? 0 : node->items.size();
-      if (cmd == "insert") {
-        auto pos = a.uint("position");
-        if (!pos) return reject(invocation, pos.error());
-        position = static_cast<std::size_t>(pos.value());
-      }
-      if (!args.contains("items") || args.at("items").is_null()) return reject(invocation, missing_key("items", cmd));
-      auto items = decode_menu_items(args.at("items"), table, cmd, "items");
-      if (!items) return reject(invocation, items.error());
-      auto inserted = insert_items(*node, std::move(items.value()), position);
-      if (!inserted) return reject(invocation, inserted.error());
-      return changed(invocation, nullptr);
-    }
-    if (cmd == "remove" || cmd == "remove_at") {
-      if (!node->is_container()) return reject(invocation, "a " + kind.value() + " has no items");
-      if (cmd == "remove") {
-        if (!args.contains("item")) return reject(invocation, missing_key("item", cmd));
-        auto item = menu_ref(args.at("item"), table, cmd, "item");
-        if (!item) return reject(invocation, item.error());
-        auto& list = node->items;
-        auto it = std::find(list.begin(), list.end(), item.value());
-        if (it == list.end()) return reject(invocation, "the item is not in this menu");
-        list.erase(it);
-        return changed(invocation, nullptr);
-      }
-      auto pos = a.uint("position");
-      if (!pos) return reject(invocation, pos.error());
-      if (pos.value() >= node->items.size()) return changed(invocation, nullptr);
-      auto removed = node->items[static_cast<std::size_t>(pos.value())];
-      node->items.erase(node->items.begin() + static_cast<std::ptrdiff_t>(pos.value()));
-      return changed(invocation, describe_node(removed, table));
-    }
-    if (cmd == "items") {
-      if (!node->is_container()) return reject(invocation, "a " + kind.value() + " has no items");
-      ordered_json out = ordered_json::array();
-      for (const auto& item : node->items) out.push_back(describe_node(item, table));
-      invocation.responder.resolve(out);
-      return true;
-    }
-    if (cmd == "get") {
-      if (!node->is_container()) return reject(invocation, "a " + kind.value() + " has no items");
-      auto id = a.string("id");
-      if (!id) return reject(invocation, id.error());
-      for (const auto& item : node->items)
-        if (item->id == id.value()) {
-          invocation.responder.resolve(describe_node(item, table));
-          return true;
-        }
-      invocation.responder.resolve(nullptr);
-      return true;
-    }
-    if (cmd == "popup") return popup(app, invocation, node);
-    if (cmd == "set_as_app_menu" || cmd == "set_as_window_menu") {
-      if (node->menu_kind() != MenuKind::Menu) return reject(invocation, "only a Menu can be a window's menu bar");
-      auto window = a.optional_string("window");
-      if (!window) return reject(invocation, window.error());
-      // This platform has no application-wide menu: the application menu is the menu bar of every window.
-      std::vector<std::string> labels;
-      if (cmd == "set_as_window_menu") {
-        labels.push_back(window.value().value_or(invocation.window_label));
-      } else {
-        for (const auto& w : app.windows()) labels.push_back(w.label());
-      }
-      const std::string& caller = labels.size() == 1 ? labels.front() : invocation.window_label;
-      ordered_json previous = nullptr;
-      if (auto it = bars_.find(caller); it != bars_.end()) previous = describe_node(it->second->menu(), table);
-      for (const auto& label : labels) {
-        auto host = std::make_shared<MenuBarHost>(app, label, node);
-        auto attached = host->attach();
-        if (!attached) return reject(invocation, attached.error());
-        add_menu_host(host);
-        bars_[label] = host;
-      }
-      invocation.responder.resolve(previous);
-      return true;
-    }
-    if (cmd == "set_as_help_menu_for_nsapp" || cmd == "set_as_windows_menu_for_nsapp") {
-      invocation.responder.resolve(nullptr);
-      return true;
-    }
-    return item_command(cmd, invocation, *node, kind.value(), table);
+    return (this->*entry->run)(call);
   }
 
  private:
+  struct Command {
+    std::string_view name;
+    bool on_node;
+    bool (MenuPlugin::*run)(MenuCall&);
+  };
+
+  static const std::array<Command, 22>& commands() {
+    static const std::array<Command, 22> table{{
+        {"new", false, &MenuPlugin::new_node},
+        {"create_default", false, &MenuPlugin::create_default},
+        {"append", true, &MenuPlugin::add_items},
+        {"prepend", true, &MenuPlugin::add_items},
+        {"insert", true, &MenuPlugin::add_items},
+        {"remove", true, &MenuPlugin::remove_item},
+        {"remove_at", true, &MenuPlugin::remove_at},
+        {"items", true, &MenuPlugin::list_items},
+        {"get", true, &MenuPlugin::get_item},
+        {"popup", true, &MenuPlugin::popup_node},
+        {"set_as_app_menu", true, &MenuPlugin::set_as_menu_bar},
+        {"set_as_window_menu", true, &MenuPlugin::set_as_menu_bar},
+        {"set_as_help_menu_for_nsapp", true, &MenuPlugin::without_effect},
+        {"set_as_windows_menu_for_nsapp", true, &MenuPlugin::without_effect},
+        {"text", true, &MenuPlugin::text},
+        {"set_text", true, &MenuPlugin::set_text},
+        {"is_enabled", true, &MenuPlugin::is_enabled},
+        {"set_enabled", true, &MenuPlugin::set_enabled},
+        {"set_accelerator", true, &MenuPlugin::set_accelerator},
+        {"is_checked", true, &MenuPlugin::is_checked},
+        {"set_checked", true, &MenuPlugin::set_checked},
+        {"set_icon", true, &MenuPlugin::set_icon},
+    }};
+    return table;
+  }
+
   bool changed(Invocation& invocation, const ordered_json& value) {
     refresh_menu_hosts();
     invocation.responder.resolve(value);
     return true;
   }
 
-  bool item_command(const std::string& cmd, Invocation& invocation, MenuNode& node, const std::string& kind,
-                    const ResourceTable& table) {
-    Args a(invocation.args, cmd);
-    const MenuKind k = node.menu_kind();
-    const bool has_text =
-        k != MenuKind::Menu && !(k == MenuKind::Predefined && node.predefined == Predefined::Separator);
-    const bool has_state = k != MenuKind::Menu && k != MenuKind::Predefined;
-    auto unsupported = [&] { return reject(invocation, "`" + cmd + "` does not apply to a " + kind); };
-    if (cmd == "text") {
-      if (!has_text) return unsupported();
-      invocation.responder.resolve(node.text);
-      return true;
+  bool new_node(MenuCall& c) {
+    auto kind_text = c.a.string("kind");
+    if (!kind_text) return reject(c.invocation, kind_text.error());
+    auto kind = parse_menu_kind(kind_text.value());
+    if (!kind)
+      return reject(c.invocation, invalid_args("kind", c.cmd, "unknown menu kind `" + kind_text.value() + "`"));
+    const auto& args = c.invocation.args;
+    auto node = decode_menu_node(*kind, args.contains("options") ? args.at("options") : nlohmann::json(), c.table, c.cmd);
+    if (!node) return reject(c.invocation, node.error());
+    const Rid rid = c.table.add(node.value());
+    c.invocation.responder.resolve(ordered_json::array({rid, node.value()->id}));
+    return true;
+  }
+
+  bool create_default(MenuCall& c) {
+    auto node = default_menu();
+    const Rid rid = c.table.add(node);
+    c.invocation.responder.resolve(ordered_json::array({rid, node->id}));
+    return true;
+  }
+
+  bool no_items(MenuCall& c) { return reject(c.invocation, "a " + c.kind + " has no items"); }
+
+  // append, prepend, insert.
+  bool add_items(MenuCall& c) {
+    if (!c.node->is_container()) return no_items(c);
+    std::size_t position = c.cmd == "prepend" ? 0 : c.node->items.size();
+    if (c.cmd == "insert") {
+      auto pos = c.a.uint("position");
+      if (!pos) return reject(c.invocation, pos.error());
+      position = static_cast<std::size_t>(pos.value());
     }
-    if (cmd == "set_text") {
-      if (!has_text) return unsupported();
-      auto text = a.string("text");
-      if (!text) return reject(invocation, text.error());
-      node.text = text.value();
-      return changed(invocation, nullptr);
-    }
-    if (cmd == "is_enabled") {
-      if (!has_state) return unsupported();
-      invocation.responder.resolve(node.enabled);
-      return true;
-    }
-    if (cmd == "set_enabled") {
-      if (!has_state) return unsupported();
-      if (!invocation.args.contains("enabled") || !invocation.args.at("enabled").is_boolean())
-        return reject(invocation, invalid_args("enabled", cmd, "expected a boolean"));
-      node.enabled = invocation.args.at("enabled").get<bool>();
-      return changed(invocation, nullptr);
-    }
-    if (cmd == "set_accelerator") {
-      if (!has_state || k == MenuKind::Submenu) return unsupported();
-      auto accel = a.optional_string("accelerator");
-      if (!accel) return reject(invocation, accel.error());
-      if (accel.value()) {
-        auto parsed = Shortcut::parse(*accel.value());
-        if (!parsed) return reject(invocation, invalid_args("accelerator", cmd, parsed.error()));
-      }
-      node.accelerator = accel.value();
-      return changed(invocation, nullptr);
-    }
-    if (cmd == "is_checked" || cmd == "set_checked") {
-      if (k != MenuKind::Check) return unsupported();
-      if (cmd == "is_checked") {
-        invocation.responder.resolve(node.checked);
+    const auto& args = c.invocation.args;
+    if (!args.contains("items") || args.at("items").is_null()) return reject(c.invocation, missing_key("items", c.cmd));
+    auto items = decode_menu_items(args.at("items"), c.table, c.cmd, "items");
+    if (!items) return reject(c.invocation, items.error());
+    auto inserted = insert_items(*c.node, std::move(items.value()), position);
+    if (!inserted) return reject(c.invocation, inserted.error());
+    return changed(c.invocation, nullptr);
+  }
+
+  bool remove_item(MenuCall& c) {
+    if (!c.node->is_container()) return no_items(c);
+    if (!c.invocation.args.contains("item")) return reject(c.invocation, missing_key("item", c.cmd));
+    auto item = menu_ref(c.invocation.args.at("item"), c.table, c.cmd, "item");
+    if (!item) return reject(c.invocation, item.error());
+    auto& list = c.node->items;
+    auto it = std::find(list.begin(), list.end(), item.value());
+    if (it == list.end()) return reject(c.invocation, "the item is not in this menu");
+    list.erase(it);
+    return changed(c.invocation, nullptr);
+  }
+
+  bool remove_at(MenuCall& c) {
+    if (!c.node->is_container()) return no_items(c);
+    auto pos = c.a.uint("position");
+    if (!pos) return reject(c.invocation, pos.error());
+    if (pos.value() >= c.node->items.size()) return changed(c.invocation, nullptr);
+    auto removed = c.node->items[static_cast<std::size_t>(pos.value())];
+    c.node->items.erase(c.node->items.begin() + static_cast<std::ptrdiff_t>(pos.value()));
+    return changed(c.invocation, describe_node(removed, c.table));
+  }
+
+  bool list_items(MenuCall& c) {
+    if (!c.node->is_container()) return no_items(c);
+    ordered_json out = ordered_json::array();
+    for (const auto& item : c.node->items) out.push_back(describe_node(item, c.table));
+    c.invocation.responder.resolve(out);
+    return true;
+  }
+
+  bool get_item(MenuCall& c) {
+    if (!c.node->is_container()) return no_items(c);
+    auto id = c.a.string("id");
+    if (!id) return reject(c.invocation, id.error());
+    for (const auto& item : c.node->items)
+      if (item->id == id.value()) {
+        c.invocation.responder.resolve(describe_node(item, c.table));
         return true;
       }
-      if (!invocation.args.contains("checked") || !invocation.args.at("checked").is_boolean())
-        return reject(invocation, invalid_args("checked", cmd, "expected a boolean"));
-      node.checked = invocation.args.at("checked").get<bool>();
-      return changed(invocation, nullptr);
+    c.invocation.responder.resolve(nullptr);
+    return true;
+  }
+
+  bool popup_node(MenuCall& c) { return popup(c.app, c.invocation, c.node); }
+
+  // set_as_app_menu, set_as_window_menu.
+  bool set_as_menu_bar(MenuCall& c) {
+    if (c.node->menu_kind() != MenuKind::Menu) return reject(c.invocation, "only a Menu can be a window's menu bar");
+    auto window = c.a.optional_string("window");
+    if (!window) return reject(c.invocation, window.error());
+    // This platform has no application-wide menu: the application menu is the menu bar of every window.
+    std::vector<std::string> labels;
+    if (c.cmd == "set_as_window_menu") {
+      labels.push_back(window.value().value_or(c.invocation.window_label));
+    } else {
+      for (const auto& w : c.app.windows()) labels.push_back(w.label());
     }
-    if (cmd == "set_icon") {
-      if (k != MenuKind::Icon) return unsupported();
-      if (!invocation.args.contains("icon") || invocation.args.at("icon").is_null()) {
-        node.icon.reset();
-      } else {
-        auto icon = image_arg(invocation.args.at("icon"), table, "icon", cmd);
-        if (!icon) return reject(invocation, icon.error());
-        node.icon = std::move(icon.value());
-      }
-      return changed(invocation, nullptr);
+    const std::string& caller = labels.size() == 1 ? labels.front() : c.invocation.window_label;
+    ordered_json previous = nullptr;
+    if (auto it = bars_.find(caller); it != bars_.end()) previous = describe_node(it->second->menu(), c.table);
+    for (const auto& label : labels) {
+      auto host = std::make_shared<MenuBarHost>(c.app, label, c.node);
+      auto attached = host->attach();
+      if (!attached) return reject(c.invocation, attached.error());
+      add_menu_host(host);
+      bars_[label] = host;
     }
-    return false;
+    c.invocation.responder.resolve(previous);
+    return true;
+  }
+
+  bool without_effect(MenuCall& c) {
+    c.invocation.responder.resolve(nullptr);
+    return true;
+  }
+
+  // What an item's commands may touch: a Menu has neither text nor state, a separator no text.
+  static bool has_text(const MenuNode& n) {
+    return n.menu_kind() != MenuKind::Menu &&
+           !(n.menu_kind() == MenuKind::Predefined && n.predefined == Predefined::Separator);
+  }
+  static bool has_state(const MenuNode& n) {
+    return n.menu_kind() != MenuKind::Menu && n.menu_kind() != MenuKind::Predefined;
+  }
+  bool unsupported(MenuCall& c) { return reject(c.invocation, "`" + c.cmd + "` does not apply to a " + c.kind); }
+
+  bool text(MenuCall& c) {
+    if (!has_text(*c.node)) return unsupported(c);
+    c.invocation.responder.resolve(c.node->text);
+    return true;
+  }
+
+  bool set_text(MenuCall& c) {
+    if (!has_text(*c.node)) return unsupported(c);
+    auto text = c.a.string("text");
+    if (!text) return reject(c.invocation, text.error());
+    c.node->text = text.value();
+    return changed(c.invocation, nullptr);
+  }
+
+  bool is_enabled(MenuCall& c) {
+    if (!has_state(*c.node)) return unsupported(c);
+    c.invocation.responder.resolve(c.node->enabled);
+    return true;
+  }
+
+  bool set_enabled(MenuCall& c) {
+    if (!has_state(*c.node)) return unsupported(c);
+    const auto& args = c.invocation.args;
+    if (!args.contains("enabled") || !args.at("enabled").is_boolean())
+      return reject(c.invocation, invalid_args("enabled", c.cmd, "expected a boolean"));
+    c.node->enabled = args.at("enabled").get<bool>();
+    return changed(c.invocation, nullptr);
+  }
+
+  bool set_accelerator(MenuCall& c) {
+    if (!has_state(*c.node) || c.node->menu_kind() == MenuKind::Submenu) return unsupported(c);
+    auto accel = c.a.optional_string("accelerator");
+    if (!accel) return reject(c.invocation, accel.error());
+    if (accel.value()) {
+      auto parsed = Shortcut::parse(*accel.value());
+      if (!parsed) return reject(c.invocation, invalid_args("accelerator", c.cmd, parsed.error()));
+    }
+    c.node->accelerator = accel.value();
+    return changed(c.invocation, nullptr);
+  }
+
+  bool is_checked(MenuCall& c) {
+    if (c.node->menu_kind() != MenuKind::Check) return unsupported(c);
+    c.invocation.responder.resolve(c.node->checked);
+    return true;
+  }
+
+  bool set_checked(MenuCall& c) {
+    if (c.node->menu_kind() != MenuKind::Check) return unsupported(c);
+    const auto& args = c.invocation.args;
+    if (!args.contains("checked") || !args.at("checked").is_boolean())
+      return reject(c.invocation, invalid_args("checked", c.cmd, "expected a boolean"));
+    c.node->checked = args.at("checked").get<bool>();
+    return changed(c.invocation, nullptr);
+  }
+
+  bool set_icon(MenuCall& c) {
+    if (c.node->menu_kind() != MenuKind::Icon) return unsupported(c);
+    const auto& args = c.invocation.args;
+    if (!args.contains("icon") || args.at("icon").is_null()) {
+      c.node->icon.reset();
+    } else {
+      auto icon = image_arg(args.at("icon"), c.table, "icon", c.cmd);
+      if (!icon) return reject(c.invocation, icon.error());
+      c.node->icon = std::move(icon.value());
+    }
+    return changed(c.invocation, nullptr);
   }
 
   bool popup(AppHandle& app, Invocation& invocation, const std::shared_ptr<MenuNode>& node) {
