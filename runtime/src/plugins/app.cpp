@@ -1,4 +1,6 @@
 // plugin:app: what the application and the runtime say about themselves, and listeners for application events.
+#include <algorithm>
+#include <array>
 #include <map>
 #include <utility>
 
@@ -18,22 +20,42 @@ class AppPlugin final : public Plugin {
   std::string_view name() const override { return "app"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const Config& config = app.config();
-    auto& reply = invocation.responder;
-    if (command == "name") reply.resolve(config.product_name);
-    else if (command == "version") reply.resolve(config.version_text);
-    else if (command == "identifier") reply.resolve(config.identifier);
-    else if (command == "runtime_version") reply.resolve(kRuntimeVersion);
-    // The program runs unpackaged (no deb/rpm/AppImage marker of its own), which the page's API calls null.
-    else if (command == "bundle_type") reply.resolve(nullptr);
-    else if (command == "supports_multiple_windows") reply.resolve(true);
-    else if (command == "register_listener") register_listener(app, invocation);
-    else if (command == "remove_listener") remove_listener(app, invocation);
-    else return false;
+    const auto& table = commands();
+    const auto* entry =
+        std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == command; });
+    if (entry == table.end()) return false;
+    (this->*entry->run)(app, invocation);
     return true;
   }
 
  private:
+  struct Command {
+    std::string_view name;
+    void (AppPlugin::*run)(AppHandle& app, Invocation& invocation);
+  };
+
+  static const std::array<Command, 8>& commands() {
+    static const std::array<Command, 8> table{{
+        {"name", &AppPlugin::product_name},
+        {"version", &AppPlugin::version},
+        {"identifier", &AppPlugin::identifier},
+        {"runtime_version", &AppPlugin::runtime_version},
+        {"bundle_type", &AppPlugin::bundle_type},
+        {"supports_multiple_windows", &AppPlugin::supports_multiple_windows},
+        {"register_listener", &AppPlugin::register_listener},
+        {"remove_listener", &AppPlugin::remove_listener},
+    }};
+    return table;
+  }
+
+  void product_name(AppHandle& app, Invocation& invocation) { invocation.responder.resolve(app.config().product_name); }
+  void version(AppHandle& app, Invocation& invocation) { invocation.responder.resolve(app.config().version_text); }
+  void identifier(AppHandle& app, Invocation& invocation) { invocation.responder.resolve(app.config().identifier); }
+  void runtime_version(AppHandle&, Invocation& invocation) { invocation.responder.resolve(kRuntimeVersion); }
+  // The program runs unpackaged (no deb/rpm/AppImage marker of its own), which the page's API calls null.
+  void bundle_type(AppHandle&, Invocation& invocation) { invocation.responder.resolve(nullptr); }
+  void supports_multiple_windows(AppHandle&, Invocation& invocation) { invocation.responder.resolve(true); }
+
   // Application events (none are raised on this platform yet) reach the page like any runtime event; the page
   // names its listener by event and callback id. Main thread only, as every plugin call.
   void register_listener(AppHandle& app, Invocation& invocation) {

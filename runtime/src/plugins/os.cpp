@@ -1,6 +1,9 @@
 // plugin:os: facts about the system, gathered when the plugin is constructed.
 #include <glib.h>
 
+#include <algorithm>
+#include <array>
+
 #include "runtime/args.hpp"
 #include "os_info.hpp"
 #include "runtime/plugins.hpp"
@@ -9,22 +12,32 @@ namespace rt::plugins {
 
 namespace {
 
+struct OsCommand {
+  std::string_view name;
+  ordered_json (*answer)(const OsInfo& info);
+};
+
+const std::array<OsCommand, 8> kOsCommands{{
+    {"arch", [](const OsInfo& i) { return ordered_json(i.arch); }},
+    {"exe_extension", [](const OsInfo& i) { return ordered_json(i.exe_extension); }},
+    {"family", [](const OsInfo& i) { return ordered_json(i.family); }},
+    {"os_type", [](const OsInfo& i) { return ordered_json(i.os_type); }},
+    {"platform", [](const OsInfo& i) { return ordered_json(i.platform); }},
+    {"version", [](const OsInfo& i) { return ordered_json(i.version); }},
+    {"locale", [](const OsInfo& i) { return i.locale ? ordered_json(*i.locale) : ordered_json(nullptr); }},
+    {"hostname", [](const OsInfo&) { return ordered_json(std::string(g_get_host_name())); }},
+}};
+
 class OsPlugin final : public Plugin {
  public:
   OsPlugin() : info_(gather_os_info()) {}
   std::string_view name() const override { return "os"; }
 
   bool handle(AppHandle&, std::string_view command, Invocation& invocation, const AclScope*) override {
-    auto& reply = invocation.responder;
-    if (command == "arch") reply.resolve(info_.arch);
-    else if (command == "exe_extension") reply.resolve(info_.exe_extension);
-    else if (command == "family") reply.resolve(info_.family);
-    else if (command == "os_type") reply.resolve(info_.os_type);
-    else if (command == "platform") reply.resolve(info_.platform);
-    else if (command == "version") reply.resolve(info_.version);
-    else if (command == "locale") reply.resolve(info_.locale ? ordered_json(*info_.locale) : ordered_json(nullptr));
-    else if (command == "hostname") reply.resolve(std::string(g_get_host_name()));
-    else return false;
+    const auto* entry = std::find_if(kOsCommands.begin(), kOsCommands.end(),
+                                     [&](const OsCommand& c) { return c.name == command; });
+    if (entry == kOsCommands.end()) return false;
+    invocation.responder.resolve(entry->answer(info_));
     return true;
   }
 

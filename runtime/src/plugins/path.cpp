@@ -3,6 +3,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <array>
+
 #include "runtime/args.hpp"
 #include "internal.hpp"
 #include "path_ops.hpp"
@@ -24,59 +27,80 @@ std::string current_dir() {
   return cwd ? cwd : "/";
 }
 
+// One call of a path command; the commands on one path find its `path` argument first.
+struct PathCall {
+  AppHandle& app;
+  Responder& reply;
+  Args args;
+  std::string path;
+
+  void answer(const Result<std::string>& r) {
+    if (r)
+      reply.resolve(r.value());
+    else
+      reply.reject(r.error());
+  }
+};
+
+// join, resolve.
+void join_paths(PathCall& c, bool resolve) {
+  auto paths = c.args.strings("paths");
+  if (!paths) return c.reply.reject(paths.error());
+  c.reply.resolve(resolve ? path_ops::resolve(current_dir(), paths.value()) : path_ops::join(paths.value()));
+}
+
+void resolve_directory(PathCall& c) {
+  auto directory = c.args.uint("directory");
+  auto sub = c.args.optional_string("path");
+  if (!directory) return c.reply.reject(directory.error());
+  if (!sub) return c.reply.reject(sub.error());
+  path_ops::FolderContext context{c.app.config().identifier, exe_dir()};
+  auto base = directory.value() <= 64 ? path_ops::base_directory(static_cast<unsigned>(directory.value()), context)
+                                      : std::nullopt;
+  if (!base) return c.reply.reject("unknown path");
+  c.reply.resolve(sub.value() ? path_ops::join({*base, *sub.value()}) : *base);
+}
+
+void basename(PathCall& c) {
+  auto ext = c.args.optional_string("ext");
+  if (!ext) return c.reply.reject(ext.error());
+  std::optional<std::string_view> suffix;
+  if (ext.value()) suffix = *ext.value();
+  c.answer(path_ops::basename(c.path, suffix));
+}
+
+struct PathCommand {
+  std::string_view name;
+  bool on_path;
+  void (*run)(PathCall&);
+};
+
+const std::array<PathCommand, 8> kPathCommands{{
+    {"join", false, [](PathCall& c) { join_paths(c, false); }},
+    {"resolve", false, [](PathCall& c) { join_paths(c, true); }},
+    {"resolve_directory", false, &resolve_directory},
+    {"basename", true, &basename},
+    {"dirname", true, [](PathCall& c) { c.answer(path_ops::dirname(c.path)); }},
+    {"extname", true, [](PathCall& c) { c.answer(path_ops::extname(c.path)); }},
+    {"is_absolute", true, [](PathCall& c) { c.reply.resolve(path_ops::is_absolute(c.path)); }},
+    {"normalize", true, [](PathCall& c) { c.reply.resolve(path_ops::normalize(c.path)); }},
+}};
+
 class PathPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "path"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const std::string cmd(command);
-    Args args(invocation.args, cmd);
-    auto& reply = invocation.responder;
-    auto answer = [&reply](const Result<std::string>& r) {
-      if (r)
-        reply.resolve(r.value());
-      else
-        reply.reject(r.error());
-    };
-
-    if (cmd == "join" || cmd == "resolve") {
-      auto paths = args.strings("paths");
-      if (!paths) return reply.reject(paths.error()), true;
-      reply.resolve(cmd == "join" ? path_ops::join(paths.value()) : path_ops::resolve(current_dir(), paths.value()));
-      return true;
+    const auto* entry = std::find_if(kPathCommands.begin(), kPathCommands.end(),
+                                     [&](const PathCommand& c) { return c.name == command; });
+    if (entry == kPathCommands.end()) return false;
+    PathCall call{app, invocation.responder, Args(invocation.args, command), {}};
+    if (entry->on_path) {
+      auto path = call.args.string("path");
+      if (!path) return invocation.responder.reject(path.error()), true;
+      call.path = path.value();
     }
-    if (cmd == "resolve_directory") {
-      auto directory = args.uint("directory");
-      auto sub = args.optional_string("path");
-      if (!directory) return reply.reject(directory.error()), true;
-      if (!sub) return reply.reject(sub.error()), true;
-      path_ops::FolderContext context{app.config().identifier, exe_dir()};
-      auto base = directory.value() <= 64 ? path_ops::base_directory(static_cast<unsigned>(directory.value()), context)
-                                          : std::nullopt;
-      if (!base) return reply.reject("unknown path"), true;
-      reply.resolve(sub.value() ? path_ops::join({*base, *sub.value()}) : *base);
-      return true;
-    }
-    if (cmd != "basename" && cmd != "dirname" && cmd != "extname" && cmd != "is_absolute" && cmd != "normalize")
-      return false;
-
-    auto path = args.string("path");
-    if (!path) return reply.reject(path.error()), true;
-    if (cmd == "basename") {
-      auto ext = args.optional_string("ext");
-      if (!ext) return reply.reject(ext.error()), true;
-      std::optional<std::string_view> suffix;
-      if (ext.value()) suffix = *ext.value();
-      answer(path_ops::basename(path.value(), suffix));
-    } else if (cmd == "dirname") {
-      answer(path_ops::dirname(path.value()));
-    } else if (cmd == "extname") {
-      answer(path_ops::extname(path.value()));
-    } else if (cmd == "is_absolute") {
-      reply.resolve(path_ops::is_absolute(path.value()));
-    } else {
-      reply.resolve(path_ops::normalize(path.value()));
-    }
+    entry->run(call);
     return true;
   }
 };

@@ -1,6 +1,7 @@
 // plugin:window: the window title (the only granted setter), the window getters and the maximise toggle.
-#include <functional>
-#include <map>
+#include <algorithm>
+#include <array>
+#include <optional>
 
 #include "runtime/args.hpp"
 #include "internal.hpp"
@@ -57,107 +58,128 @@ bool contains(const Monitor& m, double x, double y) {
          y < m.position.y + m.size.height;
 }
 
+// One call of a window command. Commands on a window find it first: the one named by `label`, or the caller.
+struct WindowCall {
+  AppHandle& app;
+  Invocation& invocation;
+  const std::string& cmd;
+  Args args;
+  std::optional<Window> window;
+};
+
+void all_windows(WindowCall& c) {
+  ordered_json labels = ordered_json::array();
+  for (const auto& w : c.app.windows()) labels.push_back(w.label());
+  c.invocation.responder.resolve(labels);
+}
+
+void unsupported(WindowCall& c) {
+  c.invocation.responder.reject("plugin:window|" + c.cmd + " is not supported on this platform");
+}
+
+void set_title(WindowCall& c) {
+  auto value = c.args.string("value");
+  if (!value)
+    c.invocation.responder.reject(value.error());
+  else
+    answer(c.invocation, c.window->set_title(value.value()));
+}
+
+// The title bar's double click: only a resizable, maximisable window toggles.
+void toggle_maximize(WindowCall& c) {
+  auto resizable = c.window->is_resizable();
+  auto maximizable = c.window->is_maximizable();
+  auto maximized = c.window->is_maximized();
+  if (!resizable || !maximizable || !maximized) {
+    c.invocation.responder.reject(!resizable ? resizable.error() : !maximizable ? maximizable.error() : maximized.error());
+  } else if (!resizable.value() || !maximizable.value()) {
+    c.invocation.responder.resolve(nullptr);
+  } else {
+    answer(c.invocation, maximized.value() ? c.window->unmaximize() : c.window->maximize());
+  }
+}
+
+void monitor_from_point(WindowCall& c) {
+  auto x = c.args.number("x");
+  auto y = c.args.number("y");
+  auto monitors = c.window->available_monitors();
+  if (!x || !y) {
+    c.invocation.responder.reject(!x ? x.error() : y.error());
+  } else if (!monitors) {
+    c.invocation.responder.reject(monitors.error());
+  } else {
+    std::optional<Monitor> found;
+    for (const auto& m : monitors.value())
+      if (contains(m, x.value(), y.value())) {
+        found = m;
+        break;
+      }
+    c.invocation.responder.resolve(to_json(found));
+  }
+}
+
+struct WindowCommand {
+  std::string_view name;
+  bool on_window;
+  void (*run)(WindowCall&);
+};
+
+const std::array<WindowCommand, 29> kWindowCommands{{
+    {"get_all_windows", false, &all_windows},
+    {"activity_name", false, &unsupported},
+    {"scene_identifier", false, &unsupported},
+    {"title", true, [](WindowCall& c) { answer(c.invocation, c.window->title()); }},
+    {"inner_size", true, [](WindowCall& c) { answer(c.invocation, c.window->inner_size()); }},
+    {"outer_size", true, [](WindowCall& c) { answer(c.invocation, c.window->outer_size()); }},
+    {"inner_position", true, [](WindowCall& c) { answer(c.invocation, c.window->inner_position()); }},
+    {"outer_position", true, [](WindowCall& c) { answer(c.invocation, c.window->outer_position()); }},
+    {"scale_factor", true, [](WindowCall& c) { answer(c.invocation, c.window->scale_factor()); }},
+    {"is_fullscreen", true, [](WindowCall& c) { answer(c.invocation, c.window->is_fullscreen()); }},
+    {"is_minimized", true, [](WindowCall& c) { answer(c.invocation, c.window->is_minimized()); }},
+    {"is_maximized", true, [](WindowCall& c) { answer(c.invocation, c.window->is_maximized()); }},
+    {"is_focused", true, [](WindowCall& c) { answer(c.invocation, c.window->is_focused()); }},
+    {"is_decorated", true, [](WindowCall& c) { answer(c.invocation, c.window->is_decorated()); }},
+    {"is_resizable", true, [](WindowCall& c) { answer(c.invocation, c.window->is_resizable()); }},
+    {"is_maximizable", true, [](WindowCall& c) { answer(c.invocation, c.window->is_maximizable()); }},
+    {"is_minimizable", true, [](WindowCall& c) { answer(c.invocation, c.window->is_minimizable()); }},
+    {"is_closable", true, [](WindowCall& c) { answer(c.invocation, c.window->is_closable()); }},
+    {"is_visible", true, [](WindowCall& c) { answer(c.invocation, c.window->is_visible()); }},
+    {"is_enabled", true, [](WindowCall& c) { answer(c.invocation, c.window->is_enabled()); }},
+    {"is_always_on_top", true, [](WindowCall& c) { answer(c.invocation, c.window->is_always_on_top()); }},
+    {"theme", true, [](WindowCall& c) { answer(c.invocation, c.window->theme()); }},
+    {"current_monitor", true, [](WindowCall& c) { answer(c.invocation, c.window->current_monitor()); }},
+    {"primary_monitor", true, [](WindowCall& c) { answer(c.invocation, c.window->primary_monitor()); }},
+    {"available_monitors", true, [](WindowCall& c) { answer(c.invocation, c.window->available_monitors()); }},
+    {"cursor_position", true, [](WindowCall& c) { answer(c.invocation, c.window->cursor_position()); }},
+    {"set_title", true, &set_title},
+    {"internal_toggle_maximize", true, &toggle_maximize},
+    {"monitor_from_point", true, &monitor_from_point},
+}};
+
 class WindowPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "window"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
+    const auto* entry = std::find_if(kWindowCommands.begin(), kWindowCommands.end(),
+                                     [&](const WindowCommand& c) { return c.name == command; });
+    if (entry == kWindowCommands.end()) return false;
     const std::string cmd(command);
-    Args args(invocation.args, cmd);
-
-    if (cmd == "get_all_windows") {
-      ordered_json labels = ordered_json::array();
-      for (const auto& w : app.windows()) labels.push_back(w.label());
-      invocation.responder.resolve(labels);
-      return true;
-    }
-    if (cmd == "activity_name" || cmd == "scene_identifier") {
-      invocation.responder.reject("plugin:window|" + cmd + " is not supported on this platform");
-      return true;
-    }
-
-    using Getter = std::function<void(const Window&, Invocation&)>;
-    static const std::map<std::string, Getter, std::less<>> getters = {
-        {"title", [](const Window& w, Invocation& i) { answer(i, w.title()); }},
-        {"inner_size", [](const Window& w, Invocation& i) { answer(i, w.inner_size()); }},
-        {"outer_size", [](const Window& w, Invocation& i) { answer(i, w.outer_size()); }},
-        {"inner_position", [](const Window& w, Invocation& i) { answer(i, w.inner_position()); }},
-        {"outer_position", [](const Window& w, Invocation& i) { answer(i, w.outer_position()); }},
-        {"scale_factor", [](const Window& w, Invocation& i) { answer(i, w.scale_factor()); }},
-        {"is_fullscreen", [](const Window& w, Invocation& i) { answer(i, w.is_fullscreen()); }},
-        {"is_minimized", [](const Window& w, Invocation& i) { answer(i, w.is_minimized()); }},
-        {"is_maximized", [](const Window& w, Invocation& i) { answer(i, w.is_maximized()); }},
-        {"is_focused", [](const Window& w, Invocation& i) { answer(i, w.is_focused()); }},
-        {"is_decorated", [](const Window& w, Invocation& i) { answer(i, w.is_decorated()); }},
-        {"is_resizable", [](const Window& w, Invocation& i) { answer(i, w.is_resizable()); }},
-        {"is_maximizable", [](const Window& w, Invocation& i) { answer(i, w.is_maximizable()); }},
-        {"is_minimizable", [](const Window& w, Invocation& i) { answer(i, w.is_minimizable()); }},
-        {"is_closable", [](const Window& w, Invocation& i) { answer(i, w.is_closable()); }},
-        {"is_visible", [](const Window& w, Invocation& i) { answer(i, w.is_visible()); }},
-        {"is_enabled", [](const Window& w, Invocation& i) { answer(i, w.is_enabled()); }},
-        {"is_always_on_top", [](const Window& w, Invocation& i) { answer(i, w.is_always_on_top()); }},
-        {"theme", [](const Window& w, Invocation& i) { answer(i, w.theme()); }},
-        {"current_monitor", [](const Window& w, Invocation& i) { answer(i, w.current_monitor()); }},
-        {"primary_monitor", [](const Window& w, Invocation& i) { answer(i, w.primary_monitor()); }},
-        {"available_monitors", [](const Window& w, Invocation& i) { answer(i, w.available_monitors()); }},
-        {"cursor_position", [](const Window& w, Invocation& i) { answer(i, w.cursor_position()); }},
-    };
-    const bool is_getter = getters.count(cmd) != 0;
-    if (!is_getter && cmd != "set_title" && cmd != "internal_toggle_maximize" && cmd != "monitor_from_point")
-      return false;
-
-    // The window named by `label`; the calling window when none is named.
-    auto label = args.optional_string("label");
-    if (!label) {
-      invocation.responder.reject(label.error());
-      return true;
-    }
-    const std::string target = label.value().value_or(invocation.window_label);
-    auto window = app.get_window(target);
-    if (!window) {
-      invocation.responder.reject("window not found: " + target);
-      return true;
-    }
-
-    if (is_getter) {
-      getters.find(cmd)->second(*window, invocation);
-    } else if (cmd == "set_title") {
-      auto value = args.string("value");
-      if (!value)
-        invocation.responder.reject(value.error());
-      else
-        answer(invocation, window->set_title(value.value()));
-    } else if (cmd == "internal_toggle_maximize") {
-      // The title bar's double click: only a resizable, maximisable window toggles.
-      auto resizable = window->is_resizable();
-      auto maximizable = window->is_maximizable();
-      auto maximized = window->is_maximized();
-      if (!resizable || !maximizable || !maximized) {
-        invocation.responder.reject(!resizable ? resizable.error()
-                                               : !maximizable ? maximizable.error() : maximized.error());
-      } else if (!resizable.value() || !maximizable.value()) {
-        invocation.responder.resolve(nullptr);
-      } else {
-        answer(invocation, maximized.value() ? window->unmaximize() : window->maximize());
+    WindowCall call{app, invocation, cmd, Args(invocation.args, cmd), std::nullopt};
+    if (entry->on_window) {
+      auto label = call.args.optional_string("label");
+      if (!label) {
+        invocation.responder.reject(label.error());
+        return true;
       }
-    } else {  // monitor_from_point
-      auto x = args.number("x");
-      auto y = args.number("y");
-      auto monitors = window->available_monitors();
-      if (!x || !y) {
-        invocation.responder.reject(!x ? x.error() : y.error());
-      } else if (!monitors) {
-        invocation.responder.reject(monitors.error());
-      } else {
-        std::optional<Monitor> found;
-        for (const auto& m : monitors.value())
-          if (contains(m, x.value(), y.value())) {
-            found = m;
-            break;
-          }
-        invocation.responder.resolve(to_json(found));
+      const std::string target = label.value().value_or(invocation.window_label);
+      call.window = app.get_window(target);
+      if (!call.window) {
+        invocation.responder.reject("window not found: " + target);
+        return true;
       }
     }
+    entry->run(call);
     return true;
   }
 };
