@@ -1,5 +1,8 @@
 // plugin:event: the page's listeners and emissions. Listeners are registered with the runtime's registry and
 // called back through the page's `__deliver(handler, {event, id, payload})`.
+#include <algorithm>
+#include <array>
+
 #include "runtime/args.hpp"
 #include "event_args.hpp"
 #include "internal.hpp"
@@ -8,56 +11,86 @@ namespace rt::plugins {
 
 namespace {
 
+// One call of an event command: every command names its event first.
+struct EventCall {
+  AppHandle& app;
+  Invocation& invocation;
+  const std::string& cmd;
+  Args args;
+  std::string event;
+
+  bool reject(const std::string& message) {
+    invocation.responder.reject(message);
+    return true;
+  }
+};
+
+bool listen(EventCall& c) {
+  auto target = event_target_arg(c.invocation.args, c.cmd, "target");
+  auto handler = c.args.uint("handler");
+  if (!target) return c.reject(target.error());
+  if (!handler) return c.reject(handler.error());
+  if (handler.value() > UINT32_MAX) return c.reject(invalid_args("handler", c.cmd, "out of range"));
+  EventListener listener{c.event, target.value(), c.invocation.webview_label,
+                         static_cast<std::uint32_t>(handler.value())};
+  c.invocation.responder.resolve(c.app.listen(std::move(listener)));
+  return true;
+}
+
+bool unlisten(EventCall& c) {
+  auto id = c.args.uint("eventId");
+  if (!id) return c.reject(id.error());
+  if (id.value() <= UINT32_MAX) c.app.unlisten(c.event, static_cast<std::uint32_t>(id.value()));
+  c.invocation.responder.resolve(nullptr);
+  return true;
+}
+
+// emit, emit_to: the payload reaches every listener, or those of the named target.
+bool emit(EventCall& c) {
+  nlohmann::json payload = nullptr;
+  if (c.invocation.args.contains("payload")) payload = c.invocation.args.at("payload");
+  EventTarget target;
+  if (c.cmd == "emit_to") {
+    auto parsed = event_target_arg(c.invocation.args, c.cmd, "target");
+    if (!parsed) return c.reject(parsed.error());
+    target = parsed.value();
+  }
+  if (target.kind == EventTarget::Kind::Any || target.kind == EventTarget::Kind::App)
+    c.app.emit(c.event, payload);
+  else
+    c.app.emit_to(target.label, c.event, payload);
+  c.invocation.responder.resolve(nullptr);
+  return true;
+}
+
+struct EventCommand {
+  std::string_view name;
+  bool (*run)(EventCall&);
+};
+
+const std::array<EventCommand, 4> kEventCommands{{
+    {"listen", &listen},
+    {"unlisten", &unlisten},
+    {"emit", &emit},
+    {"emit_to", &emit},
+}};
+
 class EventPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "event"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
+    const auto* entry = std::find_if(kEventCommands.begin(), kEventCommands.end(),
+                                     [&](const EventCommand& c) { return c.name == command; });
+    if (entry == kEventCommands.end()) return false;
     const std::string cmd(command);
-    if (cmd != "listen" && cmd != "unlisten" && cmd != "emit" && cmd != "emit_to") return false;
-    Args args(invocation.args, cmd);
     auto event = event_name_arg(invocation.args, cmd);
     if (!event) {
       invocation.responder.reject(event.error());
       return true;
     }
-
-    if (cmd == "listen") {
-      auto target = event_target_arg(invocation.args, cmd, "target");
-      auto handler = args.uint("handler");
-      if (!target) return reject(invocation, target.error());
-      if (!handler) return reject(invocation, handler.error());
-      if (handler.value() > UINT32_MAX) return reject(invocation, invalid_args("handler", cmd, "out of range"));
-      EventListener listener{event.value(), target.value(), invocation.webview_label,
-                             static_cast<std::uint32_t>(handler.value())};
-      invocation.responder.resolve(app.listen(std::move(listener)));
-    } else if (cmd == "unlisten") {
-      auto id = args.uint("eventId");
-      if (!id) return reject(invocation, id.error());
-      if (id.value() <= UINT32_MAX) app.unlisten(event.value(), static_cast<std::uint32_t>(id.value()));
-      invocation.responder.resolve(nullptr);
-    } else {
-      nlohmann::json payload = nullptr;
-      if (invocation.args.contains("payload")) payload = invocation.args.at("payload");
-      EventTarget target;
-      if (cmd == "emit_to") {
-        auto parsed = event_target_arg(invocation.args, cmd, "target");
-        if (!parsed) return reject(invocation, parsed.error());
-        target = parsed.value();
-      }
-      if (target.kind == EventTarget::Kind::Any || target.kind == EventTarget::Kind::App)
-        app.emit(event.value(), payload);
-      else
-        app.emit_to(target.label, event.value(), payload);
-      invocation.responder.resolve(nullptr);
-    }
-    return true;
-  }
-
- private:
-  static bool reject(Invocation& invocation, const std::string& message) {
-    invocation.responder.reject(message);
-    return true;
+    EventCall call{app, invocation, cmd, Args(invocation.args, cmd), event.value()};
+    return entry->run(call);
   }
 };
 

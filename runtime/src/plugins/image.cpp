@@ -1,4 +1,7 @@
 // plugin:image: images made from pixels, encoded bytes or a file, kept as resources of the calling window.
+#include <algorithm>
+#include <array>
+
 #include "runtime/args.hpp"
 #include "image_data.hpp"
 #include "resources.hpp"
@@ -8,53 +11,82 @@ namespace rt::plugins {
 
 namespace {
 
+using ImageReply = Result<ordered_json>;
+
+// new, from_bytes, from_path: the image goes into the caller's table and its rid is the answer.
+ImageReply keep(Result<Image> image, ResourceTable& table) {
+  if (!image) return Error{image.error()};
+  return ordered_json(table.add(std::make_shared<ImageResource>(std::move(image.value()))));
+}
+
+ImageReply from_rgba(const nlohmann::json& args, const std::string& cmd, ResourceTable& table) {
+  auto rgba = bytes_arg(args, "rgba", cmd);
+  auto width = Args(args, cmd).uint("width");
+  auto height = Args(args, cmd).uint("height");
+  if (!rgba) return Error{rgba.error()};
+  if (!width) return Error{width.error()};
+  if (!height) return Error{height.error()};
+  return keep(image_from_rgba(std::move(rgba.value()), width.value(), height.value()), table);
+}
+
+ImageReply from_bytes(const nlohmann::json& args, const std::string& cmd, ResourceTable& table) {
+  auto bytes = bytes_arg(args, "bytes", cmd);
+  if (!bytes) return Error{bytes.error()};
+  return keep(image_from_bytes(bytes.value()), table);
+}
+
+ImageReply from_path(const nlohmann::json& args, const std::string& cmd, ResourceTable& table) {
+  auto path = Args(args, cmd).string("path");
+  if (!path) return Error{path.error()};
+  return keep(image_from_path(path.value()), table);
+}
+
+// rgba, size: read an image of the caller's table.
+Result<const Image*> held(const nlohmann::json& args, const std::string& cmd, ResourceTable& table) {
+  auto rid = rid_arg(args, "rid", cmd);
+  if (!rid) return Error{rid.error()};
+  auto found = table.get_as<ImageResource>(rid.value());
+  if (!found) return Error{found.error()};
+  return &found.value()->image;
+}
+
+ImageReply rgba(const nlohmann::json& args, const std::string& cmd, ResourceTable& table) {
+  auto image = held(args, cmd, table);
+  if (!image) return Error{image.error()};
+  return ordered_json(image.value()->rgba);
+}
+
+ImageReply size(const nlohmann::json& args, const std::string& cmd, ResourceTable& table) {
+  auto image = held(args, cmd, table);
+  if (!image) return Error{image.error()};
+  return ordered_json{{"width", image.value()->width}, {"height", image.value()->height}};
+}
+
+struct ImageCommand {
+  std::string_view name;
+  ImageReply (*run)(const nlohmann::json& args, const std::string& cmd, ResourceTable& table);
+};
+
+const std::array<ImageCommand, 5> kImageCommands{{
+    {"new", &from_rgba},
+    {"from_bytes", &from_bytes},
+    {"from_path", &from_path},
+    {"rgba", &rgba},
+    {"size", &size},
+}};
+
 class ImagePlugin final : public Plugin {
  public:
   std::string_view name() const override { return "image"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const std::string cmd(command);
-    const auto& args = invocation.args;
-    ResourceTable& table = caller_table(app, invocation);
-
-    if (cmd == "new" || cmd == "from_bytes" || cmd == "from_path") {
-      Result<Image> image = Error{""};
-      if (cmd == "new") {
-        auto rgba = bytes_arg(args, "rgba", cmd);
-        auto width = Args(args, cmd).uint("width");
-        auto height = Args(args, cmd).uint("height");
-        if (!rgba)
-          image = Error{rgba.error()};
-        else if (!width)
-          image = Error{width.error()};
-        else if (!height)
-          image = Error{height.error()};
-        else
-          image = image_from_rgba(std::move(rgba.value()), width.value(), height.value());
-      } else if (cmd == "from_bytes") {
-        auto bytes = bytes_arg(args, "bytes", cmd);
-        image = bytes ? image_from_bytes(bytes.value()) : Result<Image>(Error{bytes.error()});
-      } else {
-        auto path = Args(args, cmd).string("path");
-        image = path ? image_from_path(path.value()) : Result<Image>(Error{path.error()});
-      }
-      if (!image) return reject(invocation, image.error());
-      invocation.responder.resolve(table.add(std::make_shared<ImageResource>(std::move(image.value()))));
-      return true;
-    }
-    if (cmd == "rgba" || cmd == "size") {
-      auto rid = rid_arg(args, "rid", cmd);
-      if (!rid) return reject(invocation, rid.error());
-      auto found = table.get_as<ImageResource>(rid.value());
-      if (!found) return reject(invocation, found.error());
-      const Image& image = found.value()->image;
-      if (cmd == "size")
-        invocation.responder.resolve(ordered_json{{"width", image.width}, {"height", image.height}});
-      else
-        invocation.responder.resolve(ordered_json(image.rgba));
-      return true;
-    }
-    return false;
+    const auto* entry = std::find_if(kImageCommands.begin(), kImageCommands.end(),
+                                     [&](const ImageCommand& c) { return c.name == command; });
+    if (entry == kImageCommands.end()) return false;
+    auto reply = entry->run(invocation.args, std::string(command), caller_table(app, invocation));
+    if (!reply) return reject(invocation, reply.error());
+    invocation.responder.resolve(std::move(reply).value());
+    return true;
   }
 };
 

@@ -8,6 +8,8 @@
 // register_listener) check their arguments and answer null without effect. cancel and remove_active close the
 // notifications this process showed under the given ids; unknown ids are skipped. A notification the service does
 // not take is an error, never a silent success.
+#include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 
@@ -88,72 +90,107 @@ class NotificationPlugin final : public Plugin {
   std::string_view name() const override { return "notification"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const std::string cmd(command);
-    const auto& args = invocation.args;
+    const auto& table = commands();
+    const auto* entry =
+        std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == command; });
+    if (entry == table.end()) return false;
+    return (this->*entry->run)(app, std::string(command), invocation, entry->key);
+  }
 
-    if (cmd == "notify" || cmd == "show" || cmd == "batch") {
-      std::vector<NotificationRequest> queue;
-      if (cmd == "batch") {
-        if (!args.contains("notifications") || !args.at("notifications").is_array())
-          return reject(invocation, missing_key("notifications", cmd));
-        for (const auto& options : args.at("notifications")) {
-          auto request = decode_notification(options, cmd);
-          if (!request) return reject(invocation, request.error());
-          queue.push_back(std::move(request.value()));
-        }
-      } else {
-        if (!args.contains("options") || args.at("options").is_null())
-          return reject(invocation, missing_key("options", cmd));
-        auto request = decode_notification(args.at("options"), cmd);
+ private:
+  struct Command {
+    std::string_view name;
+    bool (NotificationPlugin::*run)(AppHandle& app, const std::string& cmd, Invocation& invocation, const char* key);
+    const char* key;  // the argument a settings-only command must carry
+  };
+
+  static const std::array<Command, 16>& commands() {
+    static const std::array<Command, 16> table{{
+        {"notify", &NotificationPlugin::notify, nullptr},
+        {"show", &NotificationPlugin::notify, nullptr},
+        {"batch", &NotificationPlugin::notify, nullptr},
+        {"cancel", &NotificationPlugin::cancel, nullptr},
+        {"remove_active", &NotificationPlugin::cancel, nullptr},
+        {"is_permission_granted", &NotificationPlugin::granted, nullptr},
+        {"request_permission", &NotificationPlugin::permission_state, nullptr},
+        {"permission_state", &NotificationPlugin::permission_state, nullptr},
+        {"check_permissions", &NotificationPlugin::permission_state, nullptr},
+        {"get_pending", &NotificationPlugin::empty_list, nullptr},
+        {"get_active", &NotificationPlugin::empty_list, nullptr},
+        {"list_channels", &NotificationPlugin::empty_list, nullptr},
+        {"create_channel", &NotificationPlugin::accept, "id"},
+        {"delete_channel", &NotificationPlugin::accept, "id"},
+        {"register_action_types", &NotificationPlugin::accept, "types"},
+        {"register_listener", &NotificationPlugin::accept, "event"},
+    }};
+    return table;
+  }
+
+  // notify, show, batch.
+  bool notify(AppHandle& app, const std::string& cmd, Invocation& invocation, const char*) {
+    const auto& args = invocation.args;
+    std::vector<NotificationRequest> queue;
+    if (cmd == "batch") {
+      if (!args.contains("notifications") || !args.at("notifications").is_array())
+        return reject(invocation, missing_key("notifications", cmd));
+      for (const auto& options : args.at("notifications")) {
+        auto request = decode_notification(options, cmd);
         if (!request) return reject(invocation, request.error());
         queue.push_back(std::move(request.value()));
       }
-      auto call = std::make_unique<NotifyCall>(
-          NotifyCall{std::move(queue), app.config().product_name, shown_, std::move(invocation.responder)});
-      send_next(std::move(call));
-      return true;
+    } else {
+      if (!args.contains("options") || args.at("options").is_null())
+        return reject(invocation, missing_key("options", cmd));
+      auto request = decode_notification(args.at("options"), cmd);
+      if (!request) return reject(invocation, request.error());
+      queue.push_back(std::move(request.value()));
     }
-    if (cmd == "cancel" || cmd == "remove_active") {
-      auto ids = notification_ids(args, cmd);
-      if (!ids) return reject(invocation, ids.error());
-      std::vector<std::uint32_t> server_ids;
-      for (auto id : ids.value()) {
-        auto it = shown_->find(id);
-        if (it == shown_->end()) continue;
-        server_ids.push_back(it->second);
-        shown_->erase(it);
-      }
-      close_notifications(server_ids);
-      invocation.responder.resolve(nullptr);
-      return true;
+    auto call = std::make_unique<NotifyCall>(
+        NotifyCall{std::move(queue), app.config().product_name, shown_, std::move(invocation.responder)});
+    send_next(std::move(call));
+    return true;
+  }
+
+  // cancel, remove_active.
+  bool cancel(AppHandle&, const std::string& cmd, Invocation& invocation, const char*) {
+    auto ids = notification_ids(invocation.args, cmd);
+    if (!ids) return reject(invocation, ids.error());
+    std::vector<std::uint32_t> server_ids;
+    for (auto id : ids.value()) {
+      auto it = shown_->find(id);
+      if (it == shown_->end()) continue;
+      server_ids.push_back(it->second);
+      shown_->erase(it);
     }
-    if (cmd == "is_permission_granted") {
-      invocation.responder.resolve(true);
-      return true;
-    }
-    if (cmd == "request_permission" || cmd == "permission_state" || cmd == "check_permissions") {
-      invocation.responder.resolve("granted");
-      return true;
-    }
-    if (cmd == "get_pending" || cmd == "get_active" || cmd == "list_channels") {
-      invocation.responder.resolve(ordered_json::array());
-      return true;
-    }
-    if (cmd == "create_channel" || cmd == "delete_channel" || cmd == "register_action_types" ||
-        cmd == "register_listener") {
-      static const std::map<std::string, const char*, std::less<>> required = {{"create_channel", "id"},
-                                                                               {"delete_channel", "id"},
-                                                                               {"register_action_types", "types"},
-                                                                               {"register_listener", "event"}};
-      const char* key = required.at(cmd);
-      // create_channel carries its fields at the top level or under `channel`; the others at the top level.
-      const bool present = (args.contains(key) && !args.at(key).is_null()) ||
-                           (cmd == "create_channel" && args.contains("channel") && args.at("channel").is_object());
-      if (!present) return reject(invocation, missing_key(key, cmd));
-      invocation.responder.resolve(nullptr);
-      return true;
-    }
-    return false;
+    close_notifications(server_ids);
+    invocation.responder.resolve(nullptr);
+    return true;
+  }
+
+  bool granted(AppHandle&, const std::string&, Invocation& invocation, const char*) {
+    invocation.responder.resolve(true);
+    return true;
+  }
+
+  bool permission_state(AppHandle&, const std::string&, Invocation& invocation, const char*) {
+    invocation.responder.resolve("granted");
+    return true;
+  }
+
+  bool empty_list(AppHandle&, const std::string&, Invocation& invocation, const char*) {
+    invocation.responder.resolve(ordered_json::array());
+    return true;
+  }
+
+  // Channel and action settings: no effect on this desktop, but the required key is checked.
+  bool accept(AppHandle&, const std::string& cmd, Invocation& invocation, const char* key) {
+    const auto& args = invocation.args;
+    // create_channel carries its fields at the top level or under `channel`; the others at the top level.
+    const bool present = (args.contains(key) && !args.at(key).is_null()) ||
+                         (cmd == "create_channel" && args.contains("channel") && args.at("channel").is_object());
+    if (!present) return reject(invocation, missing_key(key, cmd));
+    invocation.responder.resolve(nullptr);
+    return true;
   }
 
  private:

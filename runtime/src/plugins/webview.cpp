@@ -1,4 +1,7 @@
 // plugin:webview: the web views' labels and geometry, and the developer tools toggle.
+#include <algorithm>
+#include <array>
+
 #include "runtime/args.hpp"
 #include "core.hpp"
 #include "internal.hpp"
@@ -7,51 +10,85 @@ namespace rt::plugins {
 
 namespace {
 
+// One call of a webview command. Commands on one web view find it first: the one named by `label`, or the caller.
+struct WebviewCall {
+  AppHandle& app;
+  Invocation& invocation;
+  std::string target;
+  detail::WindowEntry* entry = nullptr;
+};
+
+// One web view per window, labelled as its window.
+void all_webviews(WebviewCall& c) {
+  ordered_json list = ordered_json::array();
+  for (const auto& [label, entry] : c.app.core()->windows)
+    if (entry->view) list.push_back(ordered_json{{"windowLabel", label}, {"label", label}});
+  c.invocation.responder.resolve(list);
+}
+
+GtkAllocation allocation(const WebviewCall& c, int& scale) {
+  GtkWidget* widget = GTK_WIDGET(c.entry->view);
+  scale = gtk_widget_get_scale_factor(widget);
+  GtkAllocation box{};
+  gtk_widget_get_allocation(widget, &box);
+  return box;
+}
+
+void position(WebviewCall& c) {
+  int scale = 1;
+  const GtkAllocation box = allocation(c, scale);
+  c.invocation.responder.resolve(ordered_json{{"x", box.x * scale}, {"y", box.y * scale}});
+}
+
+void size(WebviewCall& c) {
+  int scale = 1;
+  const GtkAllocation box = allocation(c, scale);
+  c.invocation.responder.resolve(ordered_json{{"width", box.width * scale}, {"height", box.height * scale}});
+}
+
+void toggle_devtools(WebviewCall& c) {
+  if (!c.entry->config.devtools.value_or(false))
+    return c.invocation.responder.reject("developer tools are disabled for webview " + c.target);
+  WebKitSettings* settings = webkit_web_view_get_settings(c.entry->view);
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(c.entry->view);
+  if (webkit_web_inspector_get_web_view(inspector))
+    webkit_web_inspector_close(inspector);
+  else
+    webkit_web_inspector_show(inspector);
+  c.invocation.responder.resolve(nullptr);
+}
+
+struct WebviewCommand {
+  std::string_view name;
+  bool on_webview;
+  void (*run)(WebviewCall&);
+};
+
+const std::array<WebviewCommand, 4> kWebviewCommands{{
+    {"get_all_webviews", false, &all_webviews},
+    {"webview_position", true, &position},
+    {"webview_size", true, &size},
+    {"internal_toggle_devtools", true, &toggle_devtools},
+}};
+
 class WebviewPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "webview"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const std::string cmd(command);
-    auto& reply = invocation.responder;
-    const auto& core = app.core();
-    if (cmd == "get_all_webviews") {
-      // One web view per window, labelled as its window.
-      ordered_json list = ordered_json::array();
-      for (const auto& [label, entry] : core->windows)
-        if (entry->view) list.push_back(ordered_json{{"windowLabel", label}, {"label", label}});
-      reply.resolve(list);
-      return true;
+    const auto* entry = std::find_if(kWebviewCommands.begin(), kWebviewCommands.end(),
+                                     [&](const WebviewCommand& c) { return c.name == command; });
+    if (entry == kWebviewCommands.end()) return false;
+    WebviewCall call{app, invocation, {}, nullptr};
+    if (entry->on_webview) {
+      auto label = Args(invocation.args, command).optional_string("label");
+      if (!label) return invocation.responder.reject(label.error()), true;
+      call.target = label.value().value_or(invocation.webview_label);
+      call.entry = app.core()->find_window(call.target);
+      if (!call.entry || !call.entry->view) return invocation.responder.reject("webview not found: " + call.target), true;
     }
-    if (cmd != "webview_position" && cmd != "webview_size" && cmd != "internal_toggle_devtools") return false;
-
-    auto label = Args(invocation.args, cmd).optional_string("label");
-    if (!label) return reply.reject(label.error()), true;
-    const std::string target = label.value().value_or(invocation.webview_label);
-    detail::WindowEntry* entry = core->find_window(target);
-    if (!entry || !entry->view) return reply.reject("webview not found: " + target), true;
-    GtkWidget* widget = GTK_WIDGET(entry->view);
-    const int scale = gtk_widget_get_scale_factor(widget);
-
-    if (cmd == "internal_toggle_devtools") {
-      if (!entry->config.devtools.value_or(false))
-        return reply.reject("developer tools are disabled for webview " + target), true;
-      WebKitSettings* settings = webkit_web_view_get_settings(entry->view);
-      webkit_settings_set_enable_developer_extras(settings, TRUE);
-      WebKitWebInspector* inspector = webkit_web_view_get_inspector(entry->view);
-      if (webkit_web_inspector_get_web_view(inspector))
-        webkit_web_inspector_close(inspector);
-      else
-        webkit_web_inspector_show(inspector);
-      reply.resolve(nullptr);
-      return true;
-    }
-    GtkAllocation box{};
-    gtk_widget_get_allocation(widget, &box);
-    if (cmd == "webview_position")
-      reply.resolve(ordered_json{{"x", box.x * scale}, {"y", box.y * scale}});
-    else
-      reply.resolve(ordered_json{{"width", box.width * scale}, {"height", box.height * scale}});
+    entry->run(call);
     return true;
   }
 };
