@@ -6,7 +6,7 @@
 
 #include "runtime/args.hpp"
 #include "event_args.hpp"
-#include "internal.hpp"
+#include "core_plugins.hpp"
 #include "runtime/app.hpp"
 
 namespace rt::plugins {

@@ -5,7 +5,7 @@
 
 #include "runtime/args.hpp"
 #include "event_args.hpp"
-#include "internal.hpp"
+#include "core_plugins.hpp"
 
 namespace rt::plugins {
 

@@ -5,7 +5,7 @@
 #include "runtime/args.hpp"
 #include "image_data.hpp"
 #include "resources.hpp"
-#include "rest.hpp"
+#include "core_plugins.hpp"
 
 namespace rt::plugins {
 

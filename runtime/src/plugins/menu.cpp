@@ -11,7 +11,7 @@
 #include "menu_gtk.hpp"
 #include "menu_model.hpp"
 #include "resources.hpp"
-#include "rest.hpp"
+#include "core_plugins.hpp"
 #include "runtime/global_shortcut.hpp"
 
 namespace rt::plugins {

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "runtime/args.hpp"
-#include "internal.hpp"
+#include "core_plugins.hpp"
 #include "path_ops.hpp"
 #include "runtime/app.hpp"
 

@@ -1,8 +1,7 @@
 // The core plugins in their registration order. Every plugin body lives in a file of its own.
 #include "runtime/plugins.hpp"
 
-#include "internal.hpp"
-#include "rest.hpp"
+#include "core_plugins.hpp"
 
 namespace rt::plugins {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "runtime/args.hpp"
-#include "rest.hpp"
+#include "core_plugins.hpp"
 
 namespace rt::plugins {
 

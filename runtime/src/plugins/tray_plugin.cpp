@@ -12,7 +12,7 @@
 #include "indicator.hpp"
 #include "menu_gtk.hpp"
 #include "resources.hpp"
-#include "rest.hpp"
+#include "core_plugins.hpp"
 #include "runtime/args.hpp"
 #include "runtime/tray.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "runtime/args.hpp"
 #include "core.hpp"
-#include "internal.hpp"
+#include "core_plugins.hpp"
 
 namespace rt::plugins {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "runtime/args.hpp"
-#include "internal.hpp"
+#include "core_plugins.hpp"
 #include "pending.hpp"
 #include "runtime/app.hpp"
 
