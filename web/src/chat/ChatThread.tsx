@@ -247,7 +247,10 @@ export function ChatThread() {
 
   return (
     <div data-testid="native-chat-thread" className="flex min-h-0 flex-1 flex-col">
-      <header data-testid="native-chat-header" className="flex items-center gap-2 border-b border-line px-3 py-2">
+      <header
+        data-testid="native-chat-header"
+        className="flex shrink-0 items-center gap-2 border-b border-line px-3 py-2"
+      >
         <button
           type="button"
           aria-label={t(T.openChats)}

@@ -38,6 +38,14 @@ function useWindowTitle(): void {
   }, [pathname]);
 }
 
+/** A new page starts at its top: the main area is one scroller shared by every route. */
+function useScrollTopOnRouteChange(): void {
+  const { pathname } = useLocation();
+  useEffect(() => {
+    document.getElementById('native-main')?.scrollTo?.({ top: 0 });
+  }, [pathname]);
+}
+
 export function ShellChrome() {
   return (
     <>
@@ -52,6 +60,7 @@ export function RootLayout() {
   useToastRegistration();
   useGlobalShortcuts();
   useWindowTitle();
+  useScrollTopOnRouteChange();
   useKeyboardNavMarker();
   useBackendHealth();
 
