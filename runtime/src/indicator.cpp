@@ -123,7 +123,8 @@ void Indicator::set_title(const std::optional<std::string>& title) {
 }
 
 void Indicator::set_visible(bool visible) {
-  if (indicator_ != nullptr) indicator_api().set_status(indicator_, visible ? IndicatorApi::kStatusActive : kStatusPassive);
+  if (indicator_ != nullptr)
+    indicator_api().set_status(indicator_, visible ? IndicatorApi::kStatusActive : kStatusPassive);
 }
 
 void Indicator::drop_menu() {

@@ -9,8 +9,8 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <deque>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -166,8 +166,10 @@ class X11Listener final : public ShortcutListener {
   void send_grabs(unsigned int code, unsigned int mods, bool grab) {
     Window root = DefaultRootWindow(display_);
     for (unsigned int lock : kLockVariants) {
-      if (grab) XGrabKey(display_, static_cast<int>(code), mods | lock, root, False, GrabModeAsync, GrabModeAsync);
-      else XUngrabKey(display_, static_cast<int>(code), mods | lock, root);
+      if (grab)
+        XGrabKey(display_, static_cast<int>(code), mods | lock, root, False, GrabModeAsync, GrabModeAsync);
+      else
+        XUngrabKey(display_, static_cast<int>(code), mods | lock, root);
     }
     XFlush(display_);
   }
@@ -200,7 +202,9 @@ class X11Listener final : public ShortcutListener {
     }
   }
 
-  static unsigned long key_of(unsigned int code, unsigned int mods) { return (static_cast<unsigned long>(code) << 16) | mods; }
+  static unsigned long key_of(unsigned int code, unsigned int mods) {
+    return (static_cast<unsigned long>(code) << 16) | mods;
+  }
 
   void wake() {
     if (wake_[1] < 0) return;
@@ -314,10 +318,10 @@ class X11Listener final : public ShortcutListener {
   std::deque<std::function<void()>> jobs_;
   bool running_ = false;
   bool stopping_ = false;
-  Display* display_ = nullptr;             // listener thread only
-  int xkb_event_base_ = -1;                // listener thread only
-  std::map<unsigned long, Grab> grabs_;    // listener thread only
-  std::vector<Shortcut> lost_;             // registered, but their key has no code in the current mapping
+  Display* display_ = nullptr;           // listener thread only
+  int xkb_event_base_ = -1;              // listener thread only
+  std::map<unsigned long, Grab> grabs_;  // listener thread only
+  std::vector<Shortcut> lost_;           // registered, but their key has no code in the current mapping
 };
 
 }  // namespace

@@ -56,7 +56,7 @@ GtkWidget* build_gtk_menu(const Menu& menu, TrayIcon::Impl* impl) {
 }  // namespace
 
 Result<MenuItem> MenuItem::with_id(std::string id, std::string text, bool enabled,
-                                       std::optional<std::string> accelerator) {
+                                   std::optional<std::string> accelerator) {
   if (id.empty()) return Result<MenuItem>::failure("menu item \"" + text + "\" has an empty id");
   if (accelerator) {
     auto parsed = Shortcut::parse(*accelerator);

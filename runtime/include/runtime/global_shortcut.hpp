@@ -1,4 +1,5 @@
-// System-wide keyboard shortcuts. On Linux an X11 listener on its own connection and thread grabs them on the root window.
+// System-wide keyboard shortcuts. On Linux an X11 listener on its own connection and thread grabs them on the root
+// window.
 #pragma once
 
 #include <cstdint>

@@ -22,7 +22,7 @@ struct MenuItem {
 
   // Fails on an empty id or an accelerator that does not parse.
   static Result<MenuItem> with_id(std::string id, std::string text, bool enabled,
-                                      std::optional<std::string> accelerator);
+                                  std::optional<std::string> accelerator);
 };
 
 class Menu {
@@ -44,7 +44,7 @@ struct TrayEvent {
   Kind kind = Kind::Click;
   std::string id;  // the tray icon's id
   double x = 0, y = 0;
-  MouseButton button = MouseButton::Left;             // Click, DoubleClick
+  MouseButton button = MouseButton::Left;                // Click, DoubleClick
   MouseButtonState button_state = MouseButtonState::Up;  // Click
 };
 
@@ -75,16 +75,43 @@ class TrayIconBuilder {
  public:
   explicit TrayIconBuilder(std::string id) : id_(std::move(id)) {}
 
-  TrayIconBuilder& icon(TrayImage image) { icon_ = std::move(image); return *this; }
-  TrayIconBuilder& icon_as_template(bool on) { icon_as_template_ = on; return *this; }
-  TrayIconBuilder& menu(Menu menu) { menu_ = std::move(menu); return *this; }
-  TrayIconBuilder& show_menu_on_left_click(bool on) { show_menu_on_left_click_ = on; return *this; }
-  TrayIconBuilder& title(std::string text) { title_ = std::move(text); return *this; }
-  TrayIconBuilder& tooltip(std::string text) { tooltip_ = std::move(text); return *this; }
-  TrayIconBuilder& temp_dir_path(std::string path) { temp_dir_path_ = std::move(path); return *this; }
-  TrayIconBuilder& on_menu_event(MenuEventHandler handler) { on_menu_ = std::move(handler); return *this; }
+  TrayIconBuilder& icon(TrayImage image) {
+    icon_ = std::move(image);
+    return *this;
+  }
+  TrayIconBuilder& icon_as_template(bool on) {
+    icon_as_template_ = on;
+    return *this;
+  }
+  TrayIconBuilder& menu(Menu menu) {
+    menu_ = std::move(menu);
+    return *this;
+  }
+  TrayIconBuilder& show_menu_on_left_click(bool on) {
+    show_menu_on_left_click_ = on;
+    return *this;
+  }
+  TrayIconBuilder& title(std::string text) {
+    title_ = std::move(text);
+    return *this;
+  }
+  TrayIconBuilder& tooltip(std::string text) {
+    tooltip_ = std::move(text);
+    return *this;
+  }
+  TrayIconBuilder& temp_dir_path(std::string path) {
+    temp_dir_path_ = std::move(path);
+    return *this;
+  }
+  TrayIconBuilder& on_menu_event(MenuEventHandler handler) {
+    on_menu_ = std::move(handler);
+    return *this;
+  }
   // Indicators report no clicks on Linux: this handler is kept but never called there.
-  TrayIconBuilder& on_tray_event(TrayEventHandler handler) { on_tray_ = std::move(handler); return *this; }
+  TrayIconBuilder& on_tray_event(TrayEventHandler handler) {
+    on_tray_ = std::move(handler);
+    return *this;
+  }
 
   // Main thread, after the toolkit is initialised. The first tray icon loads the indicator library;
   // if none loads the process aborts with the loader's message (see indicator_loader.hpp).

@@ -4,10 +4,10 @@
 #include <map>
 #include <utility>
 
-#include "runtime/args.hpp"
-#include "event_args.hpp"
 #include "core_plugins.hpp"
+#include "event_args.hpp"
 #include "runtime/app.hpp"
+#include "runtime/args.hpp"
 
 namespace rt::plugins {
 
@@ -21,8 +21,7 @@ class AppPlugin final : public Plugin {
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
     const auto& table = commands();
-    const auto* entry =
-        std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == command; });
+    const auto* entry = std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == command; });
     if (entry == table.end()) return false;
     (this->*entry->run)(app, invocation);
     return true;

@@ -13,8 +13,7 @@ std::string invalid_args(std::string_view key, std::string_view command, std::st
 }
 
 std::string missing_key(std::string_view key, std::string_view command) {
-  return invalid_args(key, command,
-                      "command " + std::string(command) + " missing required key " + std::string(key));
+  return invalid_args(key, command, "command " + std::string(command) + " missing required key " + std::string(key));
 }
 
 namespace {
@@ -31,8 +30,8 @@ const nlohmann::json* Args::find(const char* key) const {
 }
 
 std::string Args::wrong_type(const char* key, const nlohmann::json& value, std::string_view expected) const {
-  return invalid_args(key, command_, "invalid type: " + std::string(value.type_name()) + ", expected " +
-                                         std::string(expected));
+  return invalid_args(key, command_,
+                      "invalid type: " + std::string(value.type_name()) + ", expected " + std::string(expected));
 }
 
 Result<std::string> Args::string(const char* key) const {

@@ -2,9 +2,9 @@
 // the reply is sent from the dialog's response, so the page and the rest of the window keep running.
 #include <gtk/gtk.h>
 
-#include "runtime/args.hpp"
 #include "core.hpp"
 #include "dialog_options.hpp"
+#include "runtime/args.hpp"
 #include "runtime/plugins.hpp"
 
 namespace rt::plugins {
@@ -44,14 +44,10 @@ GtkWindow* parent_of(AppHandle& app, const Invocation& invocation) {
 
 int response_of(ButtonRole role) {
   switch (role) {
-    case ButtonRole::Ok:
-      return GTK_RESPONSE_OK;
-    case ButtonRole::Cancel:
-      return GTK_RESPONSE_CANCEL;
-    case ButtonRole::Yes:
-      return GTK_RESPONSE_YES;
-    case ButtonRole::No:
-      return GTK_RESPONSE_NO;
+    case ButtonRole::Ok: return GTK_RESPONSE_OK;
+    case ButtonRole::Cancel: return GTK_RESPONSE_CANCEL;
+    case ButtonRole::Yes: return GTK_RESPONSE_YES;
+    case ButtonRole::No: return GTK_RESPONSE_NO;
   }
   return GTK_RESPONSE_OK;
 }

@@ -10,14 +10,10 @@ namespace {
 
 const char* default_label(ButtonRole role) {
   switch (role) {
-    case ButtonRole::Ok:
-      return "Ok";
-    case ButtonRole::Cancel:
-      return "Cancel";
-    case ButtonRole::Yes:
-      return "Yes";
-    case ButtonRole::No:
-      return "No";
+    case ButtonRole::Ok: return "Ok";
+    case ButtonRole::Cancel: return "Cancel";
+    case ButtonRole::Yes: return "Yes";
+    case ButtonRole::No: return "No";
   }
   return "Ok";
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "runtime/args.hpp"
-#include "event_args.hpp"
 #include "core_plugins.hpp"
+#include "event_args.hpp"
+#include "runtime/args.hpp"
 
 namespace rt::plugins {
 

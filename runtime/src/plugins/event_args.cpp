@@ -18,8 +18,8 @@ Result<std::string> event_name_arg(const nlohmann::json& args, std::string_view 
   auto name = Args(args, command).string("event");
   if (!name) return name;
   if (!valid_event_name(name.value()))
-    return Error{invalid_args("event", command,
-                              "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.")};
+    return Error{
+        invalid_args("event", command, "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.")};
   return name;
 }
 

@@ -1,9 +1,9 @@
 // plugin:fs: every path is checked against the plugin's scope (the resolved global scope of the ACL). This
 // application grants an empty scope, so every path is refused with "forbidden path: <path>".
-#include "runtime/args.hpp"
 #include "asset_protocol_scope.hpp"
 #include "runtime/acl.hpp"
 #include "runtime/app.hpp"
+#include "runtime/args.hpp"
 #include "runtime/plugins.hpp"
 
 namespace rt::plugins {
@@ -12,15 +12,19 @@ namespace {
 
 // Commands that name a path, by their argument key.
 constexpr std::pair<std::string_view, const char*> kPathCommands[] = {
-    {"copy_file", "fromPath"}, {"create", "path"},         {"exists", "path"},         {"lstat", "path"},
-    {"mkdir", "path"},         {"open", "path"},           {"read_dir", "path"},       {"read_file", "path"},
-    {"read_text_file", "path"}, {"read_text_file_lines", "path"}, {"remove", "path"}, {"rename", "oldPath"},
-    {"size", "path"},          {"stat", "path"},           {"truncate", "path"},       {"watch", "paths"},
-    {"write_file", "path"},    {"write_text_file", "path"},
+    {"copy_file", "fromPath"},  {"create", "path"},
+    {"exists", "path"},         {"lstat", "path"},
+    {"mkdir", "path"},          {"open", "path"},
+    {"read_dir", "path"},       {"read_file", "path"},
+    {"read_text_file", "path"}, {"read_text_file_lines", "path"},
+    {"remove", "path"},         {"rename", "oldPath"},
+    {"size", "path"},           {"stat", "path"},
+    {"truncate", "path"},       {"watch", "paths"},
+    {"write_file", "path"},     {"write_text_file", "path"},
 };
 // Commands on a resource opened earlier: with nothing ever opened, every id is unknown.
 constexpr std::string_view kResourceCommands[] = {"fstat", "ftruncate", "read", "read_text_file_lines_next",
-                                                   "seek", "unwatch", "write"};
+                                                  "seek",  "unwatch",   "write"};
 
 bool in_scope(const AclScope* scope, const std::string& path, const AppHandle& app) {
   if (!scope || scope->allow.empty()) return false;

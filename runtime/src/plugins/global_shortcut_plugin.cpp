@@ -5,8 +5,8 @@
 #include <mutex>
 #include <set>
 
-#include "runtime/args.hpp"
 #include "runtime/app.hpp"
+#include "runtime/args.hpp"
 #include "runtime/global_shortcut.hpp"
 #include "runtime/plugins.hpp"
 #include "runtime/tasks.hpp"

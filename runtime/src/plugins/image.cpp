@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <array>
 
-#include "runtime/args.hpp"
+#include "core_plugins.hpp"
 #include "image_data.hpp"
 #include "resources.hpp"
-#include "core_plugins.hpp"
+#include "runtime/args.hpp"
 
 namespace rt::plugins {
 

@@ -6,12 +6,12 @@
 #include <array>
 #include <map>
 
-#include "runtime/args.hpp"
 #include "core.hpp"
+#include "core_plugins.hpp"
 #include "menu_gtk.hpp"
 #include "menu_model.hpp"
 #include "resources.hpp"
-#include "core_plugins.hpp"
+#include "runtime/args.hpp"
 #include "runtime/global_shortcut.hpp"
 
 namespace rt::plugins {
@@ -114,8 +114,7 @@ class MenuPlugin final : public Plugin {
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
     const auto& table = commands();
-    const auto* entry =
-        std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == command; });
+    const auto* entry = std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == command; });
     if (entry == table.end()) return false;
     const std::string cmd(command);
     MenuCall call{app, invocation, caller_table(app, invocation), cmd, Args(invocation.args, cmd), nullptr, {}};
@@ -180,7 +179,8 @@ class MenuPlugin final : public Plugin {
     if (!kind)
       return reject(c.invocation, invalid_args("kind", c.cmd, "unknown menu kind `" + kind_text.value() + "`"));
     const auto& args = c.invocation.args;
-    auto node = decode_menu_node(*kind, args.contains("options") ? args.at("options") : nlohmann::json(), c.table, c.cmd);
+    auto node =
+        decode_menu_node(*kind, args.contains("options") ? args.at("options") : nlohmann::json(), c.table, c.cmd);
     if (!node) return reject(c.invocation, node.error());
     const Rid rid = c.table.add(node.value());
     c.invocation.responder.resolve(ordered_json::array({rid, node.value()->id}));

@@ -25,29 +25,19 @@ void run_predefined(const ItemData& data, Predefined item) {
     if (entry != nullptr && entry->view != nullptr) webkit_web_view_execute_editing_command(entry->view, command);
   };
   switch (item) {
-    case Predefined::Copy:
-      return edit(WEBKIT_EDITING_COMMAND_COPY);
-    case Predefined::Cut:
-      return edit(WEBKIT_EDITING_COMMAND_CUT);
-    case Predefined::Paste:
-      return edit(WEBKIT_EDITING_COMMAND_PASTE);
-    case Predefined::SelectAll:
-      return edit(WEBKIT_EDITING_COMMAND_SELECT_ALL);
-    case Predefined::Undo:
-      return edit(WEBKIT_EDITING_COMMAND_UNDO);
-    case Predefined::Redo:
-      return edit(WEBKIT_EDITING_COMMAND_REDO);
-    case Predefined::Quit:
-      return data.app.exit(0);
-    default:
-      break;
+    case Predefined::Copy: return edit(WEBKIT_EDITING_COMMAND_COPY);
+    case Predefined::Cut: return edit(WEBKIT_EDITING_COMMAND_CUT);
+    case Predefined::Paste: return edit(WEBKIT_EDITING_COMMAND_PASTE);
+    case Predefined::SelectAll: return edit(WEBKIT_EDITING_COMMAND_SELECT_ALL);
+    case Predefined::Undo: return edit(WEBKIT_EDITING_COMMAND_UNDO);
+    case Predefined::Redo: return edit(WEBKIT_EDITING_COMMAND_REDO);
+    case Predefined::Quit: return data.app.exit(0);
+    default: break;
   }
   if (!window) return;
   // Results are ignored: a window manager that refuses a state change is not the menu's affair.
   switch (item) {
-    case Predefined::Minimize:
-      (void)window->minimize();
-      break;
+    case Predefined::Minimize: (void)window->minimize(); break;
     case Predefined::Maximize: {
       auto maximized = window->is_maximized();
       (void)(maximized && maximized.value() ? window->unmaximize() : window->maximize());
@@ -63,12 +53,8 @@ void run_predefined(const ItemData& data, Predefined item) {
           gtk_window_fullscreen(entry->window);
       }
       break;
-    case Predefined::Hide:
-      (void)window->hide();
-      break;
-    case Predefined::CloseWindow:
-      (void)window->close();
-      break;
+    case Predefined::Hide: (void)window->hide(); break;
+    case Predefined::CloseWindow: (void)window->close(); break;
     case Predefined::About: {
       GtkWidget* about = gtk_about_dialog_new();
       gtk_about_dialog_set_program_name(GTK_ABOUT_DIALOG(about), data.app.config().product_name.c_str());
@@ -78,8 +64,7 @@ void run_predefined(const ItemData& data, Predefined item) {
       gtk_widget_show(about);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -91,7 +76,6 @@ void on_activate(GtkMenuItem* item, gpointer user) {
   if (node->menu_kind() == MenuKind::Predefined) return run_predefined(data, node->predefined);
   data.app.emit(kMenuEvent, nlohmann::json{{"id", node->id}});
 }
-
 
 GtkWidget* make_item(const std::shared_ptr<MenuNode>& node, const AppHandle& app, const std::string& window_label) {
   GtkWidget* widget = nullptr;
@@ -131,9 +115,7 @@ GtkWidget* make_item(const std::shared_ptr<MenuNode>& node, const AppHandle& app
       break;
     }
     case MenuKind::Menu:
-    case MenuKind::MenuItem:
-      widget = gtk_menu_item_new_with_label(node->text.c_str());
-      break;
+    case MenuKind::MenuItem: widget = gtk_menu_item_new_with_label(node->text.c_str()); break;
   }
   gtk_widget_set_sensitive(widget, node->enabled ? TRUE : FALSE);
   if (node->accelerator) {

@@ -13,9 +13,9 @@
 #include <map>
 #include <memory>
 
-#include "runtime/args.hpp"
 #include "notification_request.hpp"
 #include "runtime/app.hpp"
+#include "runtime/args.hpp"
 #include "runtime/plugins.hpp"
 
 namespace rt::plugins {
@@ -91,8 +91,7 @@ class NotificationPlugin final : public Plugin {
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
     const auto& table = commands();
-    const auto* entry =
-        std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == command; });
+    const auto* entry = std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == command; });
     if (entry == table.end()) return false;
     return (this->*entry->run)(app, std::string(command), invocation, entry->key);
   }

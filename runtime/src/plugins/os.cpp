@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "runtime/args.hpp"
 #include "os_info.hpp"
+#include "runtime/args.hpp"
 #include "runtime/plugins.hpp"
 
 namespace rt::plugins {
@@ -34,8 +34,8 @@ class OsPlugin final : public Plugin {
   std::string_view name() const override { return "os"; }
 
   bool handle(AppHandle&, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const auto* entry = std::find_if(kOsCommands.begin(), kOsCommands.end(),
-                                     [&](const OsCommand& c) { return c.name == command; });
+    const auto* entry =
+        std::find_if(kOsCommands.begin(), kOsCommands.end(), [&](const OsCommand& c) { return c.name == command; });
     if (entry == kOsCommands.end()) return false;
     invocation.responder.resolve(entry->answer(info_));
     return true;

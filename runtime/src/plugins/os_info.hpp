@@ -8,12 +8,12 @@
 namespace rt::plugins {
 
 struct OsInfo {
-  std::string arch;           // "x86_64", "aarch64", ...
-  std::string exe_extension;  // "" on this system
-  std::string family;         // "unix"
-  std::string os_type;        // "linux"
-  std::string platform;       // "linux"
-  std::string version;        // the distribution's version, else the kernel release
+  std::string arch;                   // "x86_64", "aarch64", ...
+  std::string exe_extension;          // "" on this system
+  std::string family;                 // "unix"
+  std::string os_type;                // "linux"
+  std::string platform;               // "linux"
+  std::string version;                // the distribution's version, else the kernel release
   std::optional<std::string> locale;  // BCP-47 ("en-US"); nullopt for the C/POSIX locale
 };
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <array>
 
-#include "runtime/args.hpp"
 #include "core_plugins.hpp"
 #include "path_ops.hpp"
 #include "runtime/app.hpp"
+#include "runtime/args.hpp"
 
 namespace rt::plugins {
 

@@ -3,8 +3,8 @@
 
 #include <limits>
 
-#include "runtime/args.hpp"
 #include "core_plugins.hpp"
+#include "runtime/args.hpp"
 
 namespace rt::plugins {
 

@@ -3,8 +3,8 @@
 
 #include <gio/gio.h>
 
-#include "runtime/args.hpp"
 #include "runtime/app.hpp"
+#include "runtime/args.hpp"
 #include "runtime/plugins.hpp"
 #include "shell_open.hpp"
 
@@ -36,8 +36,7 @@ class ShellPlugin final : public Plugin {
     auto with = args.optional_string("with");
     if (!path) return invocation.responder.reject(path.error()), true;
     if (!with) return invocation.responder.reject(with.error()), true;
-    if (with.value())
-      return invocation.responder.reject("opening with a chosen program is not allowed"), true;
+    if (with.value()) return invocation.responder.reject("opening with a chosen program is not allowed"), true;
     // A NUL would cut the address short on its way to the opener.
     if (path.value().find('\0') != std::string::npos || !matches_default_open_pattern(path.value()))
       return invocation.responder.reject("not allowed to open: " + path.value()), true;

@@ -9,10 +9,10 @@
 #include <array>
 #include <map>
 
+#include "core_plugins.hpp"
 #include "indicator.hpp"
 #include "menu_gtk.hpp"
 #include "resources.hpp"
-#include "core_plugins.hpp"
 #include "runtime/args.hpp"
 #include "runtime/tray.hpp"
 
@@ -149,7 +149,8 @@ Result<std::optional<Image>> icon_arg(const nlohmann::json& o, const ResourceTab
 
 TrayReply new_icon(TrayCall& c) {
   static const nlohmann::json empty = nlohmann::json::object();
-  const nlohmann::json& o = c.args.contains("options") && c.args.at("options").is_object() ? c.args.at("options") : empty;
+  const nlohmann::json& o =
+      c.args.contains("options") && c.args.at("options").is_object() ? c.args.at("options") : empty;
   Args oa(o, c.cmd);
   auto id = oa.optional_string("id");
   if (!id) return Error{id.error()};

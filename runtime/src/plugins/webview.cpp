@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <array>
 
-#include "runtime/args.hpp"
 #include "core.hpp"
 #include "core_plugins.hpp"
+#include "runtime/args.hpp"
 
 namespace rt::plugins {
 
@@ -86,7 +86,8 @@ class WebviewPlugin final : public Plugin {
       if (!label) return invocation.responder.reject(label.error()), true;
       call.target = label.value().value_or(invocation.webview_label);
       call.entry = app.core()->find_window(call.target);
-      if (!call.entry || !call.entry->view) return invocation.responder.reject("webview not found: " + call.target), true;
+      if (!call.entry || !call.entry->view)
+        return invocation.responder.reject("webview not found: " + call.target), true;
     }
     entry->run(call);
     return true;

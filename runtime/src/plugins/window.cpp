@@ -3,10 +3,10 @@
 #include <array>
 #include <optional>
 
-#include "runtime/args.hpp"
 #include "core_plugins.hpp"
 #include "pending.hpp"
 #include "runtime/app.hpp"
+#include "runtime/args.hpp"
 
 namespace rt::plugins {
 
@@ -54,8 +54,7 @@ void answer(Invocation& invocation, const Status& status) {
 }
 
 bool contains(const Monitor& m, double x, double y) {
-  return x >= m.position.x && y >= m.position.y && x < m.position.x + m.size.width &&
-         y < m.position.y + m.size.height;
+  return x >= m.position.x && y >= m.position.y && x < m.position.x + m.size.width && y < m.position.y + m.size.height;
 }
 
 // One call of a window command. Commands on a window find it first: the one named by `label`, or the caller.
@@ -91,7 +90,9 @@ void toggle_maximize(WindowCall& c) {
   auto maximizable = c.window->is_maximizable();
   auto maximized = c.window->is_maximized();
   if (!resizable || !maximizable || !maximized) {
-    c.invocation.responder.reject(!resizable ? resizable.error() : !maximizable ? maximizable.error() : maximized.error());
+    c.invocation.responder.reject(!resizable     ? resizable.error()
+                                  : !maximizable ? maximizable.error()
+                                                 : maximized.error());
   } else if (!resizable.value() || !maximizable.value()) {
     c.invocation.responder.resolve(nullptr);
   } else {

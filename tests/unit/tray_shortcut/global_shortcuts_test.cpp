@@ -16,7 +16,8 @@ class FakeListener final : public rt::ShortcutListener {
     std::vector<std::string> grabbed, ungrabbed;
     std::string no_keycode_for;  // keysym that "has no key code"
   };
-  explicit FakeListener(std::shared_ptr<Shared> shared, bool running = true) : shared_(std::move(shared)), running_(running) {}
+  explicit FakeListener(std::shared_ptr<Shared> shared, bool running = true)
+      : shared_(std::move(shared)), running_(running) {}
   ~FakeListener() override {
     {
       std::lock_guard l(m_);

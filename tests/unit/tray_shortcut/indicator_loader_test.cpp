@@ -48,7 +48,7 @@ TEST(IndicatorLoader, FailureListsTheFourLoadErrorsInOrder) {
             "libayatana-appindicator3.so: cannot open shared object file: No such file or directory\n"
             "libappindicator3.so: cannot open shared object file: No such file or directory");
   EXPECT_EQ(loader.tried, (std::vector<std::string>{"libayatana-appindicator3.so.1", "libappindicator3.so.1",
-                                                     "libayatana-appindicator3.so", "libappindicator3.so"}));
+                                                    "libayatana-appindicator3.so", "libappindicator3.so"}));
 }
 
 TEST(IndicatorLoader, FailureMessageIsOneLinePerError) {
@@ -86,8 +86,9 @@ TEST(IndicatorLoader, ALibraryWithoutTheApiIsSkipped) {
   loader.missing_symbols = {"app_indicator_set_menu"};
   auto load = rt::detail::load_indicator_library(loader);
   ASSERT_FALSE(load.ok);
-  EXPECT_NE(load.error.find("\nlibayatana-appindicator3.so.1: missing symbol: undefined symbol: app_indicator_set_menu\n"),
-            std::string::npos)
+  EXPECT_NE(
+      load.error.find("\nlibayatana-appindicator3.so.1: missing symbol: undefined symbol: app_indicator_set_menu\n"),
+      std::string::npos)
       << load.error;
 }
 

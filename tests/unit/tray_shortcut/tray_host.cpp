@@ -72,16 +72,17 @@ int main(int argc, char** argv) {
   // Dropped files are printed, one "drop <path>" line each, so the drop helper can be checked here too.
   GtkTargetEntry uri_target{const_cast<gchar*>("text/uri-list"), 0, 0};
   gtk_drag_dest_set(g_window, GTK_DEST_DEFAULT_ALL, &uri_target, 1, GDK_ACTION_COPY);
-  g_signal_connect(g_window, "drag-data-received",
-                   G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint, gpointer) {
-                     g_auto(GStrv) uris = gtk_selection_data_get_uris(data);
-                     for (int i = 0; uris != nullptr && uris[i] != nullptr; ++i) {
-                       g_autofree char* file = g_filename_from_uri(uris[i], nullptr, nullptr);
-                       std::printf("drop %s\n", file != nullptr ? file : uris[i]);
-                     }
-                     std::fflush(stdout);
-                   }),
-                   nullptr);
+  g_signal_connect(
+      g_window, "drag-data-received",
+      G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint, gpointer) {
+        g_auto(GStrv) uris = gtk_selection_data_get_uris(data);
+        for (int i = 0; uris != nullptr && uris[i] != nullptr; ++i) {
+          g_autofree char* file = g_filename_from_uri(uris[i], nullptr, nullptr);
+          std::printf("drop %s\n", file != nullptr ? file : uris[i]);
+        }
+        std::fflush(stdout);
+      }),
+      nullptr);
   gtk_widget_show_all(g_window);
 
   rt::TrayImage image{std::vector<std::uint8_t>(32 * 32 * 4, 0xff), 32, 32};
@@ -100,8 +101,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     post_to_main([visible] {
       if (g_window == nullptr) return;
-      if (visible) gtk_widget_hide(g_window);
-      else show_and_focus();
+      if (visible)
+        gtk_widget_hide(g_window);
+      else
+        show_and_focus();
     });
   });
   if (err) {
@@ -109,7 +112,8 @@ int main(int argc, char** argv) {
     return 4;
   }
 
-  std::vector<rt::MenuItem> items = {{"show", "Show Varnu", true, {}}, {"hide", "Hide", true, {}}, {"quit", "Quit", true, {}}};
+  std::vector<rt::MenuItem> items = {
+      {"show", "Show Varnu", true, {}}, {"hide", "Hide", true, {}}, {"quit", "Quit", true, {}}};
   auto menu = rt::Menu::with_items(items);
   auto id = rt::next_tray_icon_id();
   auto menu_icon = rt::TrayIconBuilder(id)
@@ -118,17 +122,20 @@ int main(int argc, char** argv) {
                        .on_menu_event([](const std::string& item) {
                          std::printf("menu %s\n", item.c_str());
                          std::fflush(stdout);
-                         if (item == "show") show_and_focus();
-                         else if (item == "hide" && g_window != nullptr) gtk_widget_hide(g_window);
-                         else if (item == "quit") gtk_main_quit();
+                         if (item == "show")
+                           show_and_focus();
+                         else if (item == "hide" && g_window != nullptr)
+                           gtk_widget_hide(g_window);
+                         else if (item == "quit")
+                           gtk_main_quit();
                        })
                        .build();
   if (!menu_icon) {
     std::fprintf(stderr, "tray-host: %s\n", menu_icon.error().c_str());
     return 5;
   }
-  std::printf("ready %s %s %s\n", manifest_icon.value().indicator_id().c_str(), menu_icon.value().indicator_id().c_str(),
-              manifest_icon.value().icon_path().c_str());
+  std::printf("ready %s %s %s\n", manifest_icon.value().indicator_id().c_str(),
+              menu_icon.value().indicator_id().c_str(), manifest_icon.value().icon_path().c_str());
   std::fflush(stdout);
   gtk_main();
   rt::remove_all_tray_icons();
