@@ -2,6 +2,9 @@
 // the reply is sent from the dialog's response, so the page and the rest of the window keep running.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <array>
+
 #include "core.hpp"
 #include "dialog_options.hpp"
 #include "runtime/args.hpp"
@@ -129,24 +132,40 @@ class DialogPlugin final : public Plugin {
   std::string_view name() const override { return "dialog"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    if (command == "message") {
-      auto options = decode_message_options(invocation.args, command);
-      if (!options)
-        invocation.responder.reject(options.error());
-      else
-        show_message(app, invocation, std::move(options.value()));
-      return true;
-    }
-    if (command == "open" || command == "save") {
-      auto options = decode_file_options(invocation.args, command);
-      if (!options)
-        invocation.responder.reject(options.error());
-      else
-        show_file_chooser(app, invocation, std::move(options.value()), command == "save");
-      return true;
-    }
-    return false;
+    const auto* entry = std::find_if(kDialogCommands.begin(), kDialogCommands.end(),
+                                     [&](const DialogCommand& c) { return c.name == command; });
+    if (entry == kDialogCommands.end()) return false;
+    entry->run(app, invocation, command);
+    return true;
   }
+
+ private:
+  static void message(AppHandle& app, Invocation& invocation, std::string_view command) {
+    auto options = decode_message_options(invocation.args, command);
+    if (!options)
+      invocation.responder.reject(options.error());
+    else
+      show_message(app, invocation, std::move(options.value()));
+  }
+
+  // open, save.
+  static void choose_file(AppHandle& app, Invocation& invocation, std::string_view command) {
+    auto options = decode_file_options(invocation.args, command);
+    if (!options)
+      invocation.responder.reject(options.error());
+    else
+      show_file_chooser(app, invocation, std::move(options.value()), command == "save");
+  }
+
+  struct DialogCommand {
+    std::string_view name;
+    void (*run)(AppHandle& app, Invocation& invocation, std::string_view command);
+  };
+  static constexpr std::array<DialogCommand, 3> kDialogCommands{{
+      {"message", &DialogPlugin::message},
+      {"open", &DialogPlugin::choose_file},
+      {"save", &DialogPlugin::choose_file},
+  }};
 };
 
 }  // namespace

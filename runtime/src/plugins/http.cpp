@@ -1,5 +1,8 @@
 // plugin:http: fetches from the page are limited to a URL scope; this application configures none, so every fetch
 // is refused with "url not allowed on the configured scope: <url>".
+#include <algorithm>
+#include <array>
+
 #include "runtime/args.hpp"
 #include "runtime/plugins.hpp"
 
@@ -7,28 +10,47 @@ namespace rt::plugins {
 
 namespace {
 
+void fetch(const std::string& cmd, Invocation& invocation) {
+  auto& reply = invocation.responder;
+  const auto& args = invocation.args;
+  if (!args.contains("clientConfig") || !args.at("clientConfig").is_object())
+    return reply.reject(missing_key("clientConfig", cmd));
+  auto url = Args(args.at("clientConfig"), cmd).string("url");
+  if (!url) return reply.reject(url.error());
+  reply.reject("url not allowed on the configured scope: " + url.value());
+}
+
+// fetch_send, fetch_read_body, fetch_cancel, fetch_cancel_body: no fetch is ever started, so no request or body
+// id exists.
+void on_request(const std::string& cmd, Invocation& invocation) {
+  auto rid = Args(invocation.args, cmd).uint("rid");
+  if (!rid) return invocation.responder.reject(rid.error());
+  invocation.responder.reject("resource id " + std::to_string(rid.value()) + " is invalid");
+}
+
+struct HttpCommand {
+  std::string_view name;
+  void (*run)(const std::string& cmd, Invocation& invocation);
+};
+
+const std::array<HttpCommand, 5> kHttpCommands{{
+    {"fetch", &fetch},
+    {"fetch_send", &on_request},
+    {"fetch_read_body", &on_request},
+    {"fetch_cancel", &on_request},
+    {"fetch_cancel_body", &on_request},
+}};
+
 class HttpPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "http"; }
 
   bool handle(AppHandle&, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const std::string cmd(command);
-    auto& reply = invocation.responder;
-    if (cmd == "fetch") {
-      const auto& args = invocation.args;
-      if (!args.contains("clientConfig") || !args.at("clientConfig").is_object())
-        return reply.reject(missing_key("clientConfig", cmd)), true;
-      auto url = Args(args.at("clientConfig"), cmd).string("url");
-      if (!url) return reply.reject(url.error()), true;
-      return reply.reject("url not allowed on the configured scope: " + url.value()), true;
-    }
-    if (cmd == "fetch_send" || cmd == "fetch_read_body" || cmd == "fetch_cancel" || cmd == "fetch_cancel_body") {
-      auto rid = Args(invocation.args, cmd).uint("rid");
-      if (!rid) return reply.reject(rid.error()), true;
-      // No fetch is ever started, so no request or body id exists.
-      return reply.reject("resource id " + std::to_string(rid.value()) + " is invalid"), true;
-    }
-    return false;
+    const auto* entry = std::find_if(kHttpCommands.begin(), kHttpCommands.end(),
+                                     [&](const HttpCommand& c) { return c.name == command; });
+    if (entry == kHttpCommands.end()) return false;
+    entry->run(std::string(command), invocation);
+    return true;
   }
 };
 
