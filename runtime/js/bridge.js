@@ -75,7 +75,19 @@
           else reject('invalid reply for command `' + name + '`');
         },
         function (e) {
-          reject(asText(e));
+          // An answer that came after the native side's JS context was let go arrives as the error's text.
+          var text = asText(e);
+          var envelope = null;
+          if (text.charAt(0) === '{') {
+            try {
+              envelope = fromJson(text);
+            } catch (_) {
+              envelope = null;
+            }
+          }
+          if (envelope && envelope.ok === true) resolve(envelope.value === undefined ? null : envelope.value);
+          else if (envelope && typeof envelope.error === 'string') reject(envelope.error);
+          else reject(text);
         },
       ]);
     });

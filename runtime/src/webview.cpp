@@ -69,11 +69,33 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
 
 // ---- replies to the page ---------------------------------------------------------------------------------------
 
-// Replies are made in a JS context of our own, made on the main thread and kept until the process ends. Holding the
-// message's own context until a slow command answered made its last release tear the engine's VM down under it.
-JSCContext* reply_context() {
-  static JSCContext* context = jsc_context_new();
-  return context;
+// WebKit reads every script message into one JS context of its own and expects reply values to be made in that same
+// context; after ten seconds without messages it lets the context go, which tears its engine down, and makes a new one
+// for the next message. Values made in a context of our own, or kept in WebKit's past its release, are outside that
+// contract. So a reply value is only made in the context the latest message arrived in, while WebKit still holds it,
+// and dropped at once; nothing of ours keeps that context alive, only a weak reference to it is kept.
+GWeakRef& message_context_ref() {
+  static GWeakRef* ref = [] {
+    auto* r = new GWeakRef;
+    g_weak_ref_init(r, nullptr);
+    return r;
+  }();
+  return *ref;
+}
+
+void note_message_context(JSCValue* value) { g_weak_ref_set(&message_context_ref(), jsc_value_get_context(value)); }
+
+// Sends `envelope` on the main thread. When WebKit has let its context go (the answer came after a quiet spell),
+// no context can safely hold the value: the envelope goes as the reply's error text, which the bridge script reads
+// as the same envelope.
+void send_envelope(WebKitScriptMessageReply* reply, const std::string& envelope) {
+  g_autoptr(JSCContext) context = static_cast<JSCContext*>(g_weak_ref_get(&message_context_ref()));
+  if (!context) {
+    webkit_script_message_reply_return_error_message(reply, envelope.c_str());
+    return;
+  }
+  g_autoptr(JSCValue) value = jsc_value_new_string(context, envelope.c_str());
+  webkit_script_message_reply_return_value(reply, value);
 }
 
 // WebKit's reply object of one call. Main thread only: made in the message handler, answered, released and
@@ -93,8 +115,7 @@ class PendingReply {
 
   void send(const std::string& envelope) {
     if (!reply_) return;
-    g_autoptr(JSCValue) value = jsc_value_new_string(reply_context(), envelope.c_str());
-    webkit_script_message_reply_return_value(reply_, value);
+    send_envelope(reply_, envelope);
     release();
   }
 
@@ -160,52 +181,49 @@ class ReplySink final : public Responder::Sink {
   std::unique_ptr<PendingReply> pending_;
 };
 
-void reply_now(WebKitScriptMessageReply* reply, const std::string& envelope) {
-  g_autoptr(JSCValue) answer = jsc_value_new_string(reply_context(), envelope.c_str());
-  webkit_script_message_reply_return_value(reply, answer);
-}
+void reply_now(WebKitScriptMessageReply* reply, const std::string& envelope) { send_envelope(reply, envelope); }
 
 struct ViewLink {
   std::weak_ptr<Core> core;
   std::string label;
 };
 
-// Reads the message's small fields inside its own context, without converting the rest of the value: a page may
-// post anything (huge texts, deep nesting), and nothing of it is decoded before the caller is known.
+// The length of a text value, read through a String object around it rather than by copying the text out.
+std::optional<std::size_t> text_length(JSCContext* context, JSCValue* text) {
+  g_autoptr(JSCValue) string_type = jsc_context_get_value(context, "String");
+  if (!string_type || !jsc_value_is_constructor(string_type)) return std::nullopt;
+  g_autoptr(JSCValue) boxed = jsc_value_constructor_call(string_type, JSC_TYPE_VALUE, text, G_TYPE_NONE);
+  if (jsc_context_get_exception(context) || !boxed || !jsc_value_is_object(boxed)) {
+    jsc_context_clear_exception(context);
+    return std::nullopt;
+  }
+  g_autoptr(JSCValue) length = jsc_value_object_get_property(boxed, "length");
+  if (!length || !jsc_value_is_number(length)) return std::nullopt;
+  double n = jsc_value_to_double(length);
+  if (!(n >= 0)) return std::nullopt;
+  return static_cast<std::size_t>(n);
+}
+
+// Reads the message's small fields as properties, without converting the rest of the value and without running any
+// code in WebKit's context: a page may post anything (huge texts, deep nesting), and nothing of it is decoded before
+// the caller is known. A text is copied out only once its length is known to be within its limit.
 IpcFields message_fields(JSCValue* value) {
   IpcFields fields;
   if (!jsc_value_is_object(value) || jsc_value_is_array(value) || jsc_value_is_function(value)) return fields;
   fields.is_object = true;
   JSCContext* context = jsc_value_get_context(value);
-  static const std::string kPick =
-      "(function (m, n, s) { var c = m.cmd, k = m.secret, a = m.args;"
-      " return [typeof c === 'string' && c.length <= n ? c : null, typeof k === 'string' && k.length <= s ? k : null,"
-      " typeof a === 'string' ? a.length : -1]; })";
-  g_autoptr(JSCValue) pick = jsc_context_evaluate(context, kPick.c_str(), static_cast<gssize>(kPick.size()));
-  if (!pick || !jsc_value_is_function(pick)) {
-    jsc_context_clear_exception(context);
-    return fields;
-  }
-  g_autoptr(JSCValue) picked =
-      jsc_value_function_call(pick, JSC_TYPE_VALUE, value, G_TYPE_UINT, static_cast<guint>(kMaxCommandNameLength),
-                              G_TYPE_UINT, static_cast<guint>(kMaxSecretLength), G_TYPE_NONE);
-  if (jsc_context_get_exception(context) || !picked || !jsc_value_is_array(picked)) {
-    jsc_context_clear_exception(context);
-    return fields;
-  }
-  auto text_at = [&](guint index) -> std::optional<std::string> {
-    g_autoptr(JSCValue) item = jsc_value_object_get_property_at_index(picked, index);
+  auto text_of = [&](const char* name, std::size_t limit) -> std::optional<std::string> {
+    g_autoptr(JSCValue) item = jsc_value_object_get_property(value, name);
     if (!item || !jsc_value_is_string(item)) return std::nullopt;
+    auto length = text_length(context, item);
+    if (!length || *length > limit) return std::nullopt;
     g_autofree char* text = jsc_value_to_string(item);
     return text ? std::optional<std::string>(text) : std::nullopt;
   };
-  fields.cmd = text_at(0);
-  fields.secret = text_at(1);
-  g_autoptr(JSCValue) length = jsc_value_object_get_property_at_index(picked, 2);
-  if (length && jsc_value_is_number(length)) {
-    double n = jsc_value_to_double(length);
-    if (n >= 0) fields.args_length = static_cast<std::size_t>(n);
-  }
+  fields.cmd = text_of("cmd", kMaxCommandNameLength);
+  fields.secret = text_of("secret", kMaxSecretLength);
+  g_autoptr(JSCValue) args = jsc_value_object_get_property(value, "args");
+  if (args && jsc_value_is_string(args)) fields.args_length = text_length(context, args);
   return fields;
 }
 
@@ -215,6 +233,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   if (!core) return FALSE;
   WindowEntry* entry = core->find_window(link->label);
   if (!entry) return FALSE;
+  note_message_context(value);
 
   const char* uri = webkit_web_view_get_uri(entry->view);
   std::string origin = core->config.origin();
