@@ -75,7 +75,7 @@
           else reject('invalid reply for command `' + name + '`');
         },
         function (e) {
-          // An answer that came after the native side's JS context was let go arrives as the error's text.
+          // An answer the native side gives after its handler returned arrives as the error's text.
           var text = asText(e);
           var envelope = null;
           if (text.charAt(0) === '{') {

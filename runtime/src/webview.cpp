@@ -69,11 +69,11 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
 
 // ---- replies to the page ---------------------------------------------------------------------------------------
 
-// WebKit reads every script message into one JS context of its own and expects reply values to be made in that same
-// context; after ten seconds without messages it lets the context go, which tears its engine down, and makes a new one
-// for the next message. Values made in a context of our own, or kept in WebKit's past its release, are outside that
-// contract. So a reply value is only made in the context the latest message arrived in, while WebKit still holds it,
-// and dropped at once; nothing of ours keeps that context alive, only a weak reference to it is kept.
+// WebKit reads every script message into a JS context of its own and expects a reply value to be made in that same
+// context; it lets the context go after ten seconds without messages, which tears its engine down. Values made in a
+// context of ours, or in WebKit's after it was let go, are outside that contract. So a value is made only in the
+// context of the latest message and only while that context is still alive (in practice: an answer given in the
+// handler itself); nothing of ours keeps it alive, a weak reference only tells whether it still is.
 GWeakRef& message_context_ref() {
   static GWeakRef* ref = [] {
     auto* r = new GWeakRef;
@@ -85,9 +85,9 @@ GWeakRef& message_context_ref() {
 
 void note_message_context(JSCValue* value) { g_weak_ref_set(&message_context_ref(), jsc_value_get_context(value)); }
 
-// Sends `envelope` on the main thread. When WebKit has let its context go (the answer came after a quiet spell),
-// no context can safely hold the value: the envelope goes as the reply's error text, which the bridge script reads
-// as the same envelope.
+// Sends `envelope` on the main thread. Once the message's context is gone (any answer given after the handler
+// returned), no context can safely hold the value: the envelope goes as the reply's error text, which involves no JS
+// context at all and which the bridge script reads as the same envelope.
 void send_envelope(WebKitScriptMessageReply* reply, const std::string& envelope) {
   g_autoptr(JSCContext) context = static_cast<JSCContext*>(g_weak_ref_get(&message_context_ref()));
   if (!context) {
