@@ -11,7 +11,7 @@
 #include "commands/commands.hpp"
 #include "commands/fd.hpp"
 #include "commands/open_pattern.hpp"
-#include "commands/special_read.hpp"
+#include "commands/unsized_read.hpp"
 #include "runtime/http.hpp"
 
 namespace varnu::commands {

@@ -8,7 +8,7 @@
 #include "commands/commands.hpp"
 #include "commands/fd.hpp"
 #include "commands/mime.hpp"
-#include "commands/special_read.hpp"
+#include "commands/unsized_read.hpp"
 #include "runtime/http.hpp"
 
 namespace varnu::commands {
@@ -25,11 +25,11 @@ bool has_non_blank(const std::optional<std::string>& text) {
 }
 
 // The bytes of one dropped file: streamed from disk when it is a regular file that states its length (flat
-// memory), otherwise read whole first under the bounds of special_read.hpp.
+// memory), otherwise read whole first under the bounds of unsized_read.hpp.
 struct FileBody {
   std::unique_ptr<Fd> fd;
   std::uint64_t size = 0;
-  std::optional<SpecialBytes> bytes;  // only when not streamed
+  std::optional<UnsizedBytes> bytes;  // only when not streamed
 };
 
 std::variant<FileBody, std::string> open_body(const std::string& path, const UploadLimits& limits) {
@@ -51,9 +51,9 @@ std::variant<FileBody, std::string> open_body(const std::string& path, const Upl
     return body;
   }
   ReadBudget& budget = limits.budget != nullptr ? *limits.budget : ReadBudget::process();
-  auto read = read_special(raw, limits.max_unsized_file, limits.unsized_read_time, budget);
+  auto read = read_unsized(raw, limits.max_unsized_file, limits.unsized_read_time, budget);
   if (auto* err = std::get_if<std::string>(&read)) return std::move(*err);
-  body.bytes.emplace(std::get<SpecialBytes>(std::move(read)));
+  body.bytes.emplace(std::get<UnsizedBytes>(std::move(read)));
   body.size = body.bytes->size();
   return body;
 }
@@ -118,7 +118,7 @@ Outcome upload_drop(const nlohmann::json& json_args, const UploadLimits& limits)
         }
       };
     } else {
-      const SpecialBytes* bytes = &*body.bytes;
+      const UnsizedBytes* bytes = &*body.bytes;
       part.read = [bytes](std::uint64_t offset, char* buf, std::size_t len,
                           std::string&) -> std::optional<std::size_t> { return bytes->copy_out(offset, buf, len); };
     }

@@ -11,7 +11,7 @@
 
 #include "commands/commands.hpp"
 #include "commands/dispatch.hpp"
-#include "commands/special_read.hpp"
+#include "commands/unsized_read.hpp"
 #include "fake_runtime.hpp"
 #include "support.hpp"
 
@@ -151,11 +151,11 @@ TEST_F(Bounds, SpecialFileReadsShareOneBudget) {
   EXPECT_EQ(tiny.peak(), 16u);
 }
 
-TEST_F(Bounds, SpecialBytesCopyAcrossChunks) {
+TEST_F(Bounds, UnsizedBytesCopyAcrossChunks) {
   // A pipe delivering more than one chunk: the bytes come back in order across the chunk border.
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  std::string sent((SpecialBytes::kChunk * 2) + 333, '\0');
+  std::string sent((UnsizedBytes::kChunk * 2) + 333, '\0');
   for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>((i * 7 + i / 4096) & 0xff);
   std::thread writer([&] {
     std::size_t done = 0;
@@ -167,17 +167,17 @@ TEST_F(Bounds, SpecialBytesCopyAcrossChunks) {
     ::close(fds[1]);
   });
   ReadBudget budget(4u << 20);
-  auto read = read_special(fds[0], 64u << 20, std::chrono::seconds(10), budget);
+  auto read = read_unsized(fds[0], 64u << 20, std::chrono::seconds(10), budget);
   writer.join();
   ::close(fds[0]);
-  ASSERT_TRUE(std::holds_alternative<SpecialBytes>(read)) << std::get<std::string>(read);
-  const SpecialBytes& bytes = std::get<SpecialBytes>(read);
+  ASSERT_TRUE(std::holds_alternative<UnsizedBytes>(read)) << std::get<std::string>(read);
+  const UnsizedBytes& bytes = std::get<UnsizedBytes>(read);
   EXPECT_EQ(bytes.size(), sent.size());
   EXPECT_TRUE(bytes.to_string() == sent);
   std::string middle(10, '\0');
-  EXPECT_EQ(bytes.copy_out(SpecialBytes::kChunk - 4, middle.data(), middle.size()), 10u);
-  EXPECT_EQ(middle, sent.substr(SpecialBytes::kChunk - 4, 10));
-  EXPECT_EQ(budget.in_use(), 3 * SpecialBytes::kChunk);
+  EXPECT_EQ(bytes.copy_out(UnsizedBytes::kChunk - 4, middle.data(), middle.size()), 10u);
+  EXPECT_EQ(middle, sent.substr(UnsizedBytes::kChunk - 4, 10));
+  EXPECT_EQ(budget.in_use(), 3 * UnsizedBytes::kChunk);
 }
 
 TEST(UploadDeadline, FloorPlusTimePerMiB) {

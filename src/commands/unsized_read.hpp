@@ -38,15 +38,15 @@ class ReadBudget {
 };
 
 // Bytes read from a special file, in chunks mapped from the system; their budget is given back on destruction.
-class SpecialBytes {
+class UnsizedBytes {
  public:
   static constexpr std::size_t kChunk = 1u << 20;
 
-  explicit SpecialBytes(ReadBudget& budget) : budget_(&budget) {}
-  SpecialBytes(SpecialBytes&&) noexcept;
-  SpecialBytes& operator=(SpecialBytes&&) = delete;
-  SpecialBytes(const SpecialBytes&) = delete;
-  ~SpecialBytes();
+  explicit UnsizedBytes(ReadBudget& budget) : budget_(&budget) {}
+  UnsizedBytes(UnsizedBytes&&) noexcept;
+  UnsizedBytes& operator=(UnsizedBytes&&) = delete;
+  UnsizedBytes(const UnsizedBytes&) = delete;
+  ~UnsizedBytes();
 
   std::uint64_t size() const { return size_; }
   // Copies up to `len` bytes from `offset`; returns the number copied.
@@ -54,7 +54,7 @@ class SpecialBytes {
   std::string to_string() const;
 
  private:
-  friend std::variant<SpecialBytes, std::string> read_special(int, std::uint64_t, std::chrono::milliseconds,
+  friend std::variant<UnsizedBytes, std::string> read_unsized(int, std::uint64_t, std::chrono::milliseconds,
                                                               ReadBudget&);
   struct Unmap {
     void operator()(char* p) const;
@@ -68,7 +68,7 @@ class SpecialBytes {
 // a writer then reads as ended at once (poll() would wait for a writer), and one whose writer is silent waits in
 // poll() only until the time is up. Errors are plain causes: the operating system's description, or a sentence naming
 // the bound that was reached.
-std::variant<SpecialBytes, std::string> read_special(int fd, std::uint64_t max_bytes,
+std::variant<UnsizedBytes, std::string> read_unsized(int fd, std::uint64_t max_bytes,
                                                      std::chrono::milliseconds time_limit, ReadBudget& budget);
 
 // Waits until `fd` can be read or `deadline` passes; false with `error` set when it cannot.

@@ -1,4 +1,4 @@
-#include "commands/special_read.hpp"
+#include "commands/unsized_read.hpp"
 
 #include <poll.h>
 #include <sys/mman.h>
@@ -11,7 +11,7 @@
 namespace varnu::commands {
 
 namespace {
-constexpr const char* kSlowSpecialFile =
+constexpr const char* kSlowUnsizedFile =
     "not read to its end within the time allowed for a file that is not a "
     "regular file";
 }  // namespace
@@ -37,17 +37,17 @@ ReadBudget& ReadBudget::process() {
   return budget;
 }
 
-void SpecialBytes::Unmap::operator()(char* p) const { ::munmap(p, kChunk); }
+void UnsizedBytes::Unmap::operator()(char* p) const { ::munmap(p, kChunk); }
 
-SpecialBytes::SpecialBytes(SpecialBytes&& other) noexcept
+UnsizedBytes::UnsizedBytes(UnsizedBytes&& other) noexcept
     : budget_(other.budget_), chunks_(std::move(other.chunks_)), size_(other.size_) {
   other.chunks_.clear();
   other.size_ = 0;
 }
 
-SpecialBytes::~SpecialBytes() { budget_->give(chunks_.size() * kChunk); }
+UnsizedBytes::~UnsizedBytes() { budget_->give(chunks_.size() * kChunk); }
 
-std::size_t SpecialBytes::copy_out(std::uint64_t offset, char* out, std::size_t len) const {
+std::size_t UnsizedBytes::copy_out(std::uint64_t offset, char* out, std::size_t len) const {
   std::size_t done = 0;
   while (done < len && offset < size_) {
     const std::size_t chunk = static_cast<std::size_t>(offset / kChunk);
@@ -60,7 +60,7 @@ std::size_t SpecialBytes::copy_out(std::uint64_t offset, char* out, std::size_t 
   return done;
 }
 
-std::string SpecialBytes::to_string() const {
+std::string UnsizedBytes::to_string() const {
   std::string out(static_cast<std::size_t>(size_), '\0');
   copy_out(0, out.data(), out.size());
   return out;
@@ -71,7 +71,7 @@ bool wait_readable(int fd, std::chrono::steady_clock::time_point deadline, std::
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      error = kSlowSpecialFile;
+      error = kSlowUnsizedFile;
       return false;
     }
     pollfd p{fd, POLLIN, 0};
@@ -84,10 +84,10 @@ bool wait_readable(int fd, std::chrono::steady_clock::time_point deadline, std::
   }
 }
 
-std::variant<SpecialBytes, std::string> read_special(int fd, std::uint64_t max_bytes,
+std::variant<UnsizedBytes, std::string> read_unsized(int fd, std::uint64_t max_bytes,
                                                      std::chrono::milliseconds time_limit, ReadBudget& budget) {
   const auto deadline = std::chrono::steady_clock::now() + time_limit;
-  SpecialBytes bytes(budget);
+  UnsizedBytes bytes(budget);
   std::string error;
   for (;;) {
     if (bytes.size_ >= max_bytes) {
@@ -103,21 +103,21 @@ std::variant<SpecialBytes, std::string> read_special(int fd, std::uint64_t max_b
       if (n == 0) return bytes;
       return "not a regular file and larger than " + std::to_string(max_bytes) + " bytes";
     }
-    const std::size_t at = static_cast<std::size_t>(bytes.size_ % SpecialBytes::kChunk);
-    if (at == 0 && bytes.size_ == bytes.chunks_.size() * SpecialBytes::kChunk) {
-      if (!budget.take(SpecialBytes::kChunk)) {
+    const std::size_t at = static_cast<std::size_t>(bytes.size_ % UnsizedBytes::kChunk);
+    if (at == 0 && bytes.size_ == bytes.chunks_.size() * UnsizedBytes::kChunk) {
+      if (!budget.take(UnsizedBytes::kChunk)) {
         return "not a regular file, and other reads of such files hold the " + std::to_string(budget.total()) +
                " bytes set aside for them";
       }
-      void* p = ::mmap(nullptr, SpecialBytes::kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      void* p = ::mmap(nullptr, UnsizedBytes::kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (p == MAP_FAILED) {
-        budget.give(SpecialBytes::kChunk);
+        budget.give(UnsizedBytes::kChunk);
         return os_error(errno);
       }
       bytes.chunks_.emplace_back(static_cast<char*>(p));
     }
     const std::size_t room =
-        static_cast<std::size_t>(std::min<std::uint64_t>(SpecialBytes::kChunk - at, max_bytes - bytes.size_));
+        static_cast<std::size_t>(std::min<std::uint64_t>(UnsizedBytes::kChunk - at, max_bytes - bytes.size_));
     const ssize_t n = ::read(fd, bytes.chunks_.back().get() + at, room);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -128,7 +128,7 @@ std::variant<SpecialBytes, std::string> read_special(int fd, std::uint64_t max_b
       return os_error(errno);
     }
     if (n == 0) return bytes;
-    if (std::chrono::steady_clock::now() > deadline) return std::string(kSlowSpecialFile);
+    if (std::chrono::steady_clock::now() > deadline) return std::string(kSlowUnsizedFile);
     bytes.size_ += static_cast<std::uint64_t>(n);
   }
 }
