@@ -29,7 +29,7 @@ import {
   waitingApprovals,
 } from './discover/dashboard';
 import type { TileTarget } from './discover/dashboard';
-import { DiscoverCard, DiscoverSectionHeader, DiscoverTile } from './discover/parts';
+import { DiscoverCard, DiscoverSectionHeader, DiscoverTile } from './discover/tiles';
 
 /** Passing through the tab starts no request: the queries wait this long after mount. */
 export const discoverQueryDelayMs = 900;
