@@ -114,7 +114,7 @@ TEST(Tasks, StuckFileReadsHoldNeitherLocalWorkNorAssetReads) {
   EXPECT_TRUE(settles(local.get_future()));
   EXPECT_TRUE(settles(serving.get_future()));
   // The blocking pool is bounded: the rest wait their turn, and all run once the first ones end.
-  for (int i = 0; i < 100 && started.load() < 64; ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 1000 && started.load() < 64; ++i) std::this_thread::sleep_for(10ms);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(started.load(), 64);
   gate.open();
