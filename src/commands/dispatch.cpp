@@ -1,5 +1,6 @@
 #include "commands/dispatch.hpp"
 
+#include <array>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -17,35 +18,32 @@ using Run = Outcome (*)(const nlohmann::json&);
 // time-limits; they have threads of their own, so a silent service never holds the threads local commands need.
 enum class Pool { Local, Blocking, Network };
 
-struct Entry {
-  Run run;
-  Pool pool;
-};
-
 Outcome run_upload(const nlohmann::json& a) { return varnu::commands::upload_drop(a); }
 Outcome run_ping(const nlohmann::json& a) { return varnu::commands::ping_backend(a); }
 
-// The five names have five different lengths, so the length picks the candidate and one comparison decides.
-std::optional<Entry> lookup(std::string_view name) {
-  switch (name.size()) {
-    case 8:
-      if (name == "open_url") return Entry{varnu::commands::open_url, Pool::Local};
-      break;
-    case 11:
-      if (name == "upload_drop") return Entry{run_upload, Pool::Network};
-      break;
-    case 12:
-      if (name == "ping_backend") return Entry{run_ping, Pool::Network};
-      break;
-    case 17:
-      if (name == "read_dropped_file") return Entry{varnu::commands::read_dropped_file, Pool::Blocking};
-      break;
-    case 18:
-      if (name == "capture_screenshot") return Entry{varnu::commands::capture_screenshot, Pool::Local};
-      break;
-    default: break;
+// One command: its exact name, where its task runs and what runs. acts_on_desktop: the call changes what the user
+// sees outside the window, so a late start is refused (see kMaxQueueWait).
+struct Entry {
+  std::string_view name;
+  Pool pool;
+  Run run;
+  bool acts_on_desktop;
+};
+
+constexpr std::array<Entry, 5> kCommands{{
+    {"upload_drop", Pool::Network, run_upload, false},
+    {"ping_backend", Pool::Network, run_ping, false},
+    {"read_dropped_file", Pool::Blocking, varnu::commands::read_dropped_file, false},
+    {"open_url", Pool::Local, varnu::commands::open_url, true},
+    {"capture_screenshot", Pool::Local, varnu::commands::capture_screenshot, false},
+}};
+
+// By exact bytes: case, blanks and NULs all make a name unknown.
+const Entry* lookup(std::string_view name) {
+  for (const Entry& entry : kCommands) {
+    if (entry.name == name) return &entry;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 // A desktop opener that starts long after the click surprises the user more than a refusal does: a call that
@@ -82,11 +80,11 @@ struct Task {
 }  // namespace
 
 bool dispatch_command(rt::AppHandle& /*app*/, rt::Invocation& inv) {
-  const std::optional<Entry> entry = lookup(inv.command);
-  if (!entry) return false;
+  const Entry* entry = lookup(inv.command);
+  if (entry == nullptr) return false;
   // std::function needs a copyable callable; the task itself (with its move-only responder) is shared.
   auto task = std::make_shared<Task>(Task{entry->run, std::move(inv.args), std::move(inv.responder)});
-  task->acts_on_desktop = entry->run == varnu::commands::open_url;
+  task->acts_on_desktop = entry->acts_on_desktop;
   switch (entry->pool) {
     case Pool::Blocking: rt::spawn_blocking([task] { (*task)(); }); break;
     case Pool::Network: rt::spawn_network([task] { (*task)(); }); break;
