@@ -3,7 +3,10 @@ import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSession } from './lib/session.mjs';
 import { launchApp, windowState, xdotool, waitFor, sleep, toolPath } from './lib/app.mjs';
-import { skipUnlessBuilt, startShell, waitViewable } from './lib/shell.mjs';
+import { skipUnlessBuilt, startShell, waitViewable, waitReshown } from './lib/shell.mjs';
+
+// The quiet periods below have no sentinel: the program reports nothing of a key it leaves alone, and a wrong toggle
+// would be a map or unmap the window manager makes in its own time, after nothing the test could do next.
 
 const skip = skipUnlessBuilt();
 let session;
@@ -17,7 +20,7 @@ after(async () => {
 test('each press toggles once: hide, then show with the focus', { skip }, async () => {
   const { app, wid } = await startShell(session);
   try {
-    await sleep(800);
+    await waitReshown(session, wid);
     await xdotool(session, 'key', 'super+shift+v');
     await waitViewable(session, wid, false, 'the first press to hide');
     await sleep(300);
@@ -39,7 +42,7 @@ test('each press toggles once: hide, then show with the focus', { skip }, async 
 test('the toggle does not unminimise: a minimised window is hidden, then shown', { skip }, async () => {
   const { app, wid } = await startShell(session);
   try {
-    await sleep(1000);
+    await waitReshown(session, wid);
     await xdotool(session, 'windowminimize', wid);
     await waitFor(async () => (await windowState(session, wid)).minimized, { what: 'the minimise' });
     // A minimised window is still "visible" to the toolkit, so the first press hides it.
@@ -64,7 +67,7 @@ test(
       await grabber.waitForOutput(/^grabbed$/m);
       const { app, wid } = await startShell(session);
       try {
-        await sleep(800);
+        await waitReshown(session, wid);
         await xdotool(session, 'key', 'super+shift+v');
         await grabber.waitForOutput(/^key$/m);
         await sleep(400);

@@ -85,6 +85,8 @@ test(
     await clickMenuItem(session, ind.busName, ind.menuPath, byLabel.Hide);
     await waitFor(async () => !(await windowState(session, wid)).viewable, { what: 'the window to hide' });
     await clickMenuItem(session, ind.busName, ind.menuPath, byLabel.Hide); // hiding a hidden window changes nothing
+    await app.waitForOutput(/menu hide\nmenu hide\n/);
+    // No sentinel for the window itself: a wrong show would be mapped by the window manager in its own time.
     await sleep(200);
     assert.equal((await windowState(session, wid)).viewable, false);
 
@@ -112,9 +114,11 @@ test(
       await xdotool(session, 'key', 'super+shift+v');
       await waitFor(async () => (await windowState(session, wid)).viewable, { what: 'the toggle to show' });
       await xdotool(session, 'key', 'super+v', 'shift+v', 'ctrl+shift+v');
-      await sleep(300);
-      assert.equal(toggles(), 2);
-      assert.match(app.stdout(), /toggle hide\ntoggle show\n/);
+      // The chord once more as a sentinel: the keys before it have been handled once it is.
+      await xdotool(session, 'key', 'super+shift+v');
+      await app.waitForOutput(/toggle hide\ntoggle show\ntoggle hide\n/);
+      assert.equal(toggles(), 3, 'the other chords toggled nothing');
+      assert.match(app.stdout(), /toggle hide\ntoggle show\ntoggle hide\n/);
     } finally {
       await app.kill();
     }
@@ -132,6 +136,7 @@ test(
       try {
         await xdotool(session, 'key', 'super+shift+v');
         await grabber.waitForOutput(/^key$/m);
+        // No sentinel: with the chord grabbed elsewhere the program is sent nothing, so nothing of it can report.
         await sleep(300);
         assert.doesNotMatch(app.stdout(), /toggle/);
         assert.equal((await windowState(session, wid)).viewable, true);

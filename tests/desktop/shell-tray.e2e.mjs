@@ -4,8 +4,16 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startSession } from './lib/session.mjs';
-import { windowState, xdotool, waitFor, sleep } from './lib/app.mjs';
-import { MENU_LABELS, skipUnlessBuilt, startShell, shellIndicators, clickMenu, waitViewable } from './lib/shell.mjs';
+import { windowState, xdotool, waitFor, sleep, exitWithin } from './lib/app.mjs';
+import {
+  MENU_LABELS,
+  skipUnlessBuilt,
+  startShell,
+  shellIndicators,
+  clickMenu,
+  waitViewable,
+  waitReshown,
+} from './lib/shell.mjs';
 
 const skip = skipUnlessBuilt();
 let session;
@@ -52,10 +60,12 @@ test(
 test('Hide hides, Hide again changes nothing, Show Varnu brings it back focused, Quit exits 0', { skip }, async () => {
   const { app, wid } = await startShell(session);
   const { main, menu } = await shellIndicators(session, app.pid);
-  await sleep(800); // past the deferred re-show
+  await waitReshown(session, wid);
   await clickMenu(session, menu, 'Hide');
   await waitViewable(session, wid, false, 'Hide to hide the window');
   await clickMenu(session, menu, 'Hide');
+  // No sentinel: a wrong show would be mapped by the window manager in its own time, after nothing the program or
+  // the test could do next (Show Varnu would end in the same state).
   await sleep(300);
   assert.equal((await windowState(session, wid)).viewable, false);
   await clickMenu(session, menu, 'Show Varnu');
@@ -66,8 +76,7 @@ test('Hide hides, Hide again changes nothing, Show Varnu brings it back focused,
   assert.equal(app.proc.exitCode, null);
 
   await clickMenu(session, menu, 'Quit');
-  const end = await Promise.race([app.exited, sleep(10000).then(() => 'still running')]);
-  if (end === 'still running') await app.kill();
+  const end = await exitWithin(app, 10000);
   assert.deepEqual(end, { code: 0, signal: null });
   assert.equal(fs.existsSync(path.dirname(main.iconName)), false, 'tray image folder removed at exit');
 });
@@ -78,7 +87,7 @@ test('Show Varnu on a minimised window: the focus request brings it back focused
   const { app, wid } = await startShell(session);
   try {
     const { menu } = await shellIndicators(session, app.pid);
-    await sleep(1000);
+    await waitReshown(session, wid);
     await xdotool(session, 'windowminimize', wid);
     await waitFor(async () => (await windowState(session, wid)).minimized, { what: 'the minimise' });
     await clickMenu(session, menu, 'Show Varnu');

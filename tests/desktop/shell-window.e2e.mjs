@@ -2,8 +2,17 @@
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSession } from './lib/session.mjs';
-import { windowGeometry, windowState, activeWindow, xdotool, waitFor, sleep, launchApp } from './lib/app.mjs';
-import { MAIN_TITLE, skipUnlessBuilt, startShell, productBinary } from './lib/shell.mjs';
+import {
+  windowGeometry,
+  windowState,
+  activeWindow,
+  xdotool,
+  waitFor,
+  sleep,
+  launchApp,
+  exitWithin,
+} from './lib/app.mjs';
+import { MAIN_TITLE, skipUnlessBuilt, startShell, productBinary, waitReshown } from './lib/shell.mjs';
 
 const skip = skipUnlessBuilt();
 let session;
@@ -35,8 +44,13 @@ test('opens titled, 1100x720, focused and not minimised; cannot shrink below 320
     });
 
     await xdotool(session, 'windowsize', wid, 100, 100);
-    await sleep(500);
-    const small = await windowGeometry(session, wid);
+    const small = await waitFor(
+      async () => {
+        const g = await windowGeometry(session, wid);
+        return g.width !== 1100 || g.height !== 720 ? g : null;
+      },
+      { intervalMs: 20, what: 'the window to take the small size' },
+    );
     assert.ok(small.width >= 320 && small.height >= 560, `shrunk to ${small.width}x${small.height}`);
     assert.ok(small.width < 1100, 'the resize itself was applied down to the minimum');
 
@@ -70,9 +84,10 @@ test('minimised right after start, it comes back on its own about 600 ms later',
     );
     assert.ok(Date.now() - minimisedAt < 3000);
     // Once re-shown it stays: a later minimise is the user's and is kept.
-    await sleep(800);
+    await waitReshown(session, wid);
     await xdotool(session, 'windowminimize', wid);
     await waitFor(async () => (await windowState(session, wid)).minimized, { what: 'a later minimise' });
+    // No sentinel: a second re-show would come from a timer of the program's own, ordered after nothing we can see.
     await sleep(1000);
     assert.equal((await windowState(session, wid)).minimized, true);
   } finally {
@@ -82,18 +97,16 @@ test('minimised right after start, it comes back on its own about 600 ms later',
 
 test('closing the window ends the program with status 0 though the tray icons exist', { skip }, async () => {
   const { app, wid } = await startShell(session);
-  await sleep(800);
+  await waitReshown(session, wid);
   await closeByWindowManager(wid);
-  const end = await Promise.race([app.exited, sleep(10000).then(() => 'still running')]);
-  if (end === 'still running') await app.kill();
+  const end = await exitWithin(app, 10000);
   assert.deepEqual(end, { code: 0, signal: null });
 });
 
 test('closing within the first 600 ms still ends with status 0', { skip }, async () => {
   const { app, wid } = await startShell(session, { intervalMs: 10 });
   await closeByWindowManager(wid);
-  const end = await Promise.race([app.exited, sleep(10000).then(() => 'still running')]);
-  if (end === 'still running') await app.kill();
+  const end = await exitWithin(app, 10000);
   assert.deepEqual(end, { code: 0, signal: null });
 });
 
@@ -117,8 +130,7 @@ test('a second start is a second, independent process', { skip }, async () => {
 
 test('without a display start-up aborts with the toolkit message and shows nothing', { skip }, async () => {
   const app = launchApp(session, productBinary(), { env: { DISPLAY: '', WAYLAND_DISPLAY: '' } });
-  const end = await Promise.race([app.exited, sleep(15000).then(() => 'still running')]);
-  if (end === 'still running') await app.kill();
+  const end = await exitWithin(app, 15000);
   assert.equal(end.signal, 'SIGABRT', `ended with ${JSON.stringify(end)}; stderr: ${app.stderr()}`);
   assert.match(app.stderr(), /Failed to initialize gtk backend!: /);
 });

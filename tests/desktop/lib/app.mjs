@@ -71,6 +71,18 @@ export function launchApp(session, binary = 'varnu-desktop', { args = [], env = 
   };
 }
 
+// How the program ended if it ends within `ms` ({code, signal}), else 'still running' (and it is ended then).
+export async function exitWithin(app, ms) {
+  let timer;
+  const end = await Promise.race([
+    app.exited,
+    new Promise((resolve) => (timer = setTimeout(() => resolve('still running'), ms))),
+  ]);
+  clearTimeout(timer);
+  if (end === 'still running') await app.kill();
+  return end;
+}
+
 // SIGTERM to the process group, SIGKILL to what is left after `graceMs`; resolves once the leader has gone.
 async function terminateGroup(proc, graceMs = 2000) {
   const signalGroup = (sig) => {

@@ -1,4 +1,5 @@
 // Calls into the page's bridge to the runtime over WebDriver, for the tests that drive the bridge from inside the window.
+import { waitFor } from './util.mjs';
 
 // The script run in the page: `body` is an async function's source receiving `rt` (the internals object) and the
 // arguments as `a`; it settles with {ok, value} or {ok: false, error, type}, so a refusal can be checked like a value.
@@ -17,4 +18,20 @@ export function pageBridge(getDriver, { timeoutMs = 15000 } = {}) {
   const inPage = (body, args = []) => getDriver().executeAsync(pageScript(body), args, timeoutMs);
   const invoke = (cmd, args) => inPage('return rt.invoke(a[0], a[1]);', [cmd, args]);
   return { inPage, invoke };
+}
+
+// Runs `script` (which reloads the page) and waits for the new document's bridge: a mark left on the old document
+// tells the two apart.
+export async function reloadPage(wd, script = 'location.reload();', args = [], { timeoutMs = 20000 } = {}) {
+  await wd.execute(`window.__beforeReload = true; ${script} return null;`, args);
+  await waitFor(
+    async () => {
+      try {
+        return await wd.execute('return !window.__beforeReload && typeof window.__RT_INTERNALS__ === "object";');
+      } catch {
+        return false; // between documents
+      }
+    },
+    { timeoutMs, what: 'the bridge object in the reloaded page' },
+  );
 }

@@ -89,3 +89,13 @@ export async function clickMenu(session, menu, label) {
 export async function waitViewable(session, wid, viewable, what) {
   return waitFor(async () => (await windowState(session, wid)).viewable === viewable, { timeoutMs: 10000, what });
 }
+
+// The deferred re-show has run: it ends by asking for the user's attention, so its urgency hint is up (nothing else
+// at start-up raises it). Its focus request was made in the same turn of the program's loop.
+export async function waitReshown(session, wid) {
+  return waitFor(async () => (await windowState(session, wid)).urgent, {
+    timeoutMs: 10000,
+    intervalMs: 20,
+    what: 'the deferred re-show (its urgency hint)',
+  });
+}

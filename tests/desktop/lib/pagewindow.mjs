@@ -1,0 +1,174 @@
+// The built page in the real window (automation build through WebKitWebDriver, under Xvfb with a private D-Bus
+// session) against dev-service at the page's default address: the set-up the window tests share, reading the page's
+// state and the service's request log, and sentinels that prove something did not come.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startDevService } from '../../../dev-service/src/server.mjs';
+import { startSession } from './session.mjs';
+import { repoRoot, sleep, waitFor } from './util.mjs';
+import { WebDriverSession } from './webdriver.mjs';
+
+export const DEFAULT_HOST = '127.0.0.1';
+export const DEFAULT_PORT = 8080;
+export const DEFAULT_URL = `http://${DEFAULT_HOST}:${DEFAULT_PORT}`;
+export const ORIGIN = 'varnu://localhost';
+
+export async function portAnswersDevService() {
+  try {
+    const health = await fetch(`${DEFAULT_URL}/health`, { signal: AbortSignal.timeout(2000) });
+    const body = await health.json();
+    if (health.status !== 200 || body?.success !== true || body?.data?.status !== 'ok') return false;
+    const log = await fetch(`${DEFAULT_URL}/__dev/log`, { signal: AbortSignal.timeout(2000) });
+    return log.ok && Array.isArray((await log.json())?.data?.entries);
+  } catch {
+    return false;
+  }
+}
+
+// The service at the default address: ours in-process when the port is free, else one dev-service already there
+// ({service: {close, shared}}). Anything else on the port: {skip: reason}.
+export async function defaultService() {
+  // Another program may hold the port for a moment (a test of its own ending): wait a little before giving up.
+  const deadline = Date.now() + 15000;
+  for (;;) {
+    try {
+      const own = await startDevService({ host: DEFAULT_HOST, port: DEFAULT_PORT });
+      return { service: { close: () => own.close(), shared: false } };
+    } catch (err) {
+      if (err?.code !== 'EADDRINUSE') throw err;
+    }
+    if (await portAnswersDevService()) return { service: { close: async () => undefined, shared: true } };
+    if (Date.now() > deadline) return { skip: `${DEFAULT_URL} is taken by something that is not dev-service` };
+    await sleep(500);
+  }
+}
+
+// The service's request log at `base` since `since` (a seq), optionally one method and path (a glob).
+export async function serviceLog(base, { since = 0, method, path: p } = {}) {
+  const q = new URLSearchParams({ since: String(since) });
+  if (method) q.set('method', method);
+  if (p) q.set('path', p);
+  const res = await fetch(`${base}/__dev/log?${q}`);
+  assert.equal(res.status, 200);
+  return (await res.json()).data.entries;
+}
+
+export async function lastSeq(base) {
+  const entries = await serviceLog(base);
+  return entries.length ? entries[entries.length - 1].seq : 0;
+}
+
+// The service, a session whose desktop handler of web addresses is the recorder (writing to `openLog`), and the
+// window: {service, session, wd, openLog, startSeq} (startSeq: the log's last seq before the window started), or
+// {skip: reason}. `env` is added to the session's environment.
+export async function startPageWindow({ env = {} } = {}) {
+  const found = await defaultService();
+  if (found.skip) return { skip: found.skip };
+  const { service } = found;
+  let session;
+  try {
+    const startSeq = await lastSeq(DEFAULT_URL);
+    session = await startSession();
+    execFileSync(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [
+      session.env.XDG_DATA_HOME,
+      session.env.XDG_CONFIG_HOME,
+    ]);
+    const openLog = path.join(session.root, 'opened.log');
+    Object.assign(session.env, { VARNU_OPEN_LOG: openLog }, env);
+    const wd = await WebDriverSession.start(session);
+    return { service, session, wd, openLog, startSeq };
+  } catch (err) {
+    await session?.stop();
+    await service.close();
+    throw err;
+  }
+}
+
+export async function stopPageWindow({ wd, session, service } = {}) {
+  await wd?.quit().catch(() => undefined);
+  await session?.stop();
+  await service?.close();
+}
+
+// `until(accept, what, timeoutMs)`: polls `pageState()` until `accept` takes it and resolves with that state; a
+// time-out names the last state seen.
+export function pageUntil(pageState) {
+  return async function until(accept, what, timeoutMs = 30000) {
+    let last;
+    try {
+      return await waitFor(
+        async () => {
+          last = await pageState();
+          return accept(last) ? last : null;
+        },
+        { timeoutMs, intervalMs: 200, what },
+      );
+    } catch (err) {
+      throw new Error(`${err.message}; last page state ${JSON.stringify(last)}`, { cause: err });
+    }
+  };
+}
+
+// The addresses the recorder was handed, in the order it wrote them.
+export const recordedAddresses = (openLog) =>
+  fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean) : [];
+
+let sentinels = 0;
+const nextSentinel = (kind) => `${kind}-${process.pid}-${++sentinels}`;
+
+// Hands one more address to the desktop through the bridge and waits for the recorder to write it down. A hand-over
+// the window made before it has been written by then; resolves with the recorded addresses without the sentinel.
+export async function handOverSentinel(wd, openLog) {
+  const address = `https://127.0.0.1/sentinel?n=${nextSentinel('open')}`;
+  const r = await wd.executeAsync(
+    `const done = arguments[arguments.length - 1];
+    window.__RT_INTERNALS__.invoke('open_url', { url: arguments[0] }).then(() => done(true), (e) => done(String(e)));`,
+    [address],
+  );
+  assert.equal(r, true, 'the sentinel address was handed over');
+  await waitFor(() => recordedAddresses(openLog).includes(address), {
+    timeoutMs: 10000,
+    what: 'the recorder to write down the sentinel address',
+  });
+  return recordedAddresses(openLog).filter((a) => a !== address);
+}
+
+// Sends one request from the page to the service at `base` and waits until the service has answered it; a request
+// the page started before has reached the service by then. Resolves with the sentinel's log entry.
+export async function serviceSentinel(wd, base) {
+  const id = nextSentinel('request');
+  await wd.execute(
+    `fetch(arguments[0] + '/sentinel?id=' + arguments[1], { mode: 'no-cors' }).catch(() => undefined); return null;`,
+    [base, id],
+  );
+  return waitFor(
+    async () =>
+      (await serviceLog(base, { method: 'GET', path: '/sentinel' })).find(
+        (e) => e.query === `id=${id}` && e.status !== null,
+      ) ?? null,
+    { timeoutMs: 10000, what: `the service to answer the sentinel request ${id}` },
+  );
+}
+
+// Emits an event from the page and waits until the page hears it: whatever the runtime delivered to the page before
+// has been delivered by then.
+export async function eventSentinel(wd) {
+  const r = await wd.executeAsync(
+    `const done = arguments[arguments.length - 1];
+    const rt = window.__RT_INTERNALS__;
+    const event = arguments[0];
+    let eventId = null;
+    const timer = setTimeout(() => done('the sentinel event was not heard in 10 s'), 10000);
+    const handler = rt.transformCallback(() => {
+      clearTimeout(timer);
+      rt.invoke('plugin:event|unlisten', { event, eventId }).then(() => done(true), (e) => done(String(e)));
+    });
+    rt.invoke('plugin:event|listen', { event, target: { kind: 'Any' }, handler })
+      .then((id) => { eventId = id; return rt.invoke('plugin:event|emit', { event, payload: null }); })
+      .catch((e) => { clearTimeout(timer); done(String(e)); });`,
+    [nextSentinel('sentinel')],
+  );
+  assert.equal(r, true);
+}
