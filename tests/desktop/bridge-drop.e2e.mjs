@@ -10,6 +10,7 @@ import { findWindow, launchApp, windowGeometry, xdotool, waitFor, sleep } from '
 import { dropFiles, DRAG_SOURCE_TITLE } from './lib/drop.mjs';
 import { toolPath } from './lib/util.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
+import { eventSentinel } from './lib/page.mjs';
 
 const skip =
   skipUnlessBuilt('varnu-desktop-automation') ||
@@ -106,7 +107,8 @@ test(
       },
       { timeoutMs: 10000, what: 'the drop event' },
     );
-    await sleep(500); // anything late (a second drop, a leave) would show up now
+    // Anything late (a second drop, a leave) has reached the page once an event the page sends itself has.
+    await eventSentinel(wd);
     const final = await wd.execute('return window.__dropLog;');
 
     const drops = final.filter((e) => e.event === 'rt://drag-drop');
@@ -155,7 +157,8 @@ test(
       },
       { timeoutMs: 10000, what: 'the leave event' },
     );
-    await sleep(500);
+    // A second leave or a drop has reached the page once an event the page sends itself has.
+    await eventSentinel(wd);
     const final = await dropLog();
     const kinds = final.map((e) => e.event);
     assert.deepEqual(
@@ -202,7 +205,8 @@ test(
       },
       { timeoutMs: 10000, what: "the page's own drop" },
     );
-    await sleep(300);
+    // A runtime drag event has reached the page once an event the page sends itself has.
+    await eventSentinel(wd);
     assert.deepEqual(drops, ['in-page payload']);
     assert.deepEqual(
       (await dropLog()).map((e) => e.event),

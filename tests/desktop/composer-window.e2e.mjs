@@ -5,47 +5,14 @@
 // page's menu and not the engine's, and "Open full Web audit" handed to the desktop's handler.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import path from 'node:path';
-import { startDevService } from '../../dev-service/src/server.mjs';
-import { sleep, waitFor } from './lib/app.mjs';
-import { startSession } from './lib/session.mjs';
+import { waitFor } from './lib/app.mjs';
+import { handOverSentinel, recordedAddresses, startPageWindow, stopPageWindow } from './lib/pagewindow.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
-import { repoRoot } from './lib/util.mjs';
-import { WebDriverSession } from './lib/webdriver.mjs';
 
-const DEFAULT_HOST = '127.0.0.1';
-const DEFAULT_PORT = 8080;
-const DEFAULT_URL = `http://${DEFAULT_HOST}:${DEFAULT_PORT}`;
 const CONTROL = '\uE009';
 
 const skipBuild = skipUnlessBuilt('varnu-desktop-automation');
-
-async function portAnswersDevService() {
-  try {
-    const log = await fetch(`${DEFAULT_URL}/__dev/log`, { signal: AbortSignal.timeout(2000) });
-    return log.ok && Array.isArray((await log.json())?.data?.entries);
-  } catch {
-    return false;
-  }
-}
-
-// Ours in-process when the port is free, else a dev-service already there; anything else skips the file.
-async function defaultService() {
-  const deadline = Date.now() + 15000;
-  for (;;) {
-    try {
-      const own = await startDevService({ host: DEFAULT_HOST, port: DEFAULT_PORT });
-      return { service: { close: () => own.close() } };
-    } catch (err) {
-      if (err?.code !== 'EADDRINUSE') throw err;
-    }
-    if (await portAnswersDevService()) return { service: { close: async () => undefined } };
-    if (Date.now() > deadline) return { skip: `${DEFAULT_URL} is taken by something that is not dev-service` };
-    await sleep(500);
-  }
-}
 
 let skip = skipBuild;
 let session;
@@ -118,8 +85,7 @@ async function toast(text) {
   });
 }
 
-const openedAddresses = () =>
-  fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean) : [];
+const openedAddresses = () => recordedAddresses(openLog);
 
 async function openChats() {
   await waitFor(
@@ -136,27 +102,15 @@ async function openChats() {
 
 before(async () => {
   if (skip) return;
-  const found = await defaultService();
-  if (found.skip) {
-    skip = found.skip;
+  const up = await startPageWindow();
+  if (up.skip) {
+    skip = up.skip;
     return;
   }
-  service = found.service;
-  session = await startSession();
-  execFileSync(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [
-    session.env.XDG_DATA_HOME,
-    session.env.XDG_CONFIG_HOME,
-  ]);
-  openLog = path.join(session.root, 'opened.log');
-  session.env.VARNU_OPEN_LOG = openLog;
-  wd = await WebDriverSession.start(session);
+  ({ service, session, wd, openLog } = up);
 });
 
-after(async () => {
-  await wd?.quit().catch(() => undefined);
-  await session?.stop();
-  await service?.close();
-});
+after(() => stopPageWindow({ wd, session, service }));
 
 test('the voice button says the web view cannot transcribe', { skip: skipBuild }, async (t) => {
   if (skip) return t.skip(skip);
@@ -222,8 +176,8 @@ test('"Open full Web audit" hands exactly its address to the desktop', { skip: s
     timeoutMs: 10000,
     what: 'the recorder to log the address',
   });
-  await sleep(500); // a second hand-over would show up now
-  assert.deepEqual(openedAddresses(), [shown]);
+  // A second hand-over the click made has been written down once the sentinel's has.
+  assert.deepEqual(await handOverSentinel(wd, openLog), [shown]);
   assert.match(shown, /^https?:\/\/[^?]+\/workspace\?audit=task-pricing$/);
   assert.equal(await wd.url(), before, 'the web view stayed on its page');
 });

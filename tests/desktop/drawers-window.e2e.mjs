@@ -4,62 +4,26 @@
 // the settings drawer moves the page to a second service on Enter, signing in there once.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import path from 'node:path';
 import { startDevService } from '../../dev-service/src/server.mjs';
 import { sleep, waitFor } from './lib/app.mjs';
-import { startSession } from './lib/session.mjs';
+import {
+  DEFAULT_URL,
+  ORIGIN,
+  handOverSentinel,
+  lastSeq,
+  pageUntil,
+  recordedAddresses,
+  serviceLog as logOf,
+  serviceSentinel,
+  startPageWindow,
+  stopPageWindow,
+} from './lib/pagewindow.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
-import { repoRoot } from './lib/util.mjs';
-import { WebDriverSession } from './lib/webdriver.mjs';
 
-const DEFAULT_HOST = '127.0.0.1';
-const DEFAULT_PORT = 8080;
-const DEFAULT_URL = `http://${DEFAULT_HOST}:${DEFAULT_PORT}`;
-const ORIGIN = 'varnu://localhost';
 const ENTER = '\uE007';
 
 const skipBuild = skipUnlessBuilt('varnu-desktop-automation');
-
-async function portAnswersDevService() {
-  try {
-    const log = await fetch(`${DEFAULT_URL}/__dev/log`, { signal: AbortSignal.timeout(2000) });
-    return log.ok && Array.isArray((await log.json())?.data?.entries);
-  } catch {
-    return false;
-  }
-}
-
-// Ours in-process when the port is free, else a dev-service already there; anything else skips the file.
-async function defaultService() {
-  const deadline = Date.now() + 15000;
-  for (;;) {
-    try {
-      const own = await startDevService({ host: DEFAULT_HOST, port: DEFAULT_PORT });
-      return { service: { close: () => own.close() } };
-    } catch (err) {
-      if (err?.code !== 'EADDRINUSE') throw err;
-    }
-    if (await portAnswersDevService()) return { service: { close: async () => undefined } };
-    if (Date.now() > deadline) return { skip: `${DEFAULT_URL} is taken by something that is not dev-service` };
-    await sleep(500);
-  }
-}
-
-async function logOf(base, { since = 0, method, path: p } = {}) {
-  const q = new URLSearchParams({ since: String(since) });
-  if (method) q.set('method', method);
-  if (p) q.set('path', p);
-  const res = await fetch(`${base}/__dev/log?${q}`);
-  assert.equal(res.status, 200);
-  return (await res.json()).data.entries;
-}
-
-async function lastSeq(base) {
-  const entries = await logOf(base);
-  return entries.length ? entries[entries.length - 1].seq : 0;
-}
 
 // The page's kept bearer, for matching log entries (other copies of the program share the default address).
 async function pageBearer() {
@@ -82,20 +46,7 @@ async function pageState() {
     }`);
 }
 
-async function until(accept, what, timeoutMs = 30000) {
-  let last;
-  try {
-    return await waitFor(
-      async () => {
-        last = await pageState();
-        return accept(last) ? last : null;
-      },
-      { timeoutMs, intervalMs: 200, what },
-    );
-  } catch (err) {
-    throw new Error(`${err.message}; last page state ${JSON.stringify(last)}`, { cause: err });
-  }
-}
+const until = pageUntil(pageState);
 
 // The first shown element `css` selects whose text contains `text` (when given), as a WebDriver reference.
 async function element(css, text) {
@@ -123,32 +74,19 @@ async function openDrawer(hash, rowText, key) {
   await until((s) => s.dialogs.includes(`native-${key}-drawer-shell`), `the ${key} drawer`);
 }
 
-const openedAddresses = () =>
-  fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean) : [];
+const openedAddresses = () => recordedAddresses(openLog);
 
 before(async () => {
   if (skip) return;
-  const found = await defaultService();
-  if (found.skip) {
-    skip = found.skip;
+  const up = await startPageWindow();
+  if (up.skip) {
+    skip = up.skip;
     return;
   }
-  service = found.service;
-  session = await startSession();
-  execFileSync(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [
-    session.env.XDG_DATA_HOME,
-    session.env.XDG_CONFIG_HOME,
-  ]);
-  openLog = path.join(session.root, 'opened.log');
-  session.env.VARNU_OPEN_LOG = openLog;
-  wd = await WebDriverSession.start(session);
+  ({ service, session, wd, openLog } = up);
 });
 
-after(async () => {
-  await wd?.quit().catch(() => undefined);
-  await session?.stop();
-  await service?.close();
-});
+after(() => stopPageWindow({ wd, session, service }));
 
 test(
   "the outputs drawer's Download hands exactly the artifact's address to the desktop",
@@ -166,8 +104,8 @@ test(
       timeoutMs: 10000,
       what: 'the recorder to log the address',
     });
-    await sleep(500); // a second hand-over would show up now
-    assert.deepEqual(openedAddresses(), [`${DEFAULT_URL}/workspace/artifacts/art-pricing/download`]);
+    // A second hand-over the click made has been written down once the sentinel's has.
+    assert.deepEqual(await handOverSentinel(wd, openLog), [`${DEFAULT_URL}/workspace/artifacts/art-pricing/download`]);
     assert.equal(await wd.url(), before, 'the web view stayed on its page');
     const state = await pageState();
     assert.deepEqual(state.dialogs, ['native-artifacts-drawer-shell'], 'the drawer stays open');
@@ -193,6 +131,8 @@ test(
       const field = await element('[data-testid="native-settings-backend-url"]');
       await wd.command('POST', `/element/${field}/clear`, {});
       await wd.command('POST', `/element/${field}/value`, { text: second.url });
+      // No sentinel: a request while typing would come from a timer of the page (a check of the typed address),
+      // ordered after nothing the test can do.
       await sleep(300);
       assert.deepEqual(await logOf(second.url), [], 'nothing reaches the new address while typing');
       const switchSeq = await lastSeq(DEFAULT_URL);
@@ -213,8 +153,14 @@ test(
         async () => ((await logOf(second.url, { method: 'GET', path: '/workspace/projects' })).length ? true : null),
         { timeoutMs: 10000, what: 'the workspace loaded from the second service' },
       );
-      await sleep(1000);
+      // Sentinel requests from the page: what it started before has reached each service once these have.
+      await serviceSentinel(wd, second.url);
+      await serviceSentinel(wd, DEFAULT_URL);
       assert.equal(logins.length, 1, 'one sign-in at the new address');
+      const allLogins = (await logOf(second.url, { method: 'POST', path: '/auth/login' })).filter(
+        (e) => e.headers.origin === ORIGIN && e.status === 200,
+      );
+      assert.equal(allLogins.length, 1, 'one sign-in at the new address, also later');
       const stale = (await logOf(DEFAULT_URL, { since: switchSeq })).filter(
         (e) => e.headers.authorization === oldBearer,
       );

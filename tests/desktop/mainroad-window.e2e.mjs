@@ -5,72 +5,37 @@
 // the shipped program (no automation) signing in and titling its window the same way.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { startDevService } from '../../dev-service/src/server.mjs';
-import { findWindow, sleep, waitFor } from './lib/app.mjs';
+import { findWindow, waitFor } from './lib/app.mjs';
 import { dropFiles } from './lib/drop.mjs';
+import { eventSentinel } from './lib/page.mjs';
+import {
+  DEFAULT_URL,
+  ORIGIN,
+  handOverSentinel,
+  lastSeq as lastSeqAt,
+  pageUntil,
+  recordedAddresses,
+  serviceLog as serviceLogAt,
+  serviceSentinel,
+  startPageWindow,
+  stopPageWindow,
+} from './lib/pagewindow.mjs';
 import { startSession } from './lib/session.mjs';
 import { skipUnlessBuilt, startShell } from './lib/shell.mjs';
-import { repoRoot, toolPath } from './lib/util.mjs';
+import { toolPath } from './lib/util.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
 
-const DEFAULT_HOST = '127.0.0.1';
-const DEFAULT_PORT = 8080;
-const DEFAULT_URL = `http://${DEFAULT_HOST}:${DEFAULT_PORT}`;
-const ORIGIN = 'varnu://localhost';
 const QA_PHONE = '13800000000';
 
 const skipBuild =
   skipUnlessBuilt('varnu-desktop-automation') ||
   (fs.existsSync(toolPath('drag-source')) ? false : 'drag-source not built');
 
-// The service at the default address: ours in-process when the port is free, else one dev-service already there.
-// Anything else on the port makes the file skip with the reason.
-async function portAnswersDevService() {
-  try {
-    const health = await fetch(`${DEFAULT_URL}/health`, { signal: AbortSignal.timeout(2000) });
-    const body = await health.json();
-    if (health.status !== 200 || body?.success !== true || body?.data?.status !== 'ok') return false;
-    const log = await fetch(`${DEFAULT_URL}/__dev/log`, { signal: AbortSignal.timeout(2000) });
-    return log.ok && Array.isArray((await log.json())?.data?.entries);
-  } catch {
-    return false;
-  }
-}
-
-async function defaultService() {
-  // Another program may hold the port for a moment (a test of its own ending): wait a little before giving up.
-  const deadline = Date.now() + 15000;
-  for (;;) {
-    try {
-      const own = await startDevService({ host: DEFAULT_HOST, port: DEFAULT_PORT });
-      return { service: { close: () => own.close(), shared: false } };
-    } catch (err) {
-      if (err?.code !== 'EADDRINUSE') throw err;
-    }
-    if (await portAnswersDevService()) return { service: { close: async () => undefined, shared: true } };
-    if (Date.now() > deadline) return { skip: `${DEFAULT_URL} is taken by something that is not dev-service` };
-    await sleep(500);
-  }
-}
-
-// The service's request log since `since` (a seq), optionally one method and path.
-async function serviceLog({ since = 0, method, path: p } = {}) {
-  const q = new URLSearchParams({ since: String(since) });
-  if (method) q.set('method', method);
-  if (p) q.set('path', p);
-  const res = await fetch(`${DEFAULT_URL}/__dev/log?${q}`);
-  assert.equal(res.status, 200);
-  return (await res.json()).data.entries;
-}
-
-async function lastSeq() {
-  const entries = await serviceLog();
-  return entries.length ? entries[entries.length - 1].seq : 0;
-}
+const serviceLog = (filter) => serviceLogAt(DEFAULT_URL, filter);
+const lastSeq = () => lastSeqAt(DEFAULT_URL);
 
 // A loopback site that sets a cookie with an expiry on a credentialed cross-origin fetch and reports the
 // cookies it is sent back.
@@ -137,20 +102,7 @@ async function pageState() {
     }`);
 }
 
-async function until(accept, what, timeoutMs = 30000) {
-  let last;
-  try {
-    return await waitFor(
-      async () => {
-        last = await pageState();
-        return accept(last) ? last : null;
-      },
-      { timeoutMs, intervalMs: 200, what },
-    );
-  } catch (err) {
-    throw new Error(`${err.message}; last page state ${JSON.stringify(last)}`, { cause: err });
-  }
-}
+const until = pageUntil(pageState);
 
 const signedInOnChats = (s) => s.shell && s.title === 'Varnu · Chats' && s.pill.startsWith('Backend online');
 
@@ -181,34 +133,20 @@ async function click(css, text) {
   await wd.command('POST', `/element/${id}/click`, {});
 }
 
-const openedAddresses = () =>
-  fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean) : [];
+const openedAddresses = () => recordedAddresses(openLog);
 
+// The desktop's default handler of web addresses is the recorder, for the program started here.
 before(async () => {
   if (skip) return;
-  const found = await defaultService();
-  if (found.skip) {
-    skip = found.skip;
+  const up = await startPageWindow();
+  if (up.skip) {
+    skip = up.skip;
     return;
   }
-  service = found.service;
-  startSeq = await lastSeq();
-  session = await startSession();
-  // The desktop's default handler of web addresses is the recorder, for the program started below.
-  execFileSync(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [
-    session.env.XDG_DATA_HOME,
-    session.env.XDG_CONFIG_HOME,
-  ]);
-  openLog = path.join(session.root, 'opened.log');
-  session.env.VARNU_OPEN_LOG = openLog;
-  wd = await WebDriverSession.start(session);
+  ({ service, session, wd, openLog, startSeq } = up);
 });
 
-after(async () => {
-  await wd?.quit().catch(() => undefined);
-  await session?.stop();
-  await service?.close();
-});
+after(() => stopPageWindow({ wd, session, service }));
 
 test(
   'signed in against the default address: "Varnu · Chats" on the X window, the pill filled by the native probe',
@@ -339,8 +277,8 @@ test("an output's link opens through the desktop's handler, not in the window", 
     },
     { timeoutMs: 10000, what: 'the recorder to log the address' },
   );
-  await sleep(500); // a second hand-over would show up now
-  assert.deepEqual(openedAddresses(), [`${DEFAULT_URL}/workspace/artifacts/art-pricing/download`]);
+  // A second hand-over the click made has been written down once the sentinel's has.
+  assert.deepEqual(await handOverSentinel(wd, openLog), [`${DEFAULT_URL}/workspace/artifacts/art-pricing/download`]);
   assert.equal(opened.length, 1);
   assert.equal(await wd.url(), before, 'the web view stayed on its page');
   // The recorder only writes the address down: the window itself fetched nothing from it.
@@ -397,7 +335,16 @@ test(
       [['rt://drag-drop', [file]]],
       `the runtime delivered one drop: ${JSON.stringify(drags)}`,
     );
-    await sleep(1000); // a second upload or tray entry would show up now
+    // Sentinels: a second drop the runtime delivered has reached the page once the page hears its own event, and an
+    // upload the page started before its sentinel request has reached the service (and been answered, so that its
+    // parts are read) once that request has.
+    await eventSentinel(wd);
+    await serviceSentinel(wd, DEFAULT_URL);
+    await waitFor(
+      async () =>
+        (await serviceLog({ since: sinceSeq, path: '/workspace/artifacts/upload' })).every((u) => u.status !== null),
+      { what: 'every upload since the drop to be answered' },
+    );
     const final = await pageState();
     assert.deepEqual(final.tray, [{ name: path.basename(file), status: 'uploaded' }], JSON.stringify(shown.tray));
 

@@ -4,62 +4,28 @@
 // from the Me page signs in again against the local service.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import path from 'node:path';
-import { startDevService } from '../../dev-service/src/server.mjs';
-import { sleep, waitFor } from './lib/app.mjs';
-import { startSession } from './lib/session.mjs';
+import { waitFor } from './lib/app.mjs';
+import {
+  DEFAULT_URL,
+  ORIGIN,
+  handOverSentinel,
+  lastSeq as lastSeqAt,
+  pageUntil,
+  recordedAddresses,
+  serviceLog,
+  serviceSentinel,
+  startPageWindow,
+  stopPageWindow,
+} from './lib/pagewindow.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
-import { repoRoot } from './lib/util.mjs';
-import { WebDriverSession } from './lib/webdriver.mjs';
 
-const DEFAULT_HOST = '127.0.0.1';
-const DEFAULT_PORT = 8080;
-const DEFAULT_URL = `http://${DEFAULT_HOST}:${DEFAULT_PORT}`;
-const ORIGIN = 'varnu://localhost';
 const QA_PHONE = '13800000000';
 
 const skipBuild = skipUnlessBuilt('varnu-desktop-automation');
 
-async function portAnswersDevService() {
-  try {
-    const log = await fetch(`${DEFAULT_URL}/__dev/log`, { signal: AbortSignal.timeout(2000) });
-    return log.ok && Array.isArray((await log.json())?.data?.entries);
-  } catch {
-    return false;
-  }
-}
-
-// Ours in-process when the port is free, else a dev-service already there; anything else skips the file.
-async function defaultService() {
-  const deadline = Date.now() + 15000;
-  for (;;) {
-    try {
-      const own = await startDevService({ host: DEFAULT_HOST, port: DEFAULT_PORT });
-      return { service: { close: () => own.close() } };
-    } catch (err) {
-      if (err?.code !== 'EADDRINUSE') throw err;
-    }
-    if (await portAnswersDevService()) return { service: { close: async () => undefined } };
-    if (Date.now() > deadline) return { skip: `${DEFAULT_URL} is taken by something that is not dev-service` };
-    await sleep(500);
-  }
-}
-
-async function logOf({ since = 0, method, path: p } = {}) {
-  const q = new URLSearchParams({ since: String(since) });
-  if (method) q.set('method', method);
-  if (p) q.set('path', p);
-  const res = await fetch(`${DEFAULT_URL}/__dev/log?${q}`);
-  assert.equal(res.status, 200);
-  return (await res.json()).data.entries;
-}
-
-async function lastSeq() {
-  const entries = await logOf();
-  return entries.length ? entries[entries.length - 1].seq : 0;
-}
+const logOf = (filter) => serviceLog(DEFAULT_URL, filter);
+const lastSeq = () => lastSeqAt(DEFAULT_URL);
 
 // The page's kept bearer, for matching log entries (other copies of the program share the default address).
 async function pageBearer() {
@@ -84,20 +50,7 @@ async function pageState() {
     }`);
 }
 
-async function until(accept, what, timeoutMs = 30000) {
-  let last;
-  try {
-    return await waitFor(
-      async () => {
-        last = await pageState();
-        return accept(last) ? last : null;
-      },
-      { timeoutMs, intervalMs: 200, what },
-    );
-  } catch (err) {
-    throw new Error(`${err.message}; last page state ${JSON.stringify(last)}`, { cause: err });
-  }
-}
+const until = pageUntil(pageState);
 
 // The first shown element `css` selects whose text contains `text` (when given), as a WebDriver reference.
 async function element(css, text) {
@@ -124,35 +77,20 @@ async function openMe() {
   await element('[data-testid="native-me-tab-root"]');
 }
 
-const openedAddresses = () =>
-  fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean) : [];
+const openedAddresses = () => recordedAddresses(openLog);
 
+// The page formats its counts with the environment's digit grouping.
 before(async () => {
   if (skip) return;
-  const found = await defaultService();
-  if (found.skip) {
-    skip = found.skip;
+  const up = await startPageWindow({ env: { LANG: 'en_US.UTF-8', TZ: 'UTC' } });
+  if (up.skip) {
+    skip = up.skip;
     return;
   }
-  service = found.service;
-  session = await startSession();
-  execFileSync(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [
-    session.env.XDG_DATA_HOME,
-    session.env.XDG_CONFIG_HOME,
-  ]);
-  openLog = path.join(session.root, 'opened.log');
-  session.env.VARNU_OPEN_LOG = openLog;
-  // The page formats its counts with the environment's digit grouping.
-  session.env.LANG = 'en_US.UTF-8';
-  session.env.TZ = 'UTC';
-  wd = await WebDriverSession.start(session);
+  ({ service, session, wd, openLog } = up);
 });
 
-after(async () => {
-  await wd?.quit().catch(() => undefined);
-  await session?.stop();
-  await service?.close();
-});
+after(() => stopPageWindow({ wd, session, service }));
 
 test(
   'Connect in the connectors drawer hands the authorization address to the desktop',
@@ -174,7 +112,9 @@ test(
       what: 'the recorder to log the address',
     });
     await until((s) => s.toasts.includes('Authorization opened'), 'the toast of the opened authorization');
-    await sleep(500); // a second hand-over would show up now
+    // Sentinels: a second start request or hand-over the click made has arrived once these have.
+    await serviceSentinel(wd, DEFAULT_URL);
+    const opened = await handOverSentinel(wd, openLog);
     const starts = (await logOf({ since: sinceSeq, method: 'POST', path: '/connectors/oauth/start' })).filter(
       (e) => e.headers.authorization === bearer,
     );
@@ -182,7 +122,6 @@ test(
     assert.equal(starts[0].headers.origin, ORIGIN);
     assert.equal(starts[0].body.provider, 'github');
     assert.equal(starts[0].body.returnUrl, before, "the page's own address comes back after the consent");
-    const opened = openedAddresses();
     assert.equal(opened.length, 1);
     assert.match(opened[0], new RegExp(`^${DEFAULT_URL}/connectors/oauth/authorize\\?provider=github&state=oauth-`));
     assert.equal(await wd.url(), before, 'the web view stayed on its page');
@@ -219,7 +158,8 @@ test("the Me page's sign-out signs in again against the local service", { skip: 
   await until((s) => s.shell && !s.gate, 'the signed-in shell again');
   const newBearer = await pageBearer();
   assert.ok(newBearer && newBearer !== oldBearer, 'a new sign-in is kept');
-  await sleep(1000);
+  // A sentinel request from the page: a second sign-in it started has reached the service once this has.
+  await serviceSentinel(wd, DEFAULT_URL);
   const after = (await logOf({ since: sinceSeq, method: 'POST', path: '/auth/login' })).filter(
     (e) => e.headers.origin === ORIGIN,
   );

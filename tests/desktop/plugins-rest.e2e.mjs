@@ -10,7 +10,16 @@ import zlib from 'node:zlib';
 import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
 import { pageBridge } from './lib/page.mjs';
-import { findWindow, searchWindows, windowGeometry, xdotool, waitFor, sleep, toolPath } from './lib/app.mjs';
+import {
+  findWindow,
+  searchWindows,
+  windowGeometry,
+  windowUnderPointer,
+  xdotool,
+  waitFor,
+  sleep,
+  toolPath,
+} from './lib/app.mjs';
 import { listIndicators, getMenuLayout, clickMenuItem, getProperty } from './lib/dbus.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { repoRoot, terminate } from './lib/util.mjs';
@@ -474,8 +483,30 @@ test(
       value: null,
     });
     await xdotool(session, 'key', 'ctrl+alt+k');
-    await sleep(700);
-    assert.equal((await received('rt://global-shortcut')).length, 2, 'no delivery after unregister');
+    // A sentinel shortcut pressed after it: the key before it has been handled once the sentinel's release is in.
+    assert.deepEqual(await invoke('plugin:global-shortcut|register', { shortcuts: ['Ctrl+Alt+L'], handler: 0 }), {
+      ok: true,
+      value: null,
+    });
+    await xdotool(session, 'key', 'ctrl+alt+l');
+    await waitFor(
+      async () =>
+        (await received('rt://global-shortcut')).some((e) => e.shortcut === 'Ctrl+Alt+L' && e.state === 'Released'),
+      { what: 'the sentinel shortcut in the page' },
+    );
+    const withSentinel = await received('rt://global-shortcut');
+    assert.equal(withSentinel.length - 2, 2, 'no delivery after unregister');
+    assert.deepEqual(
+      withSentinel.slice(2).map((e) => [e.shortcut, e.state]),
+      [
+        ['Ctrl+Alt+L', 'Pressed'],
+        ['Ctrl+Alt+L', 'Released'],
+      ],
+    );
+    assert.deepEqual(await invoke('plugin:global-shortcut|unregister', { shortcuts: ['Ctrl+Alt+L'] }), {
+      ok: true,
+      value: null,
+    });
 
     // The shell's toggle is in the same table: the page can neither take it nor drop it.
     const taken = await invoke('plugin:global-shortcut|register', { shortcuts: ['Super+Shift+V'] });
@@ -553,7 +584,10 @@ test('a pop-up menu and a window menu bar deliver their items to the page', { sk
   const wid = await findWindow(session, title);
   const geo = await windowGeometry(session, wid);
 
-  // A pop-up at a point of the page: its first item lies just below and right of that point.
+  // A pop-up at a point of the page: its first item lies just below and right of that point, where the main window
+  // is under the pointer until the pop-up covers it.
+  await xdotool(session, 'mousemove', geo.x + 60, geo.y + 52);
+  const underPopup = await windowUnderPointer(session);
   const [popRid] = await value('plugin:menu|new', {
     kind: 'Menu',
     options: { items: [{ id: 'pop-one', text: 'Pop one' }] },
@@ -562,8 +596,10 @@ test('a pop-up menu and a window menu bar deliver their items to the page', { sk
     ok: true,
     value: null,
   });
-  await sleep(500);
-  await xdotool(session, 'mousemove', geo.x + 60, geo.y + 52);
+  await waitFor(async () => (await windowUnderPointer(session)) !== underPopup, {
+    intervalMs: 20,
+    what: 'the pop-up menu under the pointer',
+  });
   await xdotool(session, 'click', 1);
   await waitFor(async () => (await received('rt://menu-event')).some((e) => e.id === 'pop-one'), {
     what: 'the pop-up item event',
@@ -587,11 +623,16 @@ test('a pop-up menu and a window menu bar deliver their items to the page', { sk
     { what: 'the web view to make room for the menu bar' },
   );
   assert.equal(after.width, before.width);
-  // The bar's submenu opens on a click; its item lies below the bar.
+  // The bar's submenu opens on a click; its item lies below the bar, where the main window is until it opens.
+  await xdotool(session, 'mousemove', geo.x + 40, geo.y + 40);
+  const underSubmenu = await windowUnderPointer(session);
   await xdotool(session, 'mousemove', geo.x + 15, geo.y + 10);
   await xdotool(session, 'click', 1);
-  await sleep(700);
   await xdotool(session, 'mousemove', geo.x + 40, geo.y + 40);
+  await waitFor(async () => (await windowUnderPointer(session)) !== underSubmenu, {
+    intervalMs: 20,
+    what: 'the submenu under the pointer',
+  });
   await xdotool(session, 'click', 1);
   await waitFor(async () => (await received('rt://menu-event')).some((e) => e.id === 'bar-one'), {
     what: 'the menu bar item event',
@@ -616,7 +657,7 @@ test('a pop-up menu and a window menu bar deliver their items to the page', { sk
 
 test('every granted command runs: none answers "not available" or "not found"', { skip }, async () => {
   const keys = fs
-    .readFileSync(path.join(repoRoot, 'tests/unit/acl/fixtures/allowed_keys.txt'), 'utf8')
+    .readFileSync(path.join(repoRoot, 'tests/unit/core/fixtures/acl/allowed_keys.txt'), 'utf8')
     .split('\n')
     .map((l) => l.trim())
     .filter(Boolean);

@@ -176,6 +176,13 @@ export async function windowState(session, wid) {
   };
 }
 
+// The window under the pointer: a managed window's client (xdotool looks through the frame), else the top window
+// there itself (a pop-up menu).
+export async function windowUnderPointer(session) {
+  const out = await runOk('xdotool', ['getmouselocation', '--shell'], { env: session.env, timeoutMs: 5000 });
+  return out.match(/^WINDOW=(\d+)$/m)?.[1] ?? null;
+}
+
 export async function activeWindow(session) {
   const r = await run('xdotool', ['getactivewindow'], { env: session.env, timeoutMs: 5000 });
   return r.code === 0 ? r.stdout.trim() : null;

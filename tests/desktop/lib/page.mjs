@@ -1,4 +1,5 @@
 // Calls into the page's bridge to the runtime over WebDriver, for the tests that drive the bridge from inside the window.
+import assert from 'node:assert/strict';
 import { waitFor } from './util.mjs';
 
 // The script run in the page: `body` is an async function's source receiving `rt` (the internals object) and the
@@ -34,4 +35,27 @@ export async function reloadPage(wd, script = 'location.reload();', args = [], {
     },
     { timeoutMs, what: 'the bridge object in the reloaded page' },
   );
+}
+
+let sentinels = 0;
+
+// Emits an event from the page and waits until the page hears it: whatever the runtime delivered to the page before
+// has been delivered by then.
+export async function eventSentinel(wd) {
+  const r = await wd.executeAsync(
+    `const done = arguments[arguments.length - 1];
+    const rt = window.__RT_INTERNALS__;
+    const event = arguments[0];
+    let eventId = null;
+    const timer = setTimeout(() => done('the sentinel event was not heard in 10 s'), 10000);
+    const handler = rt.transformCallback(() => {
+      clearTimeout(timer);
+      rt.invoke('plugin:event|unlisten', { event, eventId }).then(() => done(true), (e) => done(String(e)));
+    });
+    rt.invoke('plugin:event|listen', { event, target: { kind: 'Any' }, handler })
+      .then((id) => { eventId = id; return rt.invoke('plugin:event|emit', { event, payload: null }); })
+      .catch((e) => { clearTimeout(timer); done(String(e)); });`,
+    [`sentinel-${process.pid}-${++sentinels}`],
+  );
+  assert.equal(r, true);
 }

@@ -151,24 +151,3 @@ export async function serviceSentinel(wd, base) {
     { timeoutMs: 10000, what: `the service to answer the sentinel request ${id}` },
   );
 }
-
-// Emits an event from the page and waits until the page hears it: whatever the runtime delivered to the page before
-// has been delivered by then.
-export async function eventSentinel(wd) {
-  const r = await wd.executeAsync(
-    `const done = arguments[arguments.length - 1];
-    const rt = window.__RT_INTERNALS__;
-    const event = arguments[0];
-    let eventId = null;
-    const timer = setTimeout(() => done('the sentinel event was not heard in 10 s'), 10000);
-    const handler = rt.transformCallback(() => {
-      clearTimeout(timer);
-      rt.invoke('plugin:event|unlisten', { event, eventId }).then(() => done(true), (e) => done(String(e)));
-    });
-    rt.invoke('plugin:event|listen', { event, target: { kind: 'Any' }, handler })
-      .then((id) => { eventId = id; return rt.invoke('plugin:event|emit', { event, payload: null }); })
-      .catch((e) => { clearTimeout(timer); done(String(e)); });`,
-    [nextSentinel('sentinel')],
-  );
-  assert.equal(r, true);
-}
