@@ -72,8 +72,10 @@ std::unique_ptr<ShortcutListener> make_x11_shortcut_listener();
 
 class GlobalShortcuts {
  public:
-  // Starts the listener (the X11 one when none is given).
-  explicit GlobalShortcuts(std::unique_ptr<ShortcutListener> listener = nullptr);
+  // Starts the X11 listener (defined by the GTK backend, beside that listener).
+  GlobalShortcuts();
+  // Starts the given listener.
+  explicit GlobalShortcuts(std::unique_ptr<ShortcutListener> listener);
   ~GlobalShortcuts();
   GlobalShortcuts(const GlobalShortcuts&) = delete;
   GlobalShortcuts& operator=(const GlobalShortcuts&) = delete;

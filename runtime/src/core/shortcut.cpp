@@ -150,7 +150,7 @@ std::string Shortcut::to_string() const {
 }
 
 GlobalShortcuts::GlobalShortcuts(std::unique_ptr<ShortcutListener> listener)
-    : listener_(listener ? std::move(listener) : make_x11_shortcut_listener()) {
+    : listener_(std::move(listener)) {
   listener_->start([this](const std::string& id, ShortcutState state) { dispatch(id, state); });
 }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "core.hpp"
+#include "app_state.hpp"
 #include "runtime/plugins.hpp"
 #include "runtime/tray.hpp"
 

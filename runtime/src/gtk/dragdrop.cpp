@@ -8,7 +8,7 @@
 
 #include <gtk/gtk.h>
 
-#include "core.hpp"
+#include "app_state.hpp"
 #include "dragdrop_paths.hpp"
 #include "hooks.hpp"
 

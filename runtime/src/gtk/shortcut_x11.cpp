@@ -328,4 +328,6 @@ class X11Listener final : public ShortcutListener {
 
 std::unique_ptr<ShortcutListener> make_x11_shortcut_listener() { return std::make_unique<X11Listener>(); }
 
+GlobalShortcuts::GlobalShortcuts() : GlobalShortcuts(make_x11_shortcut_listener()) {}
+
 }  // namespace rt

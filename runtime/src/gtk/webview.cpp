@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "asset_protocol_caller.hpp"
-#include "core.hpp"
+#include "app_state.hpp"
 #include "hooks.hpp"
 #include "runtime/ipc.hpp"
 #include "runtime/open_pattern.hpp"

@@ -4,11 +4,11 @@
 
 #include <glib.h>
 
-#include "plugins/args.hpp"
-#include "plugins/event_args.hpp"
-#include "plugins/os_info.hpp"
-#include "plugins/path_ops.hpp"
-#include "plugins/shell_open.hpp"
+#include "runtime/args.hpp"
+#include "event_args.hpp"
+#include "os_info.hpp"
+#include "path_ops.hpp"
+#include "shell_open.hpp"
 
 namespace {
 
@@ -18,7 +18,7 @@ namespace path_ops = rt::plugins::path_ops;
 TEST(PluginArgs, ReportsMissingAndMistypedKeysInTheRuntimeForm) {
   json args = json::parse(R"({"big": 7})");
   args.update(json{{"label", "main"}, {"n", 5}, {"neg", -1}, {"none", nullptr}, {"list", {"a", 1}}});
-  rt::plugins::Args a(args, "set_title");
+  rt::Args a(args, "set_title");
   EXPECT_EQ(a.string("label").value(), "main");
   EXPECT_EQ(a.string("value").error(),
             "invalid args `value` for command `set_title`: command set_title missing required key value");

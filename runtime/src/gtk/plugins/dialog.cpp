@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core.hpp"
+#include "app_state.hpp"
 #include "dialog_options.hpp"
 #include "runtime/args.hpp"
 #include "runtime/plugins.hpp"

@@ -6,7 +6,7 @@
 #include <array>
 #include <map>
 
-#include "core.hpp"
+#include "app_state.hpp"
 #include "core_plugins.hpp"
 #include "menu_gtk.hpp"
 #include "menu_model.hpp"

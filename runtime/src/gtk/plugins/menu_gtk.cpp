@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core.hpp"
+#include "app_state.hpp"
 #include "gtk_helpers.hpp"
 #include "runtime/global_shortcut.hpp"
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core.hpp"
+#include "app_state.hpp"
 #include "core_plugins.hpp"
 #include "runtime/args.hpp"
 
