@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "runtime/args.hpp"
+
 namespace varnu::commands {
 namespace {
 
@@ -115,15 +117,18 @@ ordered_json opt(const std::optional<T>& v) {
   return v ? ordered_json(*v) : ordered_json(nullptr);
 }
 
-const nlohmann::json* find_key(const nlohmann::json& args, std::string_view key) {
-  if (!args.is_object()) return nullptr;
-  auto it = args.find(std::string(key));
-  return it == args.end() ? nullptr : &*it;
+// The key's value as the runtime's argument reader finds it: an absent key (or arguments that are no object) is the
+// reader's missing-key text; a null that is given counts as given. The reasons for a value of the wrong kind are the
+// commands' own, "invalid type: integer `5`, expected a string" (the reader's typed getters would say "number" and
+// take null for absent), framed by the reader's invalid_args.
+rt::Result<nlohmann::json> given(const nlohmann::json& args, std::string_view key, std::string_view command) {
+  return rt::Args(args, command).value(std::string(key).c_str());
 }
 
-std::string missing_key(std::string_view key, std::string_view command) {
-  return invalid_args(key, command,
-                      "command " + std::string(command) + " missing required key " + std::string(key));
+std::string wrong_kind(const nlohmann::json& j, std::string_view key, std::string_view command,
+                       std::string_view expected) {
+  auto v = from_json(j);
+  return rt::invalid_args(key, command, v ? invalid_type(*v, expected) : "recursion limit exceeded");
 }
 
 }  // namespace
@@ -172,43 +177,35 @@ ordered_json to_json(const ScreenshotResult& shot) {
   return j;
 }
 
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
-}
-
 std::variant<std::string, ArgError> required_string(const nlohmann::json& args, std::string_view key,
                                                     std::string_view command) {
-  const nlohmann::json* j = find_key(args, key);
-  if (j == nullptr) return ArgError{missing_key(key, command)};
-  if (!j->is_string()) {
-    auto v = from_json(*j);
-    return ArgError{invalid_args(key, command, v ? invalid_type(*v, "a string") : "recursion limit exceeded")};
-  }
-  return j->get<std::string>();
+  auto j = given(args, key, command);
+  if (!j) return ArgError{j.error()};
+  if (!j->is_string()) return ArgError{wrong_kind(j.value(), key, command, "a string")};
+  return std::move(j->get_ref<std::string&>());
 }
 
 Decoded<std::optional<std::uint64_t>> optional_u64(const nlohmann::json& args, std::string_view key,
                                                    std::string_view command) {
-  const nlohmann::json* j = find_key(args, key);
-  if (j == nullptr || j->is_null()) return std::optional<std::uint64_t>{};
+  auto j = given(args, key, command);
+  if (!j || j->is_null()) return std::optional<std::uint64_t>{};
   if (j->is_number_unsigned()) return std::optional<std::uint64_t>{j->get<std::uint64_t>()};
   if (j->is_number_integer()) {
     const auto signed_value = j->get<std::int64_t>();
     if (signed_value >= 0) return std::optional<std::uint64_t>{static_cast<std::uint64_t>(signed_value)};
-    return invalid_args(key, command, "invalid value: integer `" + std::to_string(signed_value) +
-                                          "`, expected u64");
+    return rt::invalid_args(key, command,
+                            "invalid value: integer `" + std::to_string(signed_value) + "`, expected u64");
   }
-  auto v = from_json(*j);
-  return invalid_args(key, command, v ? invalid_type(*v, "u64") : "recursion limit exceeded");
+  return wrong_kind(j.value(), key, command, "u64");
 }
 
 Decoded<UploadArgs> required_upload_args(const nlohmann::json& args, std::string_view key, std::string_view command) {
-  const nlohmann::json* j = find_key(args, key);
-  if (j == nullptr) return missing_key(key, command);
-  auto v = from_json(*j);
-  if (!v) return invalid_args(key, command, "recursion limit exceeded");
+  auto j = given(args, key, command);
+  if (!j) return j.error();
+  auto v = from_json(j.value());
+  if (!v) return rt::invalid_args(key, command, "recursion limit exceeded");
   auto r = decode_upload_args(*v);
-  if (auto* err = std::get_if<std::string>(&r)) return invalid_args(key, command, *err);
+  if (auto* err = std::get_if<std::string>(&r)) return rt::invalid_args(key, command, *err);
   return r;
 }
 

@@ -72,10 +72,9 @@ ordered_json to_json(const UploadItem& item);
 ordered_json to_json(const PingResult& ping);
 ordered_json to_json(const ScreenshotResult& shot);
 
-// Top-level command arguments, read from the invocation's argument object by exact key.
-// Each returns the runtime's argument text on failure:
+// Top-level command arguments, read from the invocation's argument object by exact key with the runtime's argument
+// reader (runtime/args.hpp). Each returns the reader's text on failure:
 // "invalid args `<key>` for command `<cmd>`: <reason>".
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
 struct ArgError {
   std::string text;
 };

@@ -4,6 +4,7 @@
 #include "commands/mime.hpp"
 #include "commands/open_pattern.hpp"
 #include "commands/records.hpp"
+#include "runtime/args.hpp"
 #include "runtime/http.hpp"
 
 using namespace varnu::commands;
@@ -120,6 +121,50 @@ TEST(CommandArguments, MaxBytes) {
   }
   auto absent = optional_u64(json::object(), "maxBytes", "read_dropped_file");
   EXPECT_EQ(std::get<std::optional<std::uint64_t>>(absent), std::nullopt);
+}
+
+TEST(CommandArguments, TextsComeFromTheRuntimesReader) {
+  // The commands and the plugins share one writer of these texts: a missing key reads exactly as the runtime's
+  // missing_key, and arguments that are no object at all have no keys.
+  json deep = json::array();
+  for (int i = 0; i < 200; ++i) deep = json::array({deep});
+  struct Case {
+    json args;
+    std::string error;
+  };
+  const std::string no_url = rt::missing_key("url", "ping_backend");
+  const Case ping_cases[] = {
+      {json(nullptr), no_url},
+      {json::array({"http://127.0.0.1:1"}), no_url},
+      {json("url"), no_url},
+      {{{"url", deep}}, rt::invalid_args("url", "ping_backend", "recursion limit exceeded")},
+  };
+  for (const auto& c : ping_cases) {
+    auto out = ping_backend(c.args);
+    ASSERT_TRUE(std::holds_alternative<std::string>(out)) << c.args.dump();
+    EXPECT_EQ(std::get<std::string>(out), c.error) << c.args.dump();
+  }
+  EXPECT_EQ(no_url, "invalid args `url` for command `ping_backend`: command ping_backend missing required key url");
+
+  const Case upload_cases[] = {
+      {json::array(), rt::missing_key("args", "upload_drop")},
+      {{{"args", deep}}, rt::invalid_args("args", "upload_drop", "recursion limit exceeded")},
+      {{{"args", nullptr}}, rt::invalid_args("args", "upload_drop", "invalid type: null, expected struct UploadArgs")},
+  };
+  for (const auto& c : upload_cases) {
+    auto out = upload_drop(c.args);
+    ASSERT_TRUE(std::holds_alternative<std::string>(out)) << c.args.dump();
+    EXPECT_EQ(std::get<std::string>(out), c.error) << c.args.dump();
+  }
+
+  auto too_deep = optional_u64(json{{"maxBytes", deep}}, "maxBytes", "read_dropped_file");
+  ASSERT_TRUE(std::holds_alternative<std::string>(too_deep));
+  EXPECT_EQ(std::get<std::string>(too_deep),
+            "invalid args `maxBytes` for command `read_dropped_file`: recursion limit exceeded");
+  // Arguments that are no object give no maxBytes, not an error.
+  auto not_object = optional_u64(json::array({1}), "maxBytes", "read_dropped_file");
+  ASSERT_TRUE(std::holds_alternative<std::optional<std::uint64_t>>(not_object));
+  EXPECT_EQ(std::get<std::optional<std::uint64_t>>(not_object), std::nullopt);
 }
 
 TEST(UploadRespDecoding, Table) {
