@@ -10,6 +10,7 @@ import { WebDriverSession } from './lib/webdriver.mjs';
 import { pageBridge } from './lib/page.mjs';
 import { findWindow, waitFor, sleep } from './lib/app.mjs';
 import { skipUnlessBuilt, windowTitle } from './lib/shell.mjs';
+import { handOverSentinel } from './lib/opener.mjs';
 import { repoRoot, runOk } from './lib/util.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
@@ -141,7 +142,7 @@ test('every granted key of these plugins reaches a command body', { skip }, asyn
   // Called without arguments: each answers a value or its own error, never the runtime's not-found or ACL text.
   const mine = new Set(['window', 'event', 'app', 'path', 'os', 'webview', 'shell', 'fs', 'http']);
   const keys = fs
-    .readFileSync(path.join(repoRoot, 'tests/unit/acl/fixtures/allowed_keys.txt'), 'utf8')
+    .readFileSync(path.join(repoRoot, 'tests/unit/core/fixtures/acl/allowed_keys.txt'), 'utf8')
     .split('\n')
     .filter((k) => k && mine.has(k.slice('plugin:'.length, k.indexOf('|'))));
   assert.ok(keys.length > 70, `${keys.length} keys`);
@@ -238,8 +239,8 @@ test('shell open hands addresses of the open pattern to the desktop and refuses 
     },
     { timeoutMs: 10000, what: 'the recorder to see both addresses' },
   );
-  await sleep(300);
-  assert.deepEqual(fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean).sort(), [...accepted].sort());
+  // A refused address handed over anyway has been written down once a later accepted one has.
+  assert.deepEqual((await handOverSentinel(wd, openLog)).sort(), [...accepted].sort());
   assert.equal(lines.length, accepted.length);
 });
 
@@ -335,6 +336,8 @@ test(
       const url = `http://127.0.0.1:${server.address().port}/`;
       const before = await wd.url();
       await wd.execute('window.location.assign(arguments[0]);', [url]);
+      // No sentinel: a refused navigation leaves no trace, a second one would cancel this one, and a request of the
+      // page's own can overtake a navigation's load.
       await sleep(1000);
       assert.equal(await wd.url(), before);
       assert.equal(await wd.execute('return typeof window.__RT_INTERNALS__;'), 'object');
@@ -353,7 +356,7 @@ test(
           { ok: false, error: 'Command plugin:event|listen not allowed by ACL' },
         ],
       });
-      await sleep(200);
+      // The refusals were answered after their handler ran: a title set anyway would be set by now.
       assert.notEqual(await wd.title(), 'pwned');
     } finally {
       server.close();

@@ -8,7 +8,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { startSession, markedProcesses } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
-import { pageBridge } from './lib/page.mjs';
+import { pageBridge, reloadPage } from './lib/page.mjs';
 import { waitFor, sleep } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 
@@ -125,20 +125,7 @@ before(async () => {
     { timeoutMs: 20000, what: 'the bridge object in the page' },
   );
   // The page's own periodic pings go to this service, so it knows when the bridge was last used.
-  await wd.execute(`localStorage.setItem('varnu.backendUrl', arguments[0]); location.reload(); return null;`, [
-    serviceUrl,
-  ]);
-  await sleep(500);
-  await waitFor(
-    async () => {
-      try {
-        return (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object';
-      } catch {
-        return false;
-      }
-    },
-    { timeoutMs: 20000, what: 'the bridge object in the reloaded page' },
-  );
+  await reloadPage(wd, `localStorage.setItem('varnu.backendUrl', arguments[0]); location.reload();`, [serviceUrl]);
 });
 after(async () => {
   await wd?.quit();

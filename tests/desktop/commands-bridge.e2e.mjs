@@ -11,6 +11,7 @@ import { WebDriverSession } from './lib/webdriver.mjs';
 import { pageBridge } from './lib/page.mjs';
 import { waitFor, sleep } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
+import { handOverSentinel } from './lib/opener.mjs';
 import { repoRoot } from './lib/util.mjs';
 import { startDevService } from '../../dev-service/src/server.mjs';
 
@@ -247,12 +248,8 @@ test('open_url hands accepted addresses to the desktop opener and refuses the re
     assert.equal(r.type, 'string');
     assert.match(r.error, /^refused to open the address/);
   }
-  await sleep(300);
-  assert.equal(
-    fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean).length,
-    3,
-    'a refused address reached the opener',
-  );
+  // A refused address handed over anyway has been written down once a later accepted one has.
+  assert.equal((await handOverSentinel(wd, openLog)).length, 3, 'a refused address reached the opener');
 });
 
 test('capture_screenshot is refused with its fixed text; read_dropped_file reads text', { skip }, async () => {

@@ -9,7 +9,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
-import { pageBridge } from './lib/page.mjs';
+import { pageBridge, reloadPage } from './lib/page.mjs';
 import { waitFor, sleep } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { repoRoot, runOk } from './lib/util.mjs';
@@ -140,9 +140,7 @@ test(
       'gone',
       Array.from({ length: 10 }, () => ['upload_drop', uploadArgs(silentUrl)]),
     );
-    await wd.execute('location.reload(); return null;');
-    await sleep(500);
-    await waitForBridge();
+    await reloadPage(wd);
 
     const calls = [
       ...Array.from({ length: 40 }, () => ['ping_backend', { url: silentUrl }]),
@@ -216,7 +214,8 @@ test(
     }
     // Each ended on its own limit, not all at the end of a queue: pings within their 10 s limit and a margin.
     for (const slot of outcome.slice(0, 40)) assert.ok(slot.ms < 20000, `a ping took ${slot.ms} ms: ${slot.text}`);
-    // A few more calls after the late replies: the window is alive and answers.
+    // A few more calls after the late replies: the window is alive and answers. No sentinel: the gone page's replies
+    // go to nobody, so nothing reports that they have been released.
     await sleep(3000);
     assert.deepEqual((await invoke('plugin:os|os_type', {})).value, 'linux');
     assert.ok(calls_made > 20);

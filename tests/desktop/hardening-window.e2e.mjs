@@ -13,6 +13,7 @@ import { WebDriverSession } from './lib/webdriver.mjs';
 import { pageBridge } from './lib/page.mjs';
 import { waitFor, sleep } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
+import { handOverSentinel } from './lib/opener.mjs';
 import { repoRoot, runOk } from './lib/util.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
@@ -134,8 +135,9 @@ test(
         timeoutMs: 10000,
         what: `the desktop handler to get the ${kind} address`,
       });
-      await sleep(300);
-      assert.equal(opened().filter((a) => a === expected).length, 1, `${kind}: handed over once`);
+      // A second hand-over of it has been written down once a later one has.
+      const handed = await handOverSentinel(wd, openLog);
+      assert.equal(handed.filter((a) => a === expected).length, 1, `${kind}: handed over once`);
       await assertAppStillShown('nav', kind);
     }
     // New windows are requests too: a target=_blank link and window.open(url), both from a real click.
@@ -159,14 +161,16 @@ test(
         timeoutMs: 10000,
         what: `the desktop handler to get ${address}`,
       });
-      await sleep(300);
-      assert.equal(opened().filter((a) => a === address).length, 1, `${selector}: handed over once`);
+      // A second hand-over of it has been written down once a later one has.
+      const handed = await handOverSentinel(wd, openLog);
+      assert.equal(handed.filter((a) => a === address).length, 1, `${selector}: handed over once`);
       await assertAppStillShown('nav', selector);
     }
     await wd.execute('window.__hardeningBar.remove(); return null;');
     // An address outside the open pattern goes nowhere at all.
     const before = opened().length;
     await wd.execute('location.href = "ftp://127.0.0.1/x"; return null;');
+    // No sentinel: a later navigation would cancel this one, and a bridge call can overtake it.
     await sleep(500);
     await assertAppStillShown('nav', 'ftp');
     assert.equal(opened().length, before);
@@ -186,6 +190,7 @@ test(
       timeoutMs: 10000,
       what: 'the attack address handed over',
     });
+    // No sentinel: a load that went ahead anyway would end in its own time, ordered after nothing the test can see.
     await sleep(500);
     await assertAppStillShown('chain', 'after the outside page');
     // Nothing the web view fetches is saved: not a blob, nor a data address, nor an attachment of the app's own.
@@ -199,6 +204,7 @@ test(
     const payload = path.join(downloads, 'payload.html');
     fs.writeFileSync(payload, `<script>fetch('${out}/exfil?from=asset-document')</script>`);
     await wd.execute('location.href = arguments[0]; return null;', [assetUrl(payload)]);
+    // No sentinel, as above: a refused or failed load leaves nothing to wait for.
     await sleep(500);
     await assertAppStillShown('chain', 'after the asset address');
     const frame = await inPage(
@@ -215,6 +221,7 @@ test(
     );
     assert.equal(frame.ok, true, frame.error);
     assert.equal(frame.value, 'about:blank', 'the frame never loaded the asset document');
+    // No sentinel: a download would be written by the engine in its own time.
     await sleep(1500);
     assert.deepEqual(fs.readdirSync(downloads).sort(), ['payload.html', 'photo.png'], 'no download landed');
     assert.deepEqual(hits, [], 'nothing reached the outside site');
@@ -271,7 +278,16 @@ test('a FIFO swapped in for an asset leaves the window responsive', { skip }, as
     { stdio: 'ignore' },
   );
   try {
-    await sleep(300);
+    await waitFor(
+      () => {
+        try {
+          return fs.statSync(target).isFIFO();
+        } catch {
+          return false; // between the swapper's moves
+        }
+      },
+      { intervalMs: 5, what: 'the swapper to put a FIFO in place' },
+    );
     const result = await inPage(
       `
       const statuses = {};

@@ -17,7 +17,6 @@ import {
   windowUnderPointer,
   xdotool,
   waitFor,
-  sleep,
   toolPath,
 } from './lib/app.mjs';
 import { listIndicators, getMenuLayout, clickMenuItem, getProperty } from './lib/dbus.mjs';

@@ -3,12 +3,13 @@
 // state and the service's request log, and sentinels that prove something did not come.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
 import path from 'node:path';
 import { startDevService } from '../../../dev-service/src/server.mjs';
 import { startSession } from './session.mjs';
 import { repoRoot, sleep, waitFor } from './util.mjs';
 import { WebDriverSession } from './webdriver.mjs';
+
+export { handOverSentinel, recordedAddresses } from './opener.mjs';
 
 export const DEFAULT_HOST = '127.0.0.1';
 export const DEFAULT_PORT = 8080;
@@ -111,34 +112,12 @@ export function pageUntil(pageState) {
   };
 }
 
-// The addresses the recorder was handed, in the order it wrote them.
-export const recordedAddresses = (openLog) =>
-  fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean) : [];
-
 let sentinels = 0;
-const nextSentinel = (kind) => `${kind}-${process.pid}-${++sentinels}`;
-
-// Hands one more address to the desktop through the bridge and waits for the recorder to write it down. A hand-over
-// the window made before it has been written by then; resolves with the recorded addresses without the sentinel.
-export async function handOverSentinel(wd, openLog) {
-  const address = `https://127.0.0.1/sentinel?n=${nextSentinel('open')}`;
-  const r = await wd.executeAsync(
-    `const done = arguments[arguments.length - 1];
-    window.__RT_INTERNALS__.invoke('open_url', { url: arguments[0] }).then(() => done(true), (e) => done(String(e)));`,
-    [address],
-  );
-  assert.equal(r, true, 'the sentinel address was handed over');
-  await waitFor(() => recordedAddresses(openLog).includes(address), {
-    timeoutMs: 10000,
-    what: 'the recorder to write down the sentinel address',
-  });
-  return recordedAddresses(openLog).filter((a) => a !== address);
-}
 
 // Sends one request from the page to the service at `base` and waits until the service has answered it; a request
 // the page started before has reached the service by then. Resolves with the sentinel's log entry.
 export async function serviceSentinel(wd, base) {
-  const id = nextSentinel('request');
+  const id = `request-${process.pid}-${++sentinels}`;
   await wd.execute(
     `fetch(arguments[0] + '/sentinel?id=' + arguments[1], { mode: 'no-cors' }).catch(() => undefined); return null;`,
     [base, id],

@@ -1,0 +1,27 @@
+// The recorder that stands in for the desktop's handler of web addresses (tools/open-recorder): what it was handed.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { waitFor } from './util.mjs';
+
+// The addresses the recorder was handed, in the order it wrote them.
+export const recordedAddresses = (openLog) =>
+  fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean) : [];
+
+let sentinels = 0;
+
+// Hands one more address to the desktop through the bridge and waits for the recorder to write it down. A hand-over
+// the window made before it has been written by then; resolves with the recorded addresses without the sentinel.
+export async function handOverSentinel(wd, openLog) {
+  const address = `https://127.0.0.1/sentinel?n=open-${process.pid}-${++sentinels}`;
+  const r = await wd.executeAsync(
+    `const done = arguments[arguments.length - 1];
+    window.__RT_INTERNALS__.invoke('open_url', { url: arguments[0] }).then(() => done(true), (e) => done(String(e)));`,
+    [address],
+  );
+  assert.equal(r, true, 'the sentinel address was handed over');
+  await waitFor(() => recordedAddresses(openLog).includes(address), {
+    timeoutMs: 10000,
+    what: 'the recorder to write down the sentinel address',
+  });
+  return recordedAddresses(openLog).filter((a) => a !== address);
+}
