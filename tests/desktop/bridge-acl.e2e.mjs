@@ -10,8 +10,8 @@ import { WebDriverSession } from './lib/webdriver.mjs';
 import { pageBridge } from './lib/page.mjs';
 import { findWindow, waitFor, sleep } from './lib/app.mjs';
 import { skipUnlessBuilt, windowTitle } from './lib/shell.mjs';
-import { handOverSentinel } from './lib/opener.mjs';
-import { repoRoot, runOk } from './lib/util.mjs';
+import { handOverSentinel, installRecorder } from './lib/opener.mjs';
+import { repoRoot } from './lib/util.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
 let session;
@@ -34,13 +34,7 @@ before(async () => {
     'XDG_DOWNLOAD_DIR="$HOME/Downloads"\nXDG_PICTURES_DIR="$HOME/"\nXDG_DESKTOP_DIR="$HOME"\n',
   );
   // The desktop's default handler of http(s)/mailto/tel records what it is given instead of opening it.
-  openLog = path.join(session.root, 'opened.log');
-  session.env.VARNU_OPEN_LOG = openLog;
-  await runOk(
-    path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'),
-    [session.env.XDG_DATA_HOME, session.env.XDG_CONFIG_HOME],
-    { env: session.env },
-  );
+  openLog = await installRecorder(session);
   wd = await WebDriverSession.start(session);
   await waitFor(async () => (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object', {
     timeoutMs: 20000,

@@ -2,7 +2,6 @@
 // errors, probes, uploads to a loopback service, the desktop opener (a recorder) and the screenshot refusal.
 import test, { before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -11,8 +10,7 @@ import { WebDriverSession } from './lib/webdriver.mjs';
 import { pageBridge } from './lib/page.mjs';
 import { waitFor, sleep } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
-import { handOverSentinel } from './lib/opener.mjs';
-import { repoRoot } from './lib/util.mjs';
+import { handOverSentinel, installRecorder } from './lib/opener.mjs';
 import { startDevService } from '../../dev-service/src/server.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
@@ -60,12 +58,7 @@ before(async () => {
   base = `http://127.0.0.1:${service.address().port}`;
   session = await startSession();
   // The desktop's default handler of the four schemes is the recorder, for the program started below.
-  execFileSync(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [
-    path.join(session.env.XDG_DATA_HOME),
-    path.join(session.env.XDG_CONFIG_HOME),
-  ]);
-  openLog = path.join(session.root, 'opened.log');
-  session.env.VARNU_OPEN_LOG = openLog;
+  openLog = await installRecorder(session);
   files = fs.mkdtempSync(path.join(session.root, 'files-'));
   wd = await WebDriverSession.start(session);
   await waitFor(async () => (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object', {

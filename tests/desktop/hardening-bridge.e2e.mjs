@@ -12,7 +12,7 @@ import { WebDriverSession } from './lib/webdriver.mjs';
 import { pageBridge, reloadPage } from './lib/page.mjs';
 import { waitFor, sleep } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
-import { repoRoot, runOk } from './lib/util.mjs';
+import { installRecorder } from './lib/opener.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
 let session;
@@ -80,13 +80,7 @@ async function waitForBridge() {
 before(async () => {
   if (skip) return;
   session = await startSession();
-  openLog = path.join(session.root, 'opened.log');
-  session.env.VARNU_OPEN_LOG = openLog;
-  await runOk(
-    path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'),
-    [session.env.XDG_DATA_HOME, session.env.XDG_CONFIG_HOME],
-    { env: session.env },
-  );
+  openLog = await installRecorder(session);
   localFile = path.join(session.dirs.home, 'local.txt');
   fs.writeFileSync(localFile, 'local text');
   uploadFile = path.join(session.dirs.home, 'upload.txt');

@@ -13,8 +13,8 @@ import { WebDriverSession } from './lib/webdriver.mjs';
 import { pageBridge } from './lib/page.mjs';
 import { waitFor, sleep } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
-import { handOverSentinel } from './lib/opener.mjs';
-import { repoRoot, runOk } from './lib/util.mjs';
+import { handOverSentinel, installRecorder } from './lib/opener.mjs';
+import { runOk } from './lib/util.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
 const ORIGIN = 'varnu://localhost';
@@ -45,13 +45,7 @@ before(async () => {
   fs.mkdirSync(downloads);
   fs.mkdirSync(session.env.XDG_CONFIG_HOME, { recursive: true });
   fs.writeFileSync(path.join(session.env.XDG_CONFIG_HOME, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
-  openLog = path.join(session.root, 'opened.log');
-  session.env.VARNU_OPEN_LOG = openLog;
-  await runOk(
-    path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'),
-    [session.env.XDG_DATA_HOME, session.env.XDG_CONFIG_HOME],
-    { env: session.env },
-  );
+  openLog = await installRecorder(session);
 
   outside = http.createServer((req, res) => {
     hits.push(req.url);

@@ -1,7 +1,21 @@
 // The recorder that stands in for the desktop's handler of web addresses (tools/open-recorder): what it was handed.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { waitFor } from './util.mjs';
+import path from 'node:path';
+import { repoRoot, runOk, waitFor } from './util.mjs';
+
+// Makes the recorder the session's default handler of http, https, mailto and tel, writing to <session>/opened.log
+// (VARNU_OPEN_LOG in the session's environment); resolves with that file's path.
+export async function installRecorder(session) {
+  const openLog = path.join(session.root, 'opened.log');
+  session.env.VARNU_OPEN_LOG = openLog;
+  await runOk(
+    path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'),
+    [session.env.XDG_DATA_HOME, session.env.XDG_CONFIG_HOME],
+    { env: session.env },
+  );
+  return openLog;
+}
 
 // The addresses the recorder was handed, in the order it wrote them.
 export const recordedAddresses = (openLog) =>

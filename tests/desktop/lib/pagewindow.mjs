@@ -2,11 +2,10 @@
 // session) against dev-service at the page's default address: the set-up the window tests share, reading the page's
 // state and the service's request log, and sentinels that prove something did not come.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import path from 'node:path';
 import { startDevService } from '../../../dev-service/src/server.mjs';
+import { installRecorder } from './opener.mjs';
 import { startSession } from './session.mjs';
-import { repoRoot, sleep, waitFor } from './util.mjs';
+import { sleep, waitFor } from './util.mjs';
 import { WebDriverSession } from './webdriver.mjs';
 
 export { handOverSentinel, recordedAddresses } from './opener.mjs';
@@ -72,12 +71,8 @@ export async function startPageWindow({ env = {} } = {}) {
   try {
     const startSeq = await lastSeq(DEFAULT_URL);
     session = await startSession();
-    execFileSync(path.join(repoRoot, 'tests/desktop/tools/open-recorder/install'), [
-      session.env.XDG_DATA_HOME,
-      session.env.XDG_CONFIG_HOME,
-    ]);
-    const openLog = path.join(session.root, 'opened.log');
-    Object.assign(session.env, { VARNU_OPEN_LOG: openLog }, env);
+    const openLog = await installRecorder(session);
+    Object.assign(session.env, env);
     const wd = await WebDriverSession.start(session);
     return { service, session, wd, openLog, startSeq };
   } catch (err) {
