@@ -18,6 +18,7 @@
 #include "asset_protocol_caller.hpp"
 #include "asset_protocol_range.hpp"
 #include "asset_protocol_scope.hpp"
+#include "scheme_response.hpp"
 #include "hooks.hpp"
 #include "runtime/assets.hpp"
 #include "runtime/ipc.hpp"
@@ -76,37 +77,30 @@ Answer text_answer(int status, const char* reason, std::string text, std::string
 }
 
 void finish(WebKitURISchemeRequest* request, Answer& answer, const std::string& origin) {
-  g_autoptr(GInputStream) stream = nullptr;
-  gint64 length = 0;
+  HeaderList headers = {
+      {"Access-Control-Allow-Origin", origin},
+      {"Content-Security-Policy", kSandbox},
+      {"X-Content-Type-Options", "nosniff"},
+  };
+  if (answer.ranged) {
+    headers.emplace_back("Access-Control-Expose-Headers", "Content-Range, Accept-Ranges, Content-Security-Policy");
+    headers.emplace_back("Accept-Ranges", "bytes");
+  } else if (!answer.content_range.empty()) {
+    headers.emplace_back("Access-Control-Expose-Headers", "Content-Range, Content-Security-Policy");
+  } else {
+    headers.emplace_back("Access-Control-Expose-Headers", "Content-Security-Policy");
+  }
+  if (!answer.content_range.empty()) headers.emplace_back("Content-Range", answer.content_range);
   if (answer.fd >= 0) {
     // WebKit reads the stream asynchronously; for a regular file GIO does those reads on its own threads.
-    stream = g_unix_input_stream_new(std::exchange(answer.fd, -1), TRUE);
-    length = static_cast<gint64>(answer.length);
-  } else {
-    g_autoptr(GBytes) data = answer.file_body ? g_bytes_new(answer.bytes.data(), answer.bytes.size())
-                                              : g_bytes_new(answer.text.data(), answer.text.size());
-    length = static_cast<gint64>(g_bytes_get_size(data));
-    stream = g_memory_input_stream_new_from_bytes(data);
+    g_autoptr(GInputStream) stream = g_unix_input_stream_new(std::exchange(answer.fd, -1), TRUE);
+    finish_scheme_request(request, answer.status, answer.reason, answer.content_type, stream,
+                          static_cast<gint64>(answer.length), headers);
+    return;
   }
-  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, length);
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), answer.reason.c_str());
-  webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", origin.c_str());
-  soup_message_headers_append(headers, "Content-Security-Policy", kSandbox);
-  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  if (answer.ranged) {
-    soup_message_headers_append(headers, "Access-Control-Expose-Headers",
-                                "Content-Range, Accept-Ranges, Content-Security-Policy");
-    soup_message_headers_append(headers, "Accept-Ranges", "bytes");
-  } else if (!answer.content_range.empty()) {
-    soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Content-Range, Content-Security-Policy");
-  } else {
-    soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Content-Security-Policy");
-  }
-  if (!answer.content_range.empty()) soup_message_headers_append(headers, "Content-Range", answer.content_range.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
-  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_autoptr(GBytes) data = answer.file_body ? g_bytes_new(answer.bytes.data(), answer.bytes.size())
+                                            : g_bytes_new(answer.text.data(), answer.text.size());
+  finish_scheme_request(request, answer.status, answer.reason, answer.content_type, data, headers);
 }
 
 // Blocking work: the scope check, the open and the range read. Never on the main thread.

@@ -8,9 +8,11 @@
 #include <set>
 #include <utility>
 
-#include "asset_protocol_caller.hpp"
 #include "app_state.hpp"
+#include "asset_protocol_caller.hpp"
+#include "bridge_routing.hpp"
 #include "hooks.hpp"
+#include "scheme_response.hpp"
 #include "runtime/ipc.hpp"
 #include "runtime/open_pattern.hpp"
 
@@ -49,22 +51,14 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
     answer.body.assign(text.begin(), text.end());
   }
   auto body = std::make_unique<std::vector<std::uint8_t>>(std::move(answer.body));
-  gsize size = body->size();
   g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
-      body->data(), size, [](gpointer p) { std::unique_ptr<std::vector<std::uint8_t>> owned(static_cast<std::vector<std::uint8_t>*>(p)); },
+      body->data(), body->size(),
+      [](gpointer p) { std::unique_ptr<std::vector<std::uint8_t>> owned(static_cast<std::vector<std::uint8_t>*>(p)); },
       body.get());
   body.release();
-  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-  webkit_uri_scheme_response_set_status(response, answer.status, answer.status == 200 ? "OK" : "Internal Server Error");
-  webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  // The page's fetch() sees only these headers, not the response's content type.
-  soup_message_headers_replace(headers, "Content-Type", answer.content_type.c_str());
-  for (const auto& [name, value] : core->config.security.headers)
-    soup_message_headers_append(headers, name.c_str(), value.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
-  webkit_uri_scheme_request_finish_with_response(request, response);
+  const HeaderList headers(core->config.security.headers.begin(), core->config.security.headers.end());
+  finish_scheme_request(request, answer.status, answer.status == 200 ? "OK" : "Internal Server Error",
+                        answer.content_type, bytes, headers);
 }
 
 // ---- replies to the page ---------------------------------------------------------------------------------------
@@ -236,52 +230,30 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   note_message_context(value);
 
   const char* uri = webkit_web_view_get_uri(entry->view);
-  std::string origin = core->config.origin();
-  IpcCaller caller{uri ? uri : "", entry->label, entry->secret, origin, &core->config.security.command_windows};
-  IpcFields fields = message_fields(value);
-  auto checked = check_ipc_caller(fields, caller);
-  if (!checked) {
-    reply_now(reply, reply_envelope_error(checked.error()));
-    return TRUE;
-  }
-  const std::string& cmd = *fields.cmd;
-  g_autoptr(JSCValue) args_value = jsc_value_object_get_property(value, "args");
-  g_autofree char* args_text = args_value && jsc_value_is_string(args_value) ? jsc_value_to_string(args_value) : nullptr;
-  auto args = decode_ipc_args(cmd, args_text ? args_text : "");
-  if (!args) {
-    reply_now(reply, reply_envelope_error(args.error()));
-    return TRUE;
-  }
-
+  const std::string page_uri = uri ? uri : "";
+  const std::string origin = core->config.origin();
   AppHandle app(core);
-  Invocation invocation;
-  invocation.command = cmd;
-  invocation.args = std::move(args).value();
-  invocation.window_label = entry->label;
-  invocation.webview_label = entry->label;
-  invocation.origin = origin_of(uri ? uri : "");
-  invocation.responder = Responder(std::make_shared<ReplySink>(app, reply, entry->label));
+  BridgeMessage message;
+  message.fields = message_fields(value);
+  message.caller = IpcCaller{page_uri, entry->label, entry->secret, origin, &core->config.security.command_windows};
+  message.window_label = entry->label;
+  message.webview_label = entry->label;
+  message.read_args = [value] {
+    g_autoptr(JSCValue) args = jsc_value_object_get_property(value, "args");
+    g_autofree char* text = args && jsc_value_is_string(args) ? jsc_value_to_string(args) : nullptr;
+    return std::string(text ? text : "");
+  };
+  message.open_reply = [&] { return Responder(std::make_shared<ReplySink>(app, reply, entry->label)); };
+  message.refuse = [reply](const std::string& envelope) { reply_now(reply, envelope); };
 
-  std::string not_found = "Command " + cmd + " not found";
-  try {
-    if (cmd.rfind("plugin:", 0) == 0) {
-      auto key = parse_plugin_key(cmd);
-      Plugin* plugin = key ? core->find_plugin(key->plugin) : nullptr;
-      AclVerdict verdict = core->acl_resolver(core->config.acl, cmd, plugin != nullptr, entry->label, entry->label,
-                                              checked.value());
-      if (!verdict.allowed) {
-        invocation.responder.reject(verdict.error);
-      } else if (!plugin->handle(app, key->command, invocation, verdict.global_scope)) {
-        invocation.responder.reject(not_found);
-      }
-    } else if (!core->handler || !core->handler(app, invocation)) {
-      invocation.responder.reject(not_found);
-    }
-  } catch (const std::exception& e) {
-    invocation.responder.reject(std::string("command failed: ") + e.what());
-  } catch (...) {
-    invocation.responder.reject("command failed");
-  }
+  BridgeTargets targets;
+  targets.has_plugin = [&](std::string_view name) { return core->find_plugin(name) != nullptr; };
+  targets.resolve = [&](std::string_view key, bool registered, std::string_view window, std::string_view webview,
+                        bool local) { return core->acl_resolver(core->config.acl, key, registered, window, webview, local); };
+  targets.run_plugin = [&](std::string_view name, std::string_view command, Invocation& invocation,
+                           const AclScope* scope) { return core->find_plugin(name)->handle(app, command, invocation, scope); };
+  if (core->handler) targets.run_command = [&](Invocation& invocation) { return core->handler(app, invocation); };
+  route_bridge_message(std::move(message), targets);
   return TRUE;
 }
 
