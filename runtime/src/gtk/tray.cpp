@@ -1,12 +1,10 @@
-// The shell's tray icons: one indicator per icon (see indicator.hpp), its menu built from the shell's Menu.
+// The shell's tray icons: one indicator per icon (see indicator.hpp), its menu built from the shell's Menu by the
+// builder page menus use.
 #include <gtk/gtk.h>
-#include <unistd.h>
-
-#include <atomic>
 
 #include "gtk_helpers.hpp"
 #include "indicator.hpp"
-#include "runtime/global_shortcut.hpp"
+#include "menu_gtk.hpp"
 #include "runtime/tray.hpp"
 
 namespace rt {
@@ -14,6 +12,7 @@ namespace rt {
 struct TrayIcon::Impl {
   std::string id;
   std::unique_ptr<detail::Indicator> indicator;
+  std::shared_ptr<plugins::MenuNode> menu;
   MenuEventHandler on_menu;
   TrayEventHandler on_tray;
 };
@@ -26,54 +25,18 @@ std::vector<std::shared_ptr<TrayIcon::Impl>>& live_icons() {
   return icons.value;
 }
 
-void on_item_activate(GtkMenuItem* item, gpointer data) {
-  auto* impl = static_cast<TrayIcon::Impl*>(data);
-  const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "rt-item-id"));
-  if (impl->on_menu && id != nullptr) impl->on_menu(id);
-}
-
+// The shell's menu in the one menu model, built by the one builder; an activation goes to the icon's handler.
 GtkWidget* build_gtk_menu(const Menu& menu, TrayIcon::Impl* impl) {
   GtkWidget* gmenu = gtk_menu_new();
   g_object_ref_sink(gmenu);
-  for (const auto& item : menu.items()) {
-    GtkWidget* mi = gtk_menu_item_new_with_label(item.text.c_str());
-    g_object_set_data_full(G_OBJECT(mi), "rt-item-id", g_strdup(item.id.c_str()), g_free);
-    gtk_widget_set_sensitive(mi, item.enabled ? TRUE : FALSE);
-    if (item.accelerator) {
-      auto parsed = Shortcut::parse(*item.accelerator);
-      GtkWidget* label = gtk_bin_get_child(GTK_BIN(mi));
-      if (parsed && GTK_IS_ACCEL_LABEL(label))
-        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), gdk_keyval_from_name(parsed.value().keysym.c_str()),
-                                  gdk_modifiers(parsed.value().modifiers));
-    }
-    g_signal_connect(mi, "activate", G_CALLBACK(on_item_activate), impl);
-    gtk_menu_shell_append(GTK_MENU_SHELL(gmenu), mi);
-    gtk_widget_show(mi);
-  }
+  impl->menu = plugins::menu_tree(menu);  // the widgets hold weak references to its nodes
+  plugins::fill_menu_shell(GTK_MENU_SHELL(gmenu), *impl->menu, [impl](plugins::MenuNode& node) {
+    if (impl->on_menu) impl->on_menu(node.id);
+  });
   return gmenu;
 }
 
 }  // namespace
-
-Result<MenuItem> MenuItem::with_id(std::string id, std::string text, bool enabled,
-                                   std::optional<std::string> accelerator) {
-  if (id.empty()) return Result<MenuItem>::failure("menu item \"" + text + "\" has an empty id");
-  if (accelerator) {
-    auto parsed = Shortcut::parse(*accelerator);
-    if (!parsed) return Result<MenuItem>::failure("menu item \"" + id + "\": " + parsed.error());
-  }
-  return MenuItem{std::move(id), std::move(text), enabled, std::move(accelerator)};
-}
-
-Result<Menu> Menu::with_items(std::vector<MenuItem> items) {
-  for (std::size_t i = 0; i < items.size(); ++i)
-    for (std::size_t j = i + 1; j < items.size(); ++j)
-      if (items[i].id == items[j].id)
-        return Result<Menu>::failure("menu item id \"" + items[i].id + "\" is used twice");
-  Menu m;
-  m.items_ = std::move(items);
-  return m;
-}
 
 const std::string& TrayIcon::id() const { return impl->id; }
 const std::string& TrayIcon::indicator_id() const { return impl->indicator->indicator_id(); }
@@ -81,24 +44,6 @@ const std::string& TrayIcon::icon_path() const { return impl->indicator->icon_pa
 
 void TrayIcon::set_title(const std::optional<std::string>& title) {
   if (impl && impl->indicator) impl->indicator->set_label(title);
-}
-
-std::string make_tray_icon_id(long pid, unsigned long counter) {
-  return std::to_string(pid) + "-" + std::to_string(counter);
-}
-
-std::string next_tray_icon_id() {
-  static std::atomic<unsigned long> counter{0};
-  return make_tray_icon_id(static_cast<long>(::getpid()), counter.fetch_add(1) + 1);
-}
-
-std::string indicator_id_for(const std::string& tray_id) {
-  std::string out = "tray_icon_";
-  for (char c : tray_id) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    out += ok ? c : '_';
-  }
-  return out;
 }
 
 Result<TrayIcon> TrayIconBuilder::build() {

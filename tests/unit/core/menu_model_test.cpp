@@ -151,6 +151,33 @@ TEST(MenuModel, InsertKeepsTheTreeSound) {
   EXPECT_FALSE(sub->contains(a.get()));
 }
 
+TEST(MenuModel, TheShellMenuBecomesAMenuOfPlainItemsInOrder) {
+  auto show = rt::MenuItem::with_id("show", "Show Varnu", true, std::nullopt);
+  auto quit = rt::MenuItem::with_id("quit", "Quit", false, std::string("CmdOrCtrl+Q"));
+  ASSERT_TRUE(show && quit);
+  auto menu = rt::Menu::with_items({show.value(), quit.value()});
+  ASSERT_TRUE(menu);
+  auto tree = menu_tree(menu.value());
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->menu_kind(), MenuKind::Menu);
+  ASSERT_EQ(tree->items.size(), 2u);
+  const struct {
+    std::string id, text;
+    bool enabled;
+    std::optional<std::string> accelerator;
+  } want[] = {{"show", "Show Varnu", true, std::nullopt}, {"quit", "Quit", false, "CmdOrCtrl+Q"}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const MenuNode& node = *tree->items[i];
+    EXPECT_EQ(node.menu_kind(), MenuKind::MenuItem) << i;
+    EXPECT_EQ(node.id, want[i].id);
+    EXPECT_EQ(node.text, want[i].text);
+    EXPECT_EQ(node.enabled, want[i].enabled) << i;
+    EXPECT_EQ(node.accelerator, want[i].accelerator) << i;
+    EXPECT_TRUE(node.items.empty());
+  }
+  EXPECT_TRUE(menu_tree(rt::Menu{})->items.empty());
+}
+
 TEST(MenuModel, DescribeAddsANodeOnceAndNamesIt) {
   ResourceTable table;
   auto a = make(MenuKind::Check, R"({"id": "mute"})", table);

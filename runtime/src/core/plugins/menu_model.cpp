@@ -228,4 +228,17 @@ nlohmann::ordered_json describe_node(const std::shared_ptr<MenuNode>& node, Reso
   return nlohmann::ordered_json::array({rid, node->id, std::string(node->kind())});
 }
 
+std::shared_ptr<MenuNode> menu_tree(const rt::Menu& menu) {
+  auto root = std::make_shared<MenuNode>(MenuKind::Menu);
+  for (const auto& item : menu.items()) {
+    auto node = std::make_shared<MenuNode>(MenuKind::MenuItem);
+    node->id = item.id;
+    node->text = item.text;
+    node->enabled = item.enabled;
+    node->accelerator = item.accelerator;
+    root->items.push_back(std::move(node));
+  }
+  return root;
+}
+
 }  // namespace rt::plugins

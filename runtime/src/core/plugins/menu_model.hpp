@@ -1,4 +1,4 @@
-// Menus the page builds: a tree of nodes (menus, submenus, items, check items, icon items, predefined items) kept as
+// The one menu model: menus the page builds and the shell's tray menu alike are a tree of nodes (menus, submenus, items, check items, icon items, predefined items) kept as
 // resources, decoded from the page's options without the toolkit so the rules can be tested alone.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "image_data.hpp"
 #include "resource_table.hpp"
 #include "runtime/result.hpp"
+#include "runtime/tray.hpp"
 
 namespace rt::plugins {
 
@@ -67,6 +68,9 @@ class MenuNode final : public Resource {
  private:
   MenuKind kind_;
 };
+
+// The shell's menu (runtime/tray.hpp) as a tree of this model: a Menu node of plain items, in order.
+std::shared_ptr<MenuNode> menu_tree(const rt::Menu& menu);
 
 // A fresh id for a node the page did not name: "menu-item-<n>", unique in the process.
 std::string next_menu_id();

@@ -54,7 +54,7 @@ class MenuBarHost final : public MenuHost {
     GList* old = gtk_container_get_children(GTK_CONTAINER(bar));
     for (GList* it = old; it != nullptr; it = it->next) gtk_widget_destroy(GTK_WIDGET(it->data));
     g_list_free(old);
-    fill_menu_shell(GTK_MENU_SHELL(bar), *menu_, app_, label_);
+    fill_menu_shell(GTK_MENU_SHELL(bar), *menu_, page_menu_activation(app_, label_));
     gtk_widget_show_all(bar);
   }
 
@@ -398,7 +398,7 @@ class MenuPlugin final : public Plugin {
         gdk_window_get_device_position(gdk, gdk_seat_get_pointer(seat), &at.x, &at.y, nullptr);
     }
     GtkWidget* menu = gtk_menu_new();
-    fill_menu_shell(GTK_MENU_SHELL(menu), *node, app, label);
+    fill_menu_shell(GTK_MENU_SHELL(menu), *node, page_menu_activation(app, label));
     gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(entry->window), nullptr);
     // The menu goes when it closes; its items' activations run before "deactivate" ends it.
     g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkWidget* m, gpointer) {

@@ -70,7 +70,7 @@ class PageTray final : public Resource, public MenuHost {
     // The indicator is on the bus only while it has a menu: an icon without a page menu gets an empty one.
     GtkWidget* fresh = gtk_menu_new();
     g_object_ref_sink(fresh);
-    if (menu_) fill_menu_shell(GTK_MENU_SHELL(fresh), *menu_, app_, window_label_);
+    if (menu_) fill_menu_shell(GTK_MENU_SHELL(fresh), *menu_, page_menu_activation(app_, window_label_));
     gtk_widget_show_all(fresh);
     indicator_->set_menu(fresh);
   }

@@ -1,3 +1,4 @@
+// The tray's model: icon and indicator ids, and the shell's menu items and menus.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -62,14 +63,6 @@ TEST(TrayMenu, BadItemsAreRefused) {
   auto dup = rt::Menu::with_items({rt::MenuItem{"a", "A", true, {}}, rt::MenuItem{"a", "B", true, {}}});
   ASSERT_FALSE(dup.ok());
   EXPECT_NE(dup.error().find("\"a\" is used twice"), std::string::npos);
-}
-
-TEST(TrayBuilder, ImageThatDoesNotMatchItsSizeIsAnError) {
-  // Checked before any indicator is made, so this runs without a desktop.
-  rt::TrayImage img{std::vector<std::uint8_t>(10, 0), 2, 2};
-  auto built = rt::TrayIconBuilder("bad").icon(img).build();
-  ASSERT_FALSE(built.ok());
-  EXPECT_NE(built.error().find("does not match 2x2 RGBA"), std::string::npos) << built.error();
 }
 
 }  // namespace

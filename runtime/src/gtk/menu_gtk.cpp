@@ -11,16 +11,15 @@ namespace rt::plugins {
 namespace {
 
 struct ItemData {
-  AppHandle app;
+  std::shared_ptr<const MenuActivation> on_activate;
   std::weak_ptr<MenuNode> node;
-  std::string window_label;
 };
 
 void free_item_data(gpointer data, GClosure*) { std::unique_ptr<ItemData> owned(static_cast<ItemData*>(data)); }
 
-void run_predefined(const ItemData& data, Predefined item) {
-  auto window = data.app.get_window(data.window_label);
-  detail::WindowEntry* entry = data.app.core()->find_window(data.window_label);
+void run_predefined(const AppHandle& app, const std::string& window_label, Predefined item) {
+  auto window = app.get_window(window_label);
+  detail::WindowEntry* entry = app.core()->find_window(window_label);
   auto edit = [&](const char* command) {
     if (entry != nullptr && entry->view != nullptr) webkit_web_view_execute_editing_command(entry->view, command);
   };
@@ -31,7 +30,7 @@ void run_predefined(const ItemData& data, Predefined item) {
     case Predefined::SelectAll: return edit(WEBKIT_EDITING_COMMAND_SELECT_ALL);
     case Predefined::Undo: return edit(WEBKIT_EDITING_COMMAND_UNDO);
     case Predefined::Redo: return edit(WEBKIT_EDITING_COMMAND_REDO);
-    case Predefined::Quit: return data.app.exit(0);
+    case Predefined::Quit: return app.exit(0);
     default: break;
   }
   if (!window) return;
@@ -57,8 +56,8 @@ void run_predefined(const ItemData& data, Predefined item) {
     case Predefined::CloseWindow: (void)window->close(); break;
     case Predefined::About: {
       GtkWidget* about = gtk_about_dialog_new();
-      gtk_about_dialog_set_program_name(GTK_ABOUT_DIALOG(about), data.app.config().product_name.c_str());
-      gtk_about_dialog_set_version(GTK_ABOUT_DIALOG(about), data.app.config().version_text.c_str());
+      gtk_about_dialog_set_program_name(GTK_ABOUT_DIALOG(about), app.config().product_name.c_str());
+      gtk_about_dialog_set_version(GTK_ABOUT_DIALOG(about), app.config().version_text.c_str());
       if (entry != nullptr && entry->window != nullptr) gtk_window_set_transient_for(GTK_WINDOW(about), entry->window);
       g_signal_connect(about, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
       gtk_widget_show(about);
@@ -68,16 +67,17 @@ void run_predefined(const ItemData& data, Predefined item) {
   }
 }
 
-void on_activate(GtkMenuItem* item, gpointer user) {
+void on_item_activate(GtkMenuItem* item, gpointer user) {
   const auto& data = *static_cast<ItemData*>(user);
   auto node = data.node.lock();
   if (!node) return;
   if (node->menu_kind() == MenuKind::Check) node->checked = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item));
-  if (node->menu_kind() == MenuKind::Predefined) return run_predefined(data, node->predefined);
-  data.app.emit(kMenuEvent, nlohmann::json{{"id", node->id}});
+  (*data.on_activate)(*node);
 }
 
-GtkWidget* make_item(const std::shared_ptr<MenuNode>& node, const AppHandle& app, const std::string& window_label) {
+void fill(GtkMenuShell* shell, const MenuNode& root, const std::shared_ptr<const MenuActivation>& on_activate);
+
+GtkWidget* make_item(const std::shared_ptr<MenuNode>& node, const std::shared_ptr<const MenuActivation>& on_activate) {
   GtkWidget* widget = nullptr;
   switch (node->menu_kind()) {
     case MenuKind::Predefined:
@@ -110,7 +110,7 @@ GtkWidget* make_item(const std::shared_ptr<MenuNode>& node, const AppHandle& app
     case MenuKind::Submenu: {
       widget = gtk_menu_item_new_with_label(node->text.c_str());
       GtkWidget* sub = gtk_menu_new();
-      fill_menu_shell(GTK_MENU_SHELL(sub), *node, app, window_label);
+      fill(GTK_MENU_SHELL(sub), *node, on_activate);
       gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), sub);
       break;
     }
@@ -126,8 +126,8 @@ GtkWidget* make_item(const std::shared_ptr<MenuNode>& node, const AppHandle& app
                                 gdk_modifiers(parsed.value().modifiers));
   }
   if (node->menu_kind() != MenuKind::Submenu) {
-    auto data = std::make_unique<ItemData>(ItemData{app, node, window_label});
-    g_signal_connect_data(widget, "activate", G_CALLBACK(on_activate), data.release(), free_item_data,
+    auto data = std::make_unique<ItemData>(ItemData{on_activate, node});
+    g_signal_connect_data(widget, "activate", G_CALLBACK(on_item_activate), data.release(), free_item_data,
                           static_cast<GConnectFlags>(0));
   }
   return widget;
@@ -138,15 +138,26 @@ std::vector<std::weak_ptr<MenuHost>>& hosts() {
   return list;
 }
 
-}  // namespace
-
-void fill_menu_shell(GtkMenuShell* shell, const MenuNode& root, const AppHandle& app, const std::string& window_label) {
+void fill(GtkMenuShell* shell, const MenuNode& root, const std::shared_ptr<const MenuActivation>& on_activate) {
   for (const auto& child : root.items) {
-    GtkWidget* item = make_item(child, app, window_label);
+    GtkWidget* item = make_item(child, on_activate);
     if (item == nullptr) continue;
     gtk_menu_shell_append(shell, item);
     gtk_widget_show_all(item);
   }
+}
+
+}  // namespace
+
+void fill_menu_shell(GtkMenuShell* shell, const MenuNode& root, MenuActivation on_activate) {
+  fill(shell, root, std::make_shared<const MenuActivation>(std::move(on_activate)));
+}
+
+MenuActivation page_menu_activation(const AppHandle& app, const std::string& window_label) {
+  return [app, window_label](MenuNode& node) {
+    if (node.menu_kind() == MenuKind::Predefined) return run_predefined(app, window_label, node.predefined);
+    app.emit(kMenuEvent, nlohmann::json{{"id", node.id}});
+  };
 }
 
 void add_menu_host(const std::shared_ptr<MenuHost>& host) { hosts().push_back(host); }
