@@ -177,7 +177,8 @@ std::string describe(const Value& v) {
     case Value::Type::Int: return "integer `" + std::to_string(v.integer) + "`";
     case Value::Type::UInt: return "integer `" + std::to_string(v.unsigned_integer) + "`";
     case Value::Type::Float: return "floating point `" + nlohmann::json(v.floating).dump() + "`";
-    case Value::Type::String: return "string " + nlohmann::json(v.string).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    case Value::Type::String:
+      return "string " + nlohmann::json(v.string).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     case Value::Type::Array: return "sequence";
     case Value::Type::Object: return "map";
   }

@@ -78,7 +78,8 @@ ordered_json to_json(const ScreenshotResult& shot);
 struct ArgError {
   std::string text;
 };
-std::variant<std::string, ArgError> required_string(const nlohmann::json& args, std::string_view key, std::string_view command);
+std::variant<std::string, ArgError> required_string(const nlohmann::json& args, std::string_view key,
+                                                    std::string_view command);
 Decoded<std::optional<std::uint64_t>> optional_u64(const nlohmann::json& args, std::string_view key,
                                                    std::string_view command);
 Decoded<UploadArgs> required_upload_args(const nlohmann::json& args, std::string_view key, std::string_view command);

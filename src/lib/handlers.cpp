@@ -64,11 +64,8 @@ void handle_tray_menu(const rt::AppHandle& app, const std::string& item_id) {
     case MenuAction::Hide:
       if (auto window = find_main_window(app)) (void)window->hide();
       break;
-    case MenuAction::Quit:
-      app.exit(0);
-      break;
-    case MenuAction::None:
-      break;
+    case MenuAction::Quit: app.exit(0); break;
+    case MenuAction::None: break;
   }
 }
 

@@ -98,10 +98,10 @@ rt::Status prepare_shell(rt::AppHandle& app) {
   auto shortcut = rt::Shortcut::parse(kToggleShortcut);
   if (!shortcut) return rt::Status::failure(shortcut.error());
   rt::AppHandle for_shortcut = app;
-  if (auto error = shortcuts->register_shortcut(
-          shortcut.value(), [for_shortcut](const rt::Shortcut& s, const rt::ShortcutEvent& e) {
-            handle_toggle_shortcut(for_shortcut, s, e);
-          }))
+  if (auto error = shortcuts->register_shortcut(shortcut.value(),
+                                                [for_shortcut](const rt::Shortcut& s, const rt::ShortcutEvent& e) {
+                                                  handle_toggle_shortcut(for_shortcut, s, e);
+                                                }))
     return rt::Status::failure(*error);
 
   // 4. The menu and the menu tray icon.

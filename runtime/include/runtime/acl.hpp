@@ -53,9 +53,9 @@ std::optional<PluginCommandKey> parse_plugin_key(std::string_view key);
 // plugin must apply.
 struct AclVerdict {
   bool allowed = false;
-  std::string error;                       // set when !allowed
-  const AclScope* global_scope = nullptr;  // the plugin's global scope, if any
-  const AclScope* command_scope = nullptr; // the matching grant's scope, if any
+  std::string error;                        // set when !allowed
+  const AclScope* global_scope = nullptr;   // the plugin's global scope, if any
+  const AclScope* command_scope = nullptr;  // the matching grant's scope, if any
 };
 
 // Full check for one call of a plugin command `key`: malformed key or unknown plugin -> "plugin <name> not found",

@@ -112,9 +112,9 @@ class AppHandle {
 using SetupHook = std::function<Status(AppHandle& app)>;
 
 // Decides a plugin call; the default is rt::authorize over the config's table.
-using AclResolver = std::function<AclVerdict(const AclTable& table, std::string_view key, bool plugin_registered,
-                                             std::string_view window_label, std::string_view webview_label,
-                                             bool origin_is_local)>;
+using AclResolver =
+    std::function<AclVerdict(const AclTable& table, std::string_view key, bool plugin_registered,
+                             std::string_view window_label, std::string_view webview_label, bool origin_is_local)>;
 
 enum class RunEvent { Ready, ExitRequested, Exit };
 using RunEventHandler = std::function<void(AppHandle& app, RunEvent event)>;

@@ -55,8 +55,8 @@ struct EmbeddedAssets {
 // path, path + ".html", path + "/index.html", "/index.html".
 struct AssetAnswer {
   int status = 200;
-  std::string key;            // the key that answered (empty on failure)
-  std::string content_type;   // by the key's extension
+  std::string key;           // the key that answered (empty on failure)
+  std::string content_type;  // by the key's extension
   std::vector<std::uint8_t> body;
 };
 AssetAnswer resolve_asset(const Assets& assets, std::string_view path);

@@ -30,10 +30,10 @@ struct Url {
   std::string scheme;  // lower case
   std::string host;
   std::optional<std::uint16_t> port;
-  std::string path;    // "/" when the address has none
-  std::string query;   // without "?"
+  std::string path;   // "/" when the address has none
+  std::string query;  // without "?"
   std::string fragment;
-  std::string text;    // the normalised address
+  std::string text;  // the normalised address
   bool operator==(const Url&) const = default;
 };
 // Absolute addresses with an authority ("scheme://host[:port][/path][?q][#f]").

@@ -14,14 +14,14 @@ class AppHandle;
 using ordered_json = nlohmann::ordered_json;
 
 // Delivers exactly one reply to the page's pending call. Thread-safe: may be used from any thread; the reply itself is
-// posted to the main thread. A Responder dropped without replying rejects the call with "command dropped without reply",
-// so the page never waits forever.
+// posted to the main thread. A Responder dropped without replying rejects the call with "command dropped without
+// reply", so the page never waits forever.
 class Responder {
  public:
   struct Sink {
     virtual ~Sink() = default;
     virtual void resolve_json(std::string json_text) = 0;  // a serialised JSON value
-    virtual void reject(std::string message) = 0;           // a plain string for the page
+    virtual void reject(std::string message) = 0;          // a plain string for the page
   };
 
   Responder() = default;
@@ -32,7 +32,7 @@ class Responder {
   Responder& operator=(const Responder&) = delete;
   ~Responder();
 
-  void resolve(const ordered_json& value);   // serialised with the object's own key order
+  void resolve(const ordered_json& value);  // serialised with the object's own key order
   void resolve_raw(std::string json_text);
   void reject(std::string message);
   bool replied() const { return sink_ == nullptr; }
@@ -42,11 +42,11 @@ class Responder {
 };
 
 struct Invocation {
-  std::string command;     // "upload_drop" or "plugin:window|set_title"
-  nlohmann::json args;     // always an object (an absent argument object is {})
+  std::string command;  // "upload_drop" or "plugin:window|set_title"
+  nlohmann::json args;  // always an object (an absent argument object is {})
   std::string window_label;
   std::string webview_label;
-  std::string origin;      // origin of the calling page, e.g. "varnu://localhost"
+  std::string origin;  // origin of the calling page, e.g. "varnu://localhost"
   Responder responder;
 };
 

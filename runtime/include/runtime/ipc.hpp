@@ -17,10 +17,10 @@ namespace rt {
 std::string origin_of(std::string_view uri);
 
 struct IpcCaller {
-  std::string_view page_uri;       // what the calling web view shows now
-  std::string_view window_label;   // the window the web view belongs to
+  std::string_view page_uri;      // what the calling web view shows now
+  std::string_view window_label;  // the window the web view belongs to
   std::string_view expected_secret;
-  std::string_view app_origin;     // "<scheme>://localhost"
+  std::string_view app_origin;                                // "<scheme>://localhost"
   const std::vector<std::string>* command_windows = nullptr;  // windows whose pages may call
 };
 

@@ -121,13 +121,14 @@ AssetScope::AssetScope(const std::vector<std::string>& patterns, const BaseFolde
       continue;
     }
     size_t slash = pattern.find('/');
-    std::string_view name = std::string_view(pattern).substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    std::string_view name =
+        std::string_view(pattern).substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
     std::string tail = slash == std::string::npos ? std::string() : pattern.substr(slash + 1);
     auto folder = resolve(name);
     auto base = folder ? normalize_absolute(*folder) : std::nullopt;
     // A tail may not climb out of its folder.
-    bool climbs = tail == ".." || tail.starts_with("../") || tail.find("/../") != std::string::npos ||
-                  tail.ends_with("/..");
+    bool climbs =
+        tail == ".." || tail.starts_with("../") || tail.find("/../") != std::string::npos || tail.ends_with("/..");
     if (!base || *base == "/" || climbs) {
       rejected_.push_back(pattern);
       continue;
@@ -156,9 +157,17 @@ bool AssetScope::allows(std::string_view path) const {
 
 const std::vector<std::string>& web_engine_data_patterns() {
   static const std::vector<std::string> patterns = {
-      "$APPDATA/cookies.sqlite*", "$APPDATA/localstorage/**", "$APPDATA/databases/**", "$APPDATA/storage/**",
-      "$APPDATA/mediakeys/**",    "$APPDATA/serviceworkers/**", "$APPDATA/itp/**",   "$APPDATA/hsts/**",
-      "$APPDATA/deviceidhashsalts/**", "$APPDATA/resourceloadstatistics/**", "$APPDATA/webview/**",
+      "$APPDATA/cookies.sqlite*",
+      "$APPDATA/localstorage/**",
+      "$APPDATA/databases/**",
+      "$APPDATA/storage/**",
+      "$APPDATA/mediakeys/**",
+      "$APPDATA/serviceworkers/**",
+      "$APPDATA/itp/**",
+      "$APPDATA/hsts/**",
+      "$APPDATA/deviceidhashsalts/**",
+      "$APPDATA/resourceloadstatistics/**",
+      "$APPDATA/webview/**",
   };
   return patterns;
 }

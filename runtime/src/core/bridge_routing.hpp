@@ -35,8 +35,7 @@ struct BridgeTargets {
                            std::string_view webview_label, bool origin_is_local)>
       resolve;
   // False for a command the plugin does not know.
-  std::function<bool(std::string_view plugin, std::string_view command, Invocation& invocation,
-                     const AclScope* scope)>
+  std::function<bool(std::string_view plugin, std::string_view command, Invocation& invocation, const AclScope* scope)>
       run_plugin;
   // The app's handler of its own commands; false (or no handler) for a name it does not know.
   std::function<bool(Invocation& invocation)> run_command;

@@ -37,7 +37,8 @@ Result<bool> check_ipc_caller(const IpcFields& fields, const IpcCaller& caller) 
   if (!fields.is_object) return Result<bool>::failure("invalid message: expected an object");
   if (!fields.cmd) return Result<bool>::failure("invalid message: `cmd` must be a string");
   const std::string& cmd = *fields.cmd;
-  bool secret_ok = fields.secret && !caller.expected_secret.empty() && same_secret(*fields.secret, caller.expected_secret);
+  bool secret_ok =
+      fields.secret && !caller.expected_secret.empty() && same_secret(*fields.secret, caller.expected_secret);
   bool origin_is_local = !caller.app_origin.empty() && origin_of(caller.page_uri) == caller.app_origin;
   bool window_ok = caller.command_windows != nullptr &&
                    std::find(caller.command_windows->begin(), caller.command_windows->end(), caller.window_label) !=

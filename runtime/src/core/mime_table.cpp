@@ -139,8 +139,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 121> kTypes{
 }  // namespace
 
 std::string_view mime_for_path(std::string_view path) {
-  static_assert(std::is_sorted(kTypes.begin(), kTypes.end(),
-                               [](const auto& a, const auto& b) { return a.first < b.first; }));
+  static_assert(
+      std::is_sorted(kTypes.begin(), kTypes.end(), [](const auto& a, const auto& b) { return a.first < b.first; }));
   auto slash = path.find_last_of('/');
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   // The extension is what follows the last "."; a name whose only "." is its first character (".bashrc") has none.

@@ -149,8 +149,7 @@ std::string Shortcut::to_string() const {
   return out + code;
 }
 
-GlobalShortcuts::GlobalShortcuts(std::unique_ptr<ShortcutListener> listener)
-    : listener_(std::move(listener)) {
+GlobalShortcuts::GlobalShortcuts(std::unique_ptr<ShortcutListener> listener) : listener_(std::move(listener)) {
   listener_->start([this](const std::string& id, ShortcutState state) { dispatch(id, state); });
 }
 

@@ -190,8 +190,8 @@ Result<App> Builder::build(Config config) {
   if (const auto& tray = core->config.tray) {
     TrayIconBuilder builder(tray->id.value_or("main"));
     if (tray->icon) {
-      builder.icon(TrayImage{tray->icon->rgba, static_cast<int>(tray->icon->width),
-                             static_cast<int>(tray->icon->height)});
+      builder.icon(
+          TrayImage{tray->icon->rgba, static_cast<int>(tray->icon->width), static_cast<int>(tray->icon->height)});
     }
     builder.icon_as_template(tray->icon_as_template).show_menu_on_left_click(tray->show_menu_on_left_click);
     if (tray->title) builder.title(*tray->title);

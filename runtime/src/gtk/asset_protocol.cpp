@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gio/gunixinputstream.h>
@@ -18,11 +18,11 @@
 #include "asset_protocol_caller.hpp"
 #include "asset_protocol_range.hpp"
 #include "asset_protocol_scope.hpp"
-#include "scheme_response.hpp"
 #include "hooks.hpp"
 #include "runtime/assets.hpp"
 #include "runtime/ipc.hpp"
 #include "runtime/tasks.hpp"
+#include "scheme_response.hpp"
 
 namespace rt::detail {
 
@@ -44,7 +44,8 @@ void post_to_main(std::function<void()> fn) {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
-      boxed.release(), [](gpointer data) { std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data)); });
+      boxed.release(),
+      [](gpointer data) { std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data)); });
 }
 
 // A closed range in the middle of a file is read into memory up to this size; a larger one gets the whole file.
@@ -58,13 +59,13 @@ struct Answer {
   int status = 500;
   std::string reason = "Internal Server Error";
   std::string content_type = "text/plain; charset=utf-8";
-  std::string text;              // the body when there is no file
-  int fd = -1;                   // the file to stream (owned), from its current offset
-  std::vector<char> bytes;       // or a range read into memory
-  std::uint64_t length = 0;      // of the file stream or the bytes
+  std::string text;          // the body when there is no file
+  int fd = -1;               // the file to stream (owned), from its current offset
+  std::vector<char> bytes;   // or a range read into memory
+  std::uint64_t length = 0;  // of the file stream or the bytes
   bool file_body = false;
   std::string content_range;
-  bool ranged = false;           // a file answer (range headers apply)
+  bool ranged = false;  // a file answer (range headers apply)
 };
 
 Answer text_answer(int status, const char* reason, std::string text, std::string content_range = {}) {
@@ -112,10 +113,8 @@ Answer answer_for(const AssetProtocolState& state, const std::string& encoded_pa
       return text_answer(400, "Bad Request", "asset path must be an absolute, percent-encoded path");
     case AssetDecision::Kind::Forbidden:
       return text_answer(403, "Forbidden", "asset protocol access is denied to this path");
-    case AssetDecision::Kind::NotFound:
-      return text_answer(404, "Not Found", "asset not found");
-    case AssetDecision::Kind::Serve:
-      break;
+    case AssetDecision::Kind::NotFound: return text_answer(404, "Not Found", "asset not found");
+    case AssetDecision::Kind::Serve: break;
   }
   OpenedAsset opened = open_checked_asset(state.scope, decision.path, &state.engine_data);
   if (opened.kind == AssetDecision::Kind::Forbidden)
@@ -141,7 +140,8 @@ Answer answer_for(const AssetProtocolState& state, const std::string& encoded_pa
     a.bytes.resize(range.length);
     ssize_t got = pread(fd, a.bytes.data(), a.bytes.size(), static_cast<off_t>(range.start));
     close(fd);
-    if (got != static_cast<ssize_t>(a.bytes.size())) return text_answer(500, "Internal Server Error", "asset read failed");
+    if (got != static_cast<ssize_t>(a.bytes.size()))
+      return text_answer(500, "Internal Server Error", "asset read failed");
     a.file_body = true;
     a.length = range.length;
   } else {

@@ -20,10 +20,10 @@ struct DragState {
   // Weak: the view owns this state and the core owns the view, so a strong link would keep the core alive forever.
   std::weak_ptr<Core> core;
   std::string label;
-  bool entered = false;       // an external drag is over the view and "rt://drag-enter" was (or will be) sent
+  bool entered = false;  // an external drag is over the view and "rt://drag-enter" was (or will be) sent
   bool enter_requested = false;
-  bool dropping = false;      // "drag-drop" came; the next data is the drop's
-  guint leave_source = 0;     // deferred "rt://drag-leave" (GTK sends drag-leave just before drag-drop too)
+  bool dropping = false;   // "drag-drop" came; the next data is the drop's
+  guint leave_source = 0;  // deferred "rt://drag-leave" (GTK sends drag-leave just before drag-drop too)
   double x = 0, y = 0;
   gint scale = 1;
 };
@@ -109,8 +109,8 @@ gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, gui
   return TRUE;
 }
 
-void on_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* selection, guint,
-             guint time, gpointer data) {
+void on_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* selection, guint, guint time,
+             gpointer data) {
   auto& state = *static_cast<DragState*>(data);
   if (!is_external(context)) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");

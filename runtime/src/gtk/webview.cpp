@@ -12,9 +12,9 @@
 #include "asset_protocol_caller.hpp"
 #include "bridge_routing.hpp"
 #include "hooks.hpp"
-#include "scheme_response.hpp"
 #include "runtime/ipc.hpp"
 #include "runtime/open_pattern.hpp"
+#include "scheme_response.hpp"
 
 namespace rt::detail {
 
@@ -103,9 +103,7 @@ class PendingReply {
   }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
-  ~PendingReply() {
-    release();
-  }
+  ~PendingReply() { release(); }
 
   void send(const std::string& envelope) {
     if (!reply_) return;
@@ -249,9 +247,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   BridgeTargets targets;
   targets.has_plugin = [&](std::string_view name) { return core->find_plugin(name) != nullptr; };
   targets.resolve = [&](std::string_view key, bool registered, std::string_view window, std::string_view webview,
-                        bool local) { return core->acl_resolver(core->config.acl, key, registered, window, webview, local); };
+                        bool local) {
+    return core->acl_resolver(core->config.acl, key, registered, window, webview, local);
+  };
   targets.run_plugin = [&](std::string_view name, std::string_view command, Invocation& invocation,
-                           const AclScope* scope) { return core->find_plugin(name)->handle(app, command, invocation, scope); };
+                           const AclScope* scope) {
+    return core->find_plugin(name)->handle(app, command, invocation, scope);
+  };
   if (core->handler) targets.run_command = [&](Invocation& invocation) { return core->handler(app, invocation); };
   route_bridge_message(std::move(message), targets);
   return TRUE;
@@ -426,9 +428,9 @@ std::string random_secret() {
 }
 
 GRef<WebKitWebContext> make_web_context(Core& core, std::string& error) {
-  GRef<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
-      WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", core.data_dir.c_str(), "base-cache-directory",
-      core.cache_dir.c_str(), nullptr)));
+  GRef<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(
+      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", core.data_dir.c_str(),
+                   "base-cache-directory", core.cache_dir.c_str(), nullptr)));
   if (!manager) {
     error = "cannot create the website data manager";
     return {};

@@ -108,13 +108,27 @@ bool Window::has_webview() const {
   return answer.ok() && answer.value();
 }
 
-Status Window::show() const { return act(core_, label_, [](WindowEntry& w) { gtk_widget_show(GTK_WIDGET(w.window)); }); }
-Status Window::hide() const { return act(core_, label_, [](WindowEntry& w) { gtk_widget_hide(GTK_WIDGET(w.window)); }); }
-Status Window::minimize() const { return act(core_, label_, [](WindowEntry& w) { gtk_window_iconify(w.window); }); }
-Status Window::unminimize() const { return act(core_, label_, [](WindowEntry& w) { gtk_window_deiconify(w.window); }); }
-Status Window::maximize() const { return act(core_, label_, [](WindowEntry& w) { gtk_window_maximize(w.window); }); }
-Status Window::unmaximize() const { return act(core_, label_, [](WindowEntry& w) { gtk_window_unmaximize(w.window); }); }
-Status Window::center() const { return act(core_, label_, [](WindowEntry& w) { center_window(w); }); }
+Status Window::show() const {
+  return act(core_, label_, [](WindowEntry& w) { gtk_widget_show(GTK_WIDGET(w.window)); });
+}
+Status Window::hide() const {
+  return act(core_, label_, [](WindowEntry& w) { gtk_widget_hide(GTK_WIDGET(w.window)); });
+}
+Status Window::minimize() const {
+  return act(core_, label_, [](WindowEntry& w) { gtk_window_iconify(w.window); });
+}
+Status Window::unminimize() const {
+  return act(core_, label_, [](WindowEntry& w) { gtk_window_deiconify(w.window); });
+}
+Status Window::maximize() const {
+  return act(core_, label_, [](WindowEntry& w) { gtk_window_maximize(w.window); });
+}
+Status Window::unmaximize() const {
+  return act(core_, label_, [](WindowEntry& w) { gtk_window_unmaximize(w.window); });
+}
+Status Window::center() const {
+  return act(core_, label_, [](WindowEntry& w) { center_window(w); });
+}
 Status Window::set_focus() const {
   return act(core_, label_, [](WindowEntry& w) { gtk_window_present_with_time(w.window, GDK_CURRENT_TIME); });
 }
@@ -126,7 +140,9 @@ Status Window::request_user_attention(std::optional<UserAttention> kind) const {
 Status Window::set_title(const std::string& title) const {
   return act(core_, label_, [title](WindowEntry& w) { gtk_window_set_title(w.window, title.c_str()); });
 }
-Status Window::close() const { return act(core_, label_, [](WindowEntry& w) { gtk_window_close(w.window); }); }
+Status Window::close() const {
+  return act(core_, label_, [](WindowEntry& w) { gtk_window_close(w.window); });
+}
 
 Status Window::eval(const std::string& script) const {
   return act(core_, label_, [script](WindowEntry& w) {
@@ -141,8 +157,8 @@ Result<std::string> Window::title() const {
   });
 }
 
-#define RT_BOOL_GETTER(name, expr)                                                           \
-  Result<bool> Window::name() const {                                                        \
+#define RT_BOOL_GETTER(name, expr)                                                            \
+  Result<bool> Window::name() const {                                                         \
     return query<bool>(core_, label_, [](WindowEntry& w) -> Result<bool> { return (expr); }); \
   }
 RT_BOOL_GETTER(is_visible, gtk_widget_get_visible(GTK_WIDGET(w.window)) != FALSE)
@@ -152,7 +168,7 @@ RT_BOOL_GETTER(is_focused, gtk_window_is_active(w.window) != FALSE)
 RT_BOOL_GETTER(is_fullscreen, (state_of(w) & GDK_WINDOW_STATE_FULLSCREEN) != 0)
 RT_BOOL_GETTER(is_decorated, gtk_window_get_decorated(w.window) != FALSE)
 RT_BOOL_GETTER(is_resizable, gtk_window_get_resizable(w.window) != FALSE)
-RT_BOOL_GETTER(is_maximizable, w.config.maximizable && w.config.resizable)
+RT_BOOL_GETTER(is_maximizable, w.config.maximizable&& w.config.resizable)
 RT_BOOL_GETTER(is_minimizable, w.config.minimizable)
 RT_BOOL_GETTER(is_closable, gtk_window_get_deletable(w.window) != FALSE)
 RT_BOOL_GETTER(is_always_on_top, (state_of(w) & GDK_WINDOW_STATE_ABOVE) != 0 || w.config.always_on_top)

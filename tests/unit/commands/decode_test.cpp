@@ -85,8 +85,10 @@ TEST(CommandArguments, TopLevelKeys) {
       {json::object(), "invalid args `url` for command `ping_backend`: command ping_backend missing required key url"},
       {{{"url", 5}}, "invalid args `url` for command `ping_backend`: invalid type: integer `5`, expected a string"},
       {{{"url", nullptr}}, "invalid args `url` for command `ping_backend`: invalid type: null, expected a string"},
-      {{{"URL", "http://x"}}, "invalid args `url` for command `ping_backend`: command ping_backend missing required key url"},
-      {{{"url", json::array({"a"})}}, "invalid args `url` for command `ping_backend`: invalid type: sequence, expected a string"},
+      {{{"URL", "http://x"}},
+       "invalid args `url` for command `ping_backend`: command ping_backend missing required key url"},
+      {{{"url", json::array({"a"})}},
+       "invalid args `url` for command `ping_backend`: invalid type: sequence, expected a string"},
   };
   for (const auto& c : cases) {
     auto out = ping_backend(c.args);
@@ -105,9 +107,12 @@ TEST(CommandArguments, MaxBytes) {
       {nullptr, std::nullopt, ""},
       {0, 0u, ""},
       {18446744073709551615ull, 18446744073709551615ull, ""},
-      {-1, std::nullopt, "invalid args `maxBytes` for command `read_dropped_file`: invalid value: integer `-1`, expected u64"},
-      {1.5, std::nullopt, "invalid args `maxBytes` for command `read_dropped_file`: invalid type: floating point `1.5`, expected u64"},
-      {"10", std::nullopt, "invalid args `maxBytes` for command `read_dropped_file`: invalid type: string \"10\", expected u64"},
+      {-1, std::nullopt,
+       "invalid args `maxBytes` for command `read_dropped_file`: invalid value: integer `-1`, expected u64"},
+      {1.5, std::nullopt,
+       "invalid args `maxBytes` for command `read_dropped_file`: invalid type: floating point `1.5`, expected u64"},
+      {"10", std::nullopt,
+       "invalid args `maxBytes` for command `read_dropped_file`: invalid type: string \"10\", expected u64"},
   };
   for (const auto& c : cases) {
     auto got = optional_u64(json{{"maxBytes", c.value}}, "maxBytes", "read_dropped_file");
@@ -183,9 +188,24 @@ TEST(UploadRespDecoding, Table) {
       {R"({"data":{"id":"x","id":"y"}})", "error decoding response body: duplicate field `id`", {}, {}, {}, {}},
       {R"({"id":"a","id":"b"})", "error decoding response body: duplicate field `id`", {}, {}, {}, {}},
       {R"({"id":7})", "error decoding response body: invalid type: integer `7`, expected a string", {}, {}, {}, {}},
-      {R"({"success":"yes"})", "error decoding response body: invalid type: string \"yes\", expected a boolean", {}, {}, {}, {}},
-      {R"({"data":"a1"})", "error decoding response body: invalid type: string \"a1\", expected struct UploadData", {}, {}, {}, {}},
-      {R"([true])", "error decoding response body: invalid length 1, expected struct UploadResp with 4 elements", {}, {}, {}, {}},
+      {R"({"success":"yes"})",
+       "error decoding response body: invalid type: string \"yes\", expected a boolean",
+       {},
+       {},
+       {},
+       {}},
+      {R"({"data":"a1"})",
+       "error decoding response body: invalid type: string \"a1\", expected struct UploadData",
+       {},
+       {},
+       {},
+       {}},
+      {R"([true])",
+       "error decoding response body: invalid length 1, expected struct UploadResp with 4 elements",
+       {},
+       {},
+       {},
+       {}},
       {"", "error decoding response body: [json.exception.parse_error.101]", {}, {}, {}, {}},
       {"<html>bad gateway</html>", "error decoding response body: [json.exception.parse_error.101]", {}, {}, {}, {}},
       {R"({"id":"a"} x)", "error decoding response body: [json.exception.parse_error.101]", {}, {}, {}, {}},
@@ -283,7 +303,7 @@ TEST(OpenPattern, Table) {
       {"https://-x", false},
       {"https://a\n", false},
       {"https://a\nb", false},
-      {"https://ab\nc", false},  // a control character anywhere
+      {"https://ab\nc", false},                // a control character anywhere
       {"https://\xc3\xa9t\xc3\xa9.fr", true},  // a letter of another script counts
       {"https://\xe4\xb8\xad\xe6\x96\x87", true},
       {" https://example.org", false},
@@ -307,7 +327,7 @@ TEST(Utf8, StrictDecoderReasons) {
       {"a\xc3(", "invalid utf-8 sequence of 1 bytes from index 1"},
       {"\xe2\x82(", "invalid utf-8 sequence of 2 bytes from index 0"},
       {"\xed\xa0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},  // surrogate
-      {"\xc0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},     // overlong
+      {"\xc0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},      // overlong
   };
   for (const auto& c : cases) {
     auto e = utf8_error(c.bytes);
@@ -328,7 +348,6 @@ TEST(HttpChecks, AddressesAndHeaderValues) {
   EXPECT_FALSE(rt::http::header_value_ok("a\r\nX-Evil: 1"));
   EXPECT_FALSE(rt::http::header_value_ok("a\nb"));
   EXPECT_FALSE(rt::http::header_value_ok(std::string("a\0b", 3)));
-
 }
 
 TEST(Screenshot, AlwaysTheSameText) {

@@ -35,8 +35,9 @@ void drain() {
 
 TEST(Dispatch, UnknownNamesAreLeftUntouched) {
   rt::AppHandle app;
-  for (const std::string& name : std::vector<std::string>{"Open_url", "open_url ", " open_url", "OPEN_URL", "upload_drops", "ping", "",
-                                 "read_dropped_fil", "capture_screenshoT", std::string("open_url\0", 9), "plugin:x|y"}) {
+  for (const std::string& name :
+       std::vector<std::string>{"Open_url", "open_url ", " open_url", "OPEN_URL", "upload_drops", "ping", "",
+                                "read_dropped_fil", "capture_screenshoT", std::string("open_url\0", 9), "plugin:x|y"}) {
     Call call(name, nlohmann::json::object());
     EXPECT_FALSE(dispatch_command(app, call.inv)) << name;
     EXPECT_FALSE(call.inv.responder.replied()) << name;  // still there for the runtime's not-found answer
@@ -60,12 +61,18 @@ TEST(Dispatch, KnownNamesReturnAtOnceAndReplyExactlyOnce) {
       {"capture_screenshot", {{"x", 1}}, false, "screenshot capture is only available on macOS in this build", "local"},
       {"ping_backend", nlohmann::json::object(), false,
        "invalid args `url` for command `ping_backend`: command ping_backend missing required key url", "network"},
-      {"ping_backend", {{"url", 5}}, false,
-       "invalid args `url` for command `ping_backend`: invalid type: integer `5`, expected a string", "network"},
+      {"ping_backend",
+       {{"url", 5}},
+       false,
+       "invalid args `url` for command `ping_backend`: invalid type: integer `5`, expected a string",
+       "network"},
       {"upload_drop", nlohmann::json::object(), false,
        "invalid args `args` for command `upload_drop`: command upload_drop missing required key args", "network"},
-      {"upload_drop", {{"args", {{"paths", nlohmann::json::array()}, {"backendUrl", "http://127.0.0.1:1"}, {"projectId", "p"}}}},
-       true, "[]", "network"},
+      {"upload_drop",
+       {{"args", {{"paths", nlohmann::json::array()}, {"backendUrl", "http://127.0.0.1:1"}, {"projectId", "p"}}}},
+       true,
+       "[]",
+       "network"},
       {"read_dropped_file", {{"path", dir + "/f.txt"}, {"maxBytes", nullptr}}, true, "\"text\"", "blocking"},
       {"open_url", {{"url", "file:///etc/passwd"}}, false, std::string(varnu::commands::kOpenRefused), "local"},
   };

@@ -135,7 +135,8 @@ TEST_F(Ping, ConcurrentProbesEachGetTheirOwnAnswer) {
   t2.join();
   ASSERT_TRUE(std::holds_alternative<ordered_json>(a)) << error_of(a);
   ASSERT_TRUE(std::holds_alternative<ordered_json>(b)) << error_of(b);
-  std::multiset<int> statuses{std::get<ordered_json>(a).at("status").get<int>(), std::get<ordered_json>(b).at("status").get<int>()};
+  std::multiset<int> statuses{std::get<ordered_json>(a).at("status").get<int>(),
+                              std::get<ordered_json>(b).at("status").get<int>()};
   EXPECT_EQ(statuses, (std::multiset<int>{200, 503}));
   EXPECT_EQ(server->log().size(), 2u);
 }
@@ -176,9 +177,11 @@ TEST_F(ReadDroppedFile, LimitsAndFailures) {
       {{{"path", missing}}, 0, "open: No such file or directory (os error 2)"},
       {{{"path", missing}, {"maxBytes", 0}}, 0, "open: No such file or directory (os error 2)"},
       {{{"path", dir}}, 0, "read: Is a directory (os error 21)"},
-      {{{"path", ascii}, {"maxBytes", -1}}, 0,
+      {{{"path", ascii}, {"maxBytes", -1}},
+       0,
        "invalid args `maxBytes` for command `read_dropped_file`: invalid value: integer `-1`, expected u64"},
-      {{{"maxBytes", 1}}, 0,
+      {{{"maxBytes", 1}},
+       0,
        "invalid args `path` for command `read_dropped_file`: command read_dropped_file missing required key path"},
   };
   for (const auto& c : cases) {
@@ -254,8 +257,8 @@ class OpenUrl : public ::testing::Test {
 std::string OpenUrl::root, OpenUrl::log_path;
 
 TEST_F(OpenUrl, AcceptedAddressesReachTheHandlerUnchanged) {
-  const std::vector<std::string> accepted{"http://127.0.0.1:9/a?b=c&d=e", "https://127.0.0.1/x", "mailto:team@example.org",
-                                          "tel:12345"};
+  const std::vector<std::string> accepted{"http://127.0.0.1:9/a?b=c&d=e", "https://127.0.0.1/x",
+                                          "mailto:team@example.org", "tel:12345"};
   std::string expected;
   for (const auto& url : accepted) {
     auto out = open_url(json{{"url", url}});
@@ -268,8 +271,8 @@ TEST_F(OpenUrl, AcceptedAddressesReachTheHandlerUnchanged) {
 }
 
 TEST_F(OpenUrl, RefusedAddressesOpenNothing) {
-  for (const std::string url : {"file:///etc/passwd", "HTTPS://127.0.0.1/", "https://a", "ftp://127.0.0.1/", "127.0.0.1",
-                                "/home/user/x.html", "javascript:alert(1)", ""}) {
+  for (const std::string url : {"file:///etc/passwd", "HTTPS://127.0.0.1/", "https://a", "ftp://127.0.0.1/",
+                                "127.0.0.1", "/home/user/x.html", "javascript:alert(1)", ""}) {
     EXPECT_EQ(error_of(open_url(json{{"url", url}})), kOpenRefused) << url;
   }
   EXPECT_EQ(error_of(open_url(json{{"url", "https://127.0.0.1/" + std::string(1, '\0') + "x"}})), kOpenRefused);

@@ -21,7 +21,8 @@ namespace {
 
 // Test traffic goes to loopback only: no proxy from the environment may take it elsewhere.
 const bool kProxiesCleared = [] {
-  for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+  for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    unsetenv(name);
   return true;
 }();
 
@@ -55,7 +56,8 @@ std::vector<std::string> Recorded::header(const std::string& name) const {
     if (k.size() != name.size()) continue;
     bool same = true;
     for (std::size_t i = 0; i < k.size(); ++i) {
-      if (std::tolower(static_cast<unsigned char>(k[i])) != std::tolower(static_cast<unsigned char>(name[i]))) same = false;
+      if (std::tolower(static_cast<unsigned char>(k[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+        same = false;
     }
     if (same) out.push_back(v);
   }
@@ -120,7 +122,9 @@ TestServer::~TestServer() {
 
 void TestServer::reset() { http_request("POST", base() + "/__test/reset"); }
 
-void TestServer::script(const nlohmann::json& answers) { http_request("POST", base() + "/__test/script", answers.dump()); }
+void TestServer::script(const nlohmann::json& answers) {
+  http_request("POST", base() + "/__test/script", answers.dump());
+}
 
 std::vector<Recorded> TestServer::log() {
   const auto j = nlohmann::json::parse(http_request("GET", base() + "/__test/log"));
@@ -130,7 +134,8 @@ std::vector<Recorded> TestServer::log() {
     rec.method = r.at("method").get<std::string>();
     rec.url = r.at("url").get<std::string>();
     const auto& raw = r.at("headers");
-    for (std::size_t i = 0; i + 1 < raw.size(); i += 2) rec.headers.emplace_back(raw[i].get<std::string>(), raw[i + 1].get<std::string>());
+    for (std::size_t i = 0; i + 1 < raw.size(); i += 2)
+      rec.headers.emplace_back(raw[i].get<std::string>(), raw[i + 1].get<std::string>());
     rec.body = base64_decode(r.at("body").get<std::string>());
     out.push_back(std::move(rec));
   }

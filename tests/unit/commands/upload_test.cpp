@@ -51,7 +51,8 @@ std::string boundary_of(const Recorded& r) {
 }
 
 std::string expected_body(const std::string& b, const std::string& filename_param, const std::string& mime,
-                          const std::string& bytes, const std::string& project, const std::optional<std::string>& session) {
+                          const std::string& bytes, const std::string& project,
+                          const std::optional<std::string>& session) {
   std::string s = "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + filename_param +
                   "\"\r\nContent-Type: " + mime + "\r\n\r\n" + bytes + "\r\n";
   s += "--" + b + "\r\nContent-Disposition: form-data; name=\"projectId\"\r\n\r\n" + project + "\r\n";
@@ -76,10 +77,13 @@ ordered_json value_of(const Outcome& o) {
 TEST_F(Upload, OneFileOnTheWire) {
   const std::string path = file("notes.txt", "hello\r\nworld");
   auto out = upload_drop(args({path}, {{"sessionId", "s1"}, {"authToken", "tok"}, {"csrfToken", "csrf"}}));
-  EXPECT_EQ(value_of(out).dump(), ordered_json::array({ordered_json::parse(
-                                      R"({"kind":"file","name":"notes.txt","mime":"text/plain","size":12,"server_id":"a1","local_path":")" +
-                                      path + "\"}")})
-                                      .dump());
+  EXPECT_EQ(
+      value_of(out).dump(),
+      ordered_json::array(
+          {ordered_json::parse(
+              R"({"kind":"file","name":"notes.txt","mime":"text/plain","size":12,"server_id":"a1","local_path":")" +
+              path + "\"}")})
+          .dump());
   auto log = server->log();
   ASSERT_EQ(log.size(), 1u);
   const Recorded& r = log[0];
@@ -92,7 +96,8 @@ TEST_F(Upload, OneFileOnTheWire) {
   EXPECT_EQ(r.header("x-csrf-token"), std::vector<std::string>{"csrf"});
   EXPECT_EQ(r.header("content-length"), std::vector<std::string>{std::to_string(r.body.size())});
   // Nothing of our own beyond the listed headers.
-  for (const char* h : {"accept", "expect", "cookie", "user-agent", "transfer-encoding"}) EXPECT_TRUE(r.header(h).empty()) << h;
+  for (const char* h : {"accept", "expect", "cookie", "user-agent", "transfer-encoding"})
+    EXPECT_TRUE(r.header(h).empty()) << h;
 }
 
 TEST_F(Upload, ProjectCheckAndEmptyPaths) {
@@ -158,7 +163,8 @@ TEST_F(Upload, TokenAndSessionRules) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].header("authorization"), c.authorization) << c.extra.dump();
     EXPECT_EQ(log[0].header("x-csrf-token"), c.csrf) << c.extra.dump();
-    EXPECT_EQ(log[0].body, expected_body(boundary_of(log[0]), "t.bin", "application/octet-stream", "bytes", "p1", c.session_part))
+    EXPECT_EQ(log[0].body,
+              expected_body(boundary_of(log[0]), "t.bin", "application/octet-stream", "bytes", "p1", c.session_part))
         << c.extra.dump();
   }
 }
@@ -185,7 +191,8 @@ TEST_F(Upload, AddressRules) {
   EXPECT_EQ(error_of(upload_drop(no_scheme)).rfind("upload failed: invalid URL", 0), 0u);
   json refused = args({path});
   refused["args"]["backendUrl"] = "http://127.0.0.1:" + std::to_string(testsupport::closed_port());
-  EXPECT_EQ(error_of(upload_drop(refused)).rfind("upload failed: Couldn't connect to server", 0), 0u) << error_of(upload_drop(refused));
+  EXPECT_EQ(error_of(upload_drop(refused)).rfind("upload failed: Couldn't connect to server", 0), 0u)
+      << error_of(upload_drop(refused));
 }
 
 TEST_F(Upload, HeaderTokenWithLineBreakFailsWithoutSending) {
@@ -264,7 +271,8 @@ TEST_F(Upload, FileNamesAndTypesOnTheWire) {
     EXPECT_EQ(value_of(out).at(0).at("mime"), c.mime);
     auto log = server->log();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].body, expected_body(boundary_of(log[0]), c.filename_param, c.mime, "data", "p1", std::nullopt)) << c.name;
+    EXPECT_EQ(log[0].body, expected_body(boundary_of(log[0]), c.filename_param, c.mime, "data", "p1", std::nullopt))
+        << c.name;
   }
 }
 
@@ -287,10 +295,15 @@ TEST_F(Upload, FirstFailureEndsTheCommand) {
 TEST_F(Upload, SeveralFilesInOrder) {
   const std::string a = file("a.png", "A");
   const std::string b = file("b.pdf", "BB");
-  server->script(json::array({{{"status", 201}, {"body", R"({"data":{"id":"x"}})"}}, {{"status", 201}, {"body", R"({"fileId":"y"})"}}}));
+  server->script(json::array(
+      {{{"status", 201}, {"body", R"({"data":{"id":"x"}})"}}, {{"status", 201}, {"body", R"({"fileId":"y"})"}}}));
   auto out = value_of(upload_drop(args({a, b})));
   ASSERT_EQ(out.size(), 2u) << out.dump();
-  EXPECT_EQ(out[0].dump(), ordered_json::parse(R"({"kind":"file","name":"a.png","mime":"image/png","size":1,"server_id":"x","local_path":")" + a + "\"}").dump());
+  EXPECT_EQ(
+      out[0].dump(),
+      ordered_json::parse(
+          R"({"kind":"file","name":"a.png","mime":"image/png","size":1,"server_id":"x","local_path":")" + a + "\"}")
+          .dump());
   EXPECT_EQ(out[1].at("server_id"), "y");
   EXPECT_EQ(out[1].at("size"), 2);
   EXPECT_EQ(server->log().size(), 2u);
@@ -314,7 +327,8 @@ TEST_F(Upload, SpecialFiles) {
   server->reset();
   const std::string cut = file("cut", "wrong file");
   const std::string with_nul = cut + std::string(1, '\0') + "tail";
-  EXPECT_EQ(error_of(upload_drop(args({with_nul}))), "read failed: " + with_nul + ": file name contained an unexpected NUL byte");
+  EXPECT_EQ(error_of(upload_drop(args({with_nul}))),
+            "read failed: " + with_nul + ": file name contained an unexpected NUL byte");
   EXPECT_TRUE(server->log().empty());
 }
 
@@ -328,7 +342,8 @@ TEST_F(Upload, LargeFileStreamsExactBytes) {
   EXPECT_EQ(value_of(out).at(0).at("size"), bytes.size());
   auto log = server->log();
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].body, expected_body(boundary_of(log[0]), "big.bin", "application/octet-stream", bytes, "p1", std::nullopt));
+  EXPECT_EQ(log[0].body,
+            expected_body(boundary_of(log[0]), "big.bin", "application/octet-stream", bytes, "p1", std::nullopt));
 }
 
 TEST_F(Upload, SilentServerEndsWithAnError) {
@@ -338,7 +353,8 @@ TEST_F(Upload, SilentServerEndsWithAnError) {
   a["args"]["backendUrl"] = "http://127.0.0.1:" + std::to_string(silent.port());
   UploadLimits quick;
   quick.inactivity = std::chrono::seconds(2);
-  EXPECT_EQ(error_of(upload_drop(a, quick)).rfind("upload failed: Timeout was reached", 0), 0u) << error_of(upload_drop(a, quick));
+  EXPECT_EQ(error_of(upload_drop(a, quick)).rfind("upload failed: Timeout was reached", 0), 0u)
+      << error_of(upload_drop(a, quick));
 }
 
 TEST(HttpClient, ShortBodySourceIsAReadFailure) {
@@ -374,7 +390,8 @@ TEST(HttpClient, OversizedAnswerFailsInsteadOfFillingMemory) {
   testsupport::TestServer server;
   server.script(json::array({{{"status", 200}, {"body", std::string(5000, 'a')}}}));
   rt::http::Client client;
-  rt::http::StreamPart part{"file", "x", "text/plain", 1, [](std::uint64_t, char* b, std::size_t, std::string&) -> std::optional<std::size_t> {
+  rt::http::StreamPart part{"file", "x", "text/plain", 1,
+                            [](std::uint64_t, char* b, std::size_t, std::string&) -> std::optional<std::size_t> {
                               b[0] = 'x';
                               return 1;
                             }};

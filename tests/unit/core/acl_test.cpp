@@ -112,8 +112,8 @@ TEST(AclResolve, DenialTakesPrecedenceAndScopesResolve) {
   t.command_scopes.emplace("s1", rt::AclScope{{"$HOME/**"}, {}});
 
   EXPECT_EQ(t.resolve("plugin:p|c", "anything", "", false).size(), 1u);
-  EXPECT_TRUE(t.resolve("plugin:p|d", "w1", "", true).empty());      // denied for w?
-  EXPECT_EQ(t.resolve("plugin:p|d", "main", "", true).size(), 1u);   // denial does not match this label
+  EXPECT_TRUE(t.resolve("plugin:p|d", "w1", "", true).empty());     // denied for w?
+  EXPECT_EQ(t.resolve("plugin:p|d", "main", "", true).size(), 1u);  // denial does not match this label
   auto verdict = rt::authorize(t, "plugin:p|c", true, "x", "x", false);
   ASSERT_TRUE(verdict.allowed);
   ASSERT_NE(verdict.command_scope, nullptr);
@@ -158,10 +158,10 @@ TEST(AclGlob, MatchesLabels) {
     const char* text;
     bool match;
   } cases[] = {
-      {"main", "main", true},   {"main", "mai", false},     {"main", "main ", false}, {"main", "MAIN", false},
-      {"*", "", true},          {"*", "anything", true},    {"m*n", "main", true},    {"m*n", "mainx", false},
-      {"w?", "w1", true},       {"w?", "w", false},         {"a*b*c", "axxbyyc", true}, {"a*b*c", "axxbyy", false},
-      {"**", "x", true},        {"", "", true},             {"", "x", false},
+      {"main", "main", true}, {"main", "mai", false},  {"main", "main ", false},   {"main", "MAIN", false},
+      {"*", "", true},        {"*", "anything", true}, {"m*n", "main", true},      {"m*n", "mainx", false},
+      {"w?", "w1", true},     {"w?", "w", false},      {"a*b*c", "axxbyyc", true}, {"a*b*c", "axxbyy", false},
+      {"**", "x", true},      {"", "", true},          {"", "x", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);

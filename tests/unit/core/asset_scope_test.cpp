@@ -76,16 +76,16 @@ TEST_F(AssetScopeTest, DecidesRequestsByCanonicalPath) {
       {home_ + "/.local/share/app.test/store.json", K::Serve},
       {home_ + "/Pictures/p.png", K::Serve},
       {home_ + "/real-pictures/p.png", K::Serve},
-      {home_ + "/link-in", K::Serve},                        // a link from outside to a file inside
-      {home_ + "/secret.txt", K::Forbidden},                 // below home, outside the scopes
-      {home_ + "/Downloads/../secret.txt", K::Forbidden},    // ".." out of the folder
+      {home_ + "/link-in", K::Serve},                      // a link from outside to a file inside
+      {home_ + "/secret.txt", K::Forbidden},               // below home, outside the scopes
+      {home_ + "/Downloads/../secret.txt", K::Forbidden},  // ".." out of the folder
       {home_ + "/Downloads/sub/../../secret.txt", K::Forbidden},
-      {home_ + "/Downloads/link-out", K::Forbidden},         // symlink pointing out
-      {home_ + "/Downloads-evil/x.txt", K::Forbidden},       // prefix trick
-      {home_ + "/Downloads", K::Forbidden},                  // the folder itself is not below it
-      {home_ + "/Downloads/sub", K::NotFound},               // inside, but not a file
+      {home_ + "/Downloads/link-out", K::Forbidden},    // symlink pointing out
+      {home_ + "/Downloads-evil/x.txt", K::Forbidden},  // prefix trick
+      {home_ + "/Downloads", K::Forbidden},             // the folder itself is not below it
+      {home_ + "/Downloads/sub", K::NotFound},          // inside, but not a file
       {home_ + "/Downloads/missing.txt", K::NotFound},
-      {home_ + "/missing.txt", K::Forbidden},                // outside: no hint whether it exists
+      {home_ + "/missing.txt", K::Forbidden},  // outside: no hint whether it exists
       {"/etc/passwd", K::Forbidden},
   };
   for (const auto& c : cases) {
@@ -114,8 +114,8 @@ TEST_F(AssetScopeTest, UnresolvableOrUnsafePatternsGrantNothing) {
   auto s = scope({"$VIDEO/**", "/abs/**", "$DOWNLOAD/../**", "$NOPE", "$DOWNLOAD/*.png"});
   EXPECT_EQ(s.rejected(), (std::vector<std::string>{"$VIDEO/**", "/abs/**", "$DOWNLOAD/../**", "$NOPE"}));
   EXPECT_FALSE(s.allows(home_ + "/secret.txt"));
-  EXPECT_FALSE(s.allows(home_ + "/Downloads/file.txt"));           // only *.png directly below
-  EXPECT_FALSE(s.allows(home_ + "/Downloads/sub/deep.png"));       // "*" does not cross "/"
+  EXPECT_FALSE(s.allows(home_ + "/Downloads/file.txt"));      // only *.png directly below
+  EXPECT_FALSE(s.allows(home_ + "/Downloads/sub/deep.png"));  // "*" does not cross "/"
   auto pngs = scope({"$DOWNLOAD/**/*.png"});
   EXPECT_TRUE(pngs.allows(home_ + "/Downloads/sub/deep.png"));
 }
@@ -126,11 +126,23 @@ TEST(PathGlob, MatchesRelativePaths) {
     const char* text;
     bool match;
   } cases[] = {
-      {"**", "a", true},          {"**", "a/b/c", true},     {"*", "a", true},          {"*", "a/b", false},
-      {"*.png", "x.png", true},   {"*.png", "d/x.png", false}, {"**/*.png", "d/e/x.png", true},
-      {"**/*.png", "d/e/x.jpg", false}, {"a?c", "abc", true}, {"a?c", "a/c", false},    {"sub/*", "sub/x", true},
+      {"**", "a", true},
+      {"**", "a/b/c", true},
+      {"*", "a", true},
+      {"*", "a/b", false},
+      {"*.png", "x.png", true},
+      {"*.png", "d/x.png", false},
+      {"**/*.png", "d/e/x.png", true},
+      {"**/*.png", "d/e/x.jpg", false},
+      {"a?c", "abc", true},
+      {"a?c", "a/c", false},
+      {"sub/*", "sub/x", true},
       {"sub/*", "subx/y", false},
-      {"**/b/**", "a/b/c", true},  {"**/b/**", "a/c", false}, {"a**", "a/x/y", true}, {"", "", true}, {"", "x", false},
+      {"**/b/**", "a/b/c", true},
+      {"**/b/**", "a/c", false},
+      {"a**", "a/x/y", true},
+      {"", "", true},
+      {"", "x", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);
@@ -172,7 +184,7 @@ TEST_F(AssetScopeTest, SpecialFoldersThatAreHomeOrAboveItAreDisabled) {
       {"relative/dir", true},
       {home_ + "/Downloads", false},
       {home_ + "/Downloads-evil", false},
-      {home_ + "x", false},          // a sibling whose name starts like home
+      {home_ + "x", false},  // a sibling whose name starts like home
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dir);
@@ -251,14 +263,13 @@ TEST_F(AssetScopeTest, OpensOnlyWhatItChecked) {
     std::string path;
     Kind kind;
   } refused[] = {
-      {dl + "/pipe", Kind::NotFound},                  // a FIFO: opened without waiting for a writer, never served
-      {dl + "/hard-link", Kind::Forbidden},            // a second name of a file elsewhere
-      {home_ + "/secret.txt", Kind::Forbidden},        // outside the scope (and now with two links)
-      {dl + "/link-in", Kind::NotFound},               // a symlink swapped in for a checked file is not followed
-      {dl + "/folder", Kind::NotFound},                // not a regular file
-      {dl + "/sub/deep.png", Kind::Forbidden},         // inside the scope, but denied
-      {dl + "/missing.txt", Kind::NotFound},
-      {home_ + "/Downloads-evil/x.txt", Kind::Forbidden},
+      {dl + "/pipe", Kind::NotFound},            // a FIFO: opened without waiting for a writer, never served
+      {dl + "/hard-link", Kind::Forbidden},      // a second name of a file elsewhere
+      {home_ + "/secret.txt", Kind::Forbidden},  // outside the scope (and now with two links)
+      {dl + "/link-in", Kind::NotFound},         // a symlink swapped in for a checked file is not followed
+      {dl + "/folder", Kind::NotFound},          // not a regular file
+      {dl + "/sub/deep.png", Kind::Forbidden},   // inside the scope, but denied
+      {dl + "/missing.txt", Kind::NotFound},    {home_ + "/Downloads-evil/x.txt", Kind::Forbidden},
   };
   for (const auto& c : refused) {
     rt::OpenedAsset r = rt::open_checked_asset(s, c.path, &deny);

@@ -134,8 +134,7 @@ TEST(BridgeRouting, RefusedMessagesAreAnsweredAtOnceWithoutReadingTheirArguments
   not_an_object.args = "[1]";
   const Case cases[] = {
       {"a wrong secret", wrong_secret, rt::reply_envelope_error("Command upload_drop not allowed by ACL"), 0},
-      {"a page of another origin", other_origin, rt::reply_envelope_error("Command upload_drop not allowed by ACL"),
-       0},
+      {"a page of another origin", other_origin, rt::reply_envelope_error("Command upload_drop not allowed by ACL"), 0},
       {"arguments that are not JSON", bad_json,
        rt::reply_envelope_error(rt::decode_ipc_args("upload_drop", "{not json").error()), 1},
       {"arguments that are not an object", not_an_object,
@@ -200,11 +199,26 @@ TEST(BridgeRouting, PluginCallsGoThroughTheAcl) {
   };
   const Case cases[] = {
       {"admitted and known", "plugin:window|set_title", true, {"window|set_title"}, true, true, "null"},
-      {"refused by the ACL", "plugin:window|set_title", false, {}, true, false,
+      {"refused by the ACL",
+       "plugin:window|set_title",
+       false,
+       {},
+       true,
+       false,
        "Command plugin:window|set_title not allowed by ACL"},
-      {"a command the plugin does not know", "plugin:window|fly", true, {"window|fly"}, true, false,
+      {"a command the plugin does not know",
+       "plugin:window|fly",
+       true,
+       {"window|fly"},
+       true,
+       false,
        "Command plugin:window|fly not found"},
-      {"a plugin that is not registered", "plugin:ghost|set_title", true, {}, false, false,
+      {"a plugin that is not registered",
+       "plugin:ghost|set_title",
+       true,
+       {},
+       false,
+       false,
        "Command plugin:ghost|set_title not found"},
   };
   for (const auto& c : cases) {

@@ -27,9 +27,9 @@ TEST(Semver, AcceptsStrictVersions) {
 }
 
 TEST(Semver, RejectsMalformedVersions) {
-  for (const char* text : {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.02.3", "v1.2.3", "1.2.3-", "1.2.3+", "1.2.3-01",
-                           "1.2.3-a..b", " 1.2.3", "1.2.3 ", "1.-2.3", "a.b.c", "1.2.3-a_b",
-                           "99999999999999999999.0.0"}) {
+  for (const char* text :
+       {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.02.3", "v1.2.3", "1.2.3-", "1.2.3+", "1.2.3-01", "1.2.3-a..b", " 1.2.3",
+        "1.2.3 ", "1.-2.3", "a.b.c", "1.2.3-a_b", "99999999999999999999.0.0"}) {
     auto v = rt::parse_semver(text);
     EXPECT_FALSE(v) << '"' << text << '"';
     if (!v) {
@@ -67,9 +67,9 @@ TEST(Url, ParsesAbsoluteAddresses) {
 }
 
 TEST(Url, RejectsWhatIsNotAnAbsoluteAddress) {
-  for (const char* text : {"", "localhost:1420", "//host/", "http://", "http://:80/", "http://host:/",
-                           "http://host:99999/", "http://host:12a/", "http://user@host/", "1http://host/",
-                           "http://ho st/", "http://host/a b", "http://[::1/"}) {
+  for (const char* text :
+       {"", "localhost:1420", "//host/", "http://", "http://:80/", "http://host:/", "http://host:99999/",
+        "http://host:12a/", "http://user@host/", "1http://host/", "http://ho st/", "http://host/a b", "http://[::1/"}) {
     EXPECT_FALSE(rt::parse_url(text)) << '"' << text << '"';
   }
 }

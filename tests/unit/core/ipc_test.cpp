@@ -136,7 +136,8 @@ TEST(IpcMessage, OriginOf) {
 }
 
 TEST(IpcReply, EnvelopesAreJsonTheScriptCanRead) {
-  EXPECT_EQ(json::parse(rt::reply_envelope_ok(R"({"b":1,"a":[2]})")), (json{{"ok", true}, {"value", {{"b", 1}, {"a", {2}}}}}));
+  EXPECT_EQ(json::parse(rt::reply_envelope_ok(R"({"b":1,"a":[2]})")),
+            (json{{"ok", true}, {"value", {{"b", 1}, {"a", {2}}}}}));
   EXPECT_EQ(json::parse(rt::reply_envelope_ok("")), (json{{"ok", true}, {"value", nullptr}}));
   auto error = json::parse(rt::reply_envelope_error("read failed: \"x\"\n"));
   EXPECT_EQ(error, (json{{"ok", false}, {"error", "read failed: \"x\"\n"}}));

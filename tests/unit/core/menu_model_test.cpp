@@ -83,9 +83,9 @@ TEST(MenuModel, ItemsAreReferencesOrInlineOptions) {
   const Rid rid = table.add(first);
   auto menu = decode_menu_node(
       MenuKind::Menu,
-      json::parse(
-          R"({"items": [[)" + std::to_string(rid) +
-          R"(, "MenuItem"], {"id": "s", "text": "More", "items": [{"id": "b", "text": "B"}]}, {"item": "Separator"}, {"id": "c", "checked": true}]})"),
+      json::parse(R"({"items": [[)" + std::to_string(rid) +
+                  R"(, "MenuItem"], {"id": "s", "text": "More", "items": [{"id": "b", "text": "B"}]}, )"
+                  R"({"item": "Separator"}, {"id": "c", "checked": true}]})"),
       table, "new");
   ASSERT_TRUE(menu) << menu.error();
   const auto& items = menu.value()->items;

@@ -34,16 +34,16 @@ TEST(OpenPattern, SchemesAndTheFirstCharacter) {
 
 TEST(OpenPattern, RefusesControlCharactersAndBlanksAnywhere) {
   const std::string refused[] = {
-      "https://ab\nc",                    // a line feed later in the address
-      "https://example.org/\r\nX: y",     // header-like tail
-      "https://example.org/\t",           // tab
-      "https://example.org\x7f",          // DEL
-      "https://example.org/\x01",         // C0 control
-      "https:// example.org",             // a blank after the scheme
-      "https://example.org/a b",          // a blank in the path
-      "mailto:a@b.org?subject=Hi there",  // a blank in a mail address's query
-      "https://example.org/\xc2\x85",     // NEL, a C1 control
-      "https://example.org/\xc2\xa0",     // no-break space
+      "https://ab\nc",                     // a line feed later in the address
+      "https://example.org/\r\nX: y",      // header-like tail
+      "https://example.org/\t",            // tab
+      "https://example.org\x7f",           // DEL
+      "https://example.org/\x01",          // C0 control
+      "https:// example.org",              // a blank after the scheme
+      "https://example.org/a b",           // a blank in the path
+      "mailto:a@b.org?subject=Hi there",   // a blank in a mail address's query
+      "https://example.org/\xc2\x85",      // NEL, a C1 control
+      "https://example.org/\xc2\xa0",      // no-break space
       "https://example.org/\xe3\x80\x80",  // ideographic space
       "https://example.org/\xe2\x80\xa8",  // line separator
       std::string("https://example.org/\0x", 22),

@@ -4,10 +4,10 @@
 
 #include <glib.h>
 
-#include "runtime/args.hpp"
 #include "event_args.hpp"
 #include "os_info.hpp"
 #include "path_ops.hpp"
+#include "runtime/args.hpp"
 #include "shell_open.hpp"
 
 namespace {
@@ -74,8 +74,7 @@ TEST(PathOps, NormalizeJoinResolve) {
   struct Case {
     const char* in;
     const char* out;
-  } normal[] = {{"/a//b/./c/..", "/a/b"}, {"a/../../b", "../b"}, {"/..", "/"}, {"", "."}, {"./", "."},
-                {"a/b/", "a/b"}};
+  } normal[] = {{"/a//b/./c/..", "/a/b"}, {"a/../../b", "../b"}, {"/..", "/"}, {"", "."}, {"./", "."}, {"a/b/", "a/b"}};
   for (const auto& c : normal) EXPECT_EQ(path_ops::normalize(c.in), c.out) << c.in;
   EXPECT_EQ(path_ops::join({"/a", "b", "../c"}), "/a/c");
   EXPECT_EQ(path_ops::join({"/a", "/b", "c"}), "/b/c");
@@ -138,11 +137,23 @@ TEST(ShellOpen, DefaultPatternAdmitsOnlyFourSchemes) {
     const char* address;
     bool ok;
   } cases[] = {
-      {"https://example.com/a?b", true}, {"http://127.0.0.1:8080/", true}, {"mailto:someone@x.org", true},
+      {"https://example.com/a?b", true},
+      {"http://127.0.0.1:8080/", true},
+      {"mailto:someone@x.org", true},
       {"tel:+123", false},  // "+" is not a word character
-      {"tel:0123", true},   {"file:///etc/passwd", false},  {"javascript:alert(1)", false},
-      {"HTTPS://x.org", false}, {"https://", false},        {"https://a", false}, {"https://a b", false},
-      {"https://x.org/\n", false}, {"https://\n", false}, {"https://été.fr", true}, {"ftp://x.org", false},   {"/usr/bin/xterm", false}, {"", false},
+      {"tel:0123", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"HTTPS://x.org", false},
+      {"https://", false},
+      {"https://a", false},
+      {"https://a b", false},
+      {"https://x.org/\n", false},
+      {"https://\n", false},
+      {"https://été.fr", true},
+      {"ftp://x.org", false},
+      {"/usr/bin/xterm", false},
+      {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(rt::plugins::matches_default_open_pattern(c.address), c.ok) << c.address;
 }

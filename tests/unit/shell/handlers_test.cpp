@@ -9,9 +9,8 @@ using shell::MenuAction;
 
 TEST(Handlers, MenuItemsByExactId) {
   const std::pair<const char*, MenuAction> cases[] = {
-      {"show", MenuAction::Show}, {"hide", MenuAction::Hide}, {"quit", MenuAction::Quit},
-      {"Show", MenuAction::None}, {"quit ", MenuAction::None}, {"", MenuAction::None},
-      {"exit", MenuAction::None},
+      {"show", MenuAction::Show},  {"hide", MenuAction::Hide}, {"quit", MenuAction::Quit}, {"Show", MenuAction::None},
+      {"quit ", MenuAction::None}, {"", MenuAction::None},     {"exit", MenuAction::None},
   };
   for (const auto& [id, action] : cases) EXPECT_EQ(shell::menu_action_for(id), action) << '"' << id << '"';
 }
@@ -44,8 +43,7 @@ TEST(Handlers, TrayTogglesOnLeftButtonReleaseOnly) {
     e.kind = c.kind;
     e.button = c.button;
     e.button_state = c.state;
-    EXPECT_EQ(shell::tray_event_toggles(e), c.toggles)
-        << int(c.kind) << "/" << int(c.button) << "/" << int(c.state);
+    EXPECT_EQ(shell::tray_event_toggles(e), c.toggles) << int(c.kind) << "/" << int(c.button) << "/" << int(c.state);
   }
 }
 

@@ -4,12 +4,12 @@
 #include <pthread.h>
 #include <sys/wait.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "runtime/app.hpp"
 
@@ -93,8 +93,8 @@ int run_program(const std::vector<std::string>& env, std::string& err) {
   gchar* error_text = nullptr;
   gint status = 0;
   GError* error = nullptr;
-  bool ok = g_spawn_sync(nullptr, argv, envp.data(), G_SPAWN_DEFAULT, nullptr, nullptr, &out, &error_text, &status,
-                         &error);
+  bool ok =
+      g_spawn_sync(nullptr, argv, envp.data(), G_SPAWN_DEFAULT, nullptr, nullptr, &out, &error_text, &status, &error);
   EXPECT_TRUE(ok) << (error ? error->message : "");
   if (error) g_error_free(error);
   err = error_text ? error_text : "";
@@ -108,9 +108,8 @@ TEST(Startup, WithoutADisplayTheProgramAbortsWithTheToolkitMessage) {
   ASSERT_NE(mkdtemp(home), nullptr);
   std::string h = home;
   std::string err;
-  int status = run_program({"HOME=" + h, "XDG_DATA_HOME=" + h + "/data", "XDG_CACHE_HOME=" + h + "/cache",
-                            "PATH=/usr/bin:/bin"},
-                           err);
+  int status = run_program(
+      {"HOME=" + h, "XDG_DATA_HOME=" + h + "/data", "XDG_CACHE_HOME=" + h + "/cache", "PATH=/usr/bin:/bin"}, err);
   EXPECT_TRUE(WIFSIGNALED(status)) << "status " << status << ", stderr: " << err;
   if (WIFSIGNALED(status)) {
     EXPECT_EQ(WTERMSIG(status), SIGABRT);

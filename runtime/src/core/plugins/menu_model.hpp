@@ -1,5 +1,6 @@
-// The one menu model: menus the page builds and the shell's tray menu alike are a tree of nodes (menus, submenus, items, check items, icon items, predefined items) kept as
-// resources, decoded from the page's options without the toolkit so the rules can be tested alone.
+// The one menu model: menus the page builds and the shell's tray menu alike are a tree of nodes (menus, submenus,
+// items, check items, icon items, predefined items) kept as resources, decoded from the page's options without the
+// toolkit so the rules can be tested alone.
 #pragma once
 
 #include <memory>
