@@ -291,6 +291,22 @@ describe('automatic local sign-in', () => {
     expect(fetchDouble.lines).toEqual([`GET ${path}`]);
   });
 
+  it('shares one sign-in among calls that start together, then signs in again only without a token', async () => {
+    fetchDouble.on('POST', '/auth/login', loginOk).on('GET', /^\/workspace\//, { json: { items: [] } });
+    await Promise.all(
+      ['/workspace/projects', '/workspace/agents', '/workspace/tasks'].map((p) => apiRequest(local, p)),
+    );
+    expect(fetchDouble.callsTo('POST', '/auth/login')).toHaveLength(1);
+    expect(fetchDouble.calls.filter((c) => c.method === 'GET').map((c) => c.headers.Authorization)).toEqual([
+      'Bearer fresh-token',
+      'Bearer fresh-token',
+      'Bearer fresh-token',
+    ]);
+    clearAuthTokens();
+    await autoLocalLogin(local);
+    expect(fetchDouble.callsTo('POST', '/auth/login')).toHaveLength(2);
+  });
+
   it('ends silently on a refused or failed sign-in', async () => {
     fetchDouble.on('POST', '/auth/login', { status: 403, json: { error: 'NO' } }, new TypeError('down'));
     await autoLocalLogin(local);

@@ -163,9 +163,23 @@ export async function requestLogin(base: string, credentials: Record<string, unk
   return data;
 }
 
+/**
+ * Calls that start together without a token (the whole workspace after a change of address) share one sign-in:
+ * each starting its own would sign in once per call, and the last token would win.
+ */
+const autoLogins = new Map<string, Promise<void>>();
+
 /** Signs in with the local QA pair against a local service without a stored token; never raises. */
-export async function autoLocalLogin(base: string): Promise<void> {
-  if (!isLocalHostUrl(base) || hasAuthToken()) return;
+export function autoLocalLogin(base: string): Promise<void> {
+  if (!isLocalHostUrl(base) || hasAuthToken()) return Promise.resolve();
+  const running = autoLogins.get(base);
+  if (running) return running;
+  const login = signInWithQaPair(base).finally(() => autoLogins.delete(base));
+  autoLogins.set(base, login);
+  return login;
+}
+
+async function signInWithQaPair(base: string): Promise<void> {
   try {
     const response = await fetch(`${base}/auth/login`, {
       method: 'POST',
