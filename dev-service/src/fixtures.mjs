@@ -2,6 +2,7 @@
 // members, events covering every card the client draws, tasks of several
 // statuses, approvals (two pending), memory, artifacts, templates, connectors
 // and schedules. Times are relative to the moment of seeding.
+import { eventRecord, sessionRecord } from './records.mjs';
 
 export const QA_PHONE = '13800000000';
 export const QA_CODE = '123456';
@@ -49,36 +50,27 @@ export function defaultFixtures(base = Date.now()) {
   ];
 
   const sessions = [
-    {
+    sessionRecord({
       id: 'ses-group',
       projectId: 'proj-ops',
       title: 'Launch war room',
-      status: 'ACTIVE',
-      sessionMode: 'CHAT',
       defaultAgentId: 'sa-mira',
-      lastActivityAt: at(5),
-      updatedAt: at(5),
+      at: at(5),
       createdAt: at(60 * 24 * 7),
       pinned: true,
       taskCount: 4,
-      reportPolicy: 'on_complete',
-      governanceLevel: 'normal',
-    },
-    {
+    }),
+    sessionRecord({
       id: 'ses-dm-iris',
       projectId: 'proj-ops',
       title: 'DM · Iris',
-      status: 'ACTIVE',
-      sessionMode: 'CHAT',
       defaultAgentId: 'sa-iris',
-      lastActivityAt: at(40),
-      updatedAt: at(40),
+      at: at(40),
       createdAt: at(60 * 24 * 3),
-      pinned: false,
       taskCount: 1,
       reportPolicy: 'always',
       governanceLevel: 'strict',
-    },
+    }),
   ];
 
   const sessionAgents = [
@@ -277,20 +269,8 @@ export function defaultFixtures(base = Date.now()) {
     },
   ];
 
-  const ev = (id, sessionId, eventType, minutesAgo, fields = {}) => ({
-    id,
-    sessionId,
-    eventType,
-    actorKind: fields.actorKind ?? 'SYSTEM',
-    actorLabel: fields.actorLabel ?? null,
-    actorId: fields.actorId ?? null,
-    title: fields.title ?? null,
-    body: fields.body ?? null,
-    taskId: fields.taskId ?? null,
-    approvalId: fields.approvalId ?? null,
-    createdAt: at(minutesAgo),
-    payload: fields.payload ?? {},
-  });
+  const ev = (id, sessionId, eventType, minutesAgo, fields = {}) =>
+    eventRecord(sessionId, { ...fields, id, eventType }, at(minutesAgo));
   const mira = { actorKind: 'AI_AGENT', actorLabel: 'Mira', actorId: 'sa-mira' };
   const otto = { actorKind: 'AI_AGENT', actorLabel: 'Otto', actorId: 'sa-otto' };
   const me = { actorKind: 'HUMAN', actorLabel: 'QA Operator', actorId: 'user-qa' };

@@ -1,5 +1,6 @@
 // Named variations of the default workspace for the AI team page's tests, chosen with
 // POST /__dev/reset {seed: "<name>"}. Each takes fresh default fixtures and returns them changed.
+import { sessionRecord } from './records.mjs';
 
 const CATEGORIES = ['sales', 'marketing', 'support', 'finance'];
 
@@ -31,21 +32,7 @@ function teamLibrary(f) {
   ];
   f.sessions = [
     ...f.sessions,
-    {
-      id: 'ses-group-2',
-      projectId: 'proj-ops',
-      title: 'Pricing desk',
-      status: 'ACTIVE',
-      sessionMode: 'CHAT',
-      defaultAgentId: 'sa-mira-2',
-      lastActivityAt: at,
-      updatedAt: at,
-      createdAt: at,
-      pinned: false,
-      taskCount: 0,
-      reportPolicy: 'on_complete',
-      governanceLevel: 'normal',
-    },
+    sessionRecord({ id: 'ses-group-2', projectId: 'proj-ops', title: 'Pricing desk', defaultAgentId: 'sa-mira-2', at }),
   ];
   f.sessionAgents = [
     ...f.sessionAgents,
@@ -88,21 +75,7 @@ function teamNoGroups(f) {
   f.projects = [...f.projects, { id: 'proj-solo', code: 'solo', name: 'Solo desk', professionIds: [], createdAt: at }];
   f.sessions = [
     ...f.sessions,
-    {
-      id: 'ses-solo-dm',
-      projectId: 'proj-solo',
-      title: 'DM · Otto',
-      status: 'ACTIVE',
-      sessionMode: 'CHAT',
-      defaultAgentId: 'sa-solo',
-      lastActivityAt: at,
-      updatedAt: at,
-      createdAt: at,
-      pinned: false,
-      taskCount: 0,
-      reportPolicy: 'on_complete',
-      governanceLevel: 'normal',
-    },
+    sessionRecord({ id: 'ses-solo-dm', projectId: 'proj-solo', title: 'DM · Otto', defaultAgentId: 'sa-solo', at }),
   ];
   f.sessionAgents = [
     ...f.sessionAgents,

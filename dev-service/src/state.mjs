@@ -3,6 +3,7 @@
 import { defaultFixtures, emptyFixtures } from './fixtures.mjs';
 import { namedSeeds } from './seeds.mjs';
 import { clone, nowIso } from './http-util.mjs';
+import { eventRecord } from './records.mjs';
 
 export function fixturesFor(seed) {
   if (seed === undefined || seed === null || seed === 'default') return defaultFixtures();
@@ -84,20 +85,7 @@ export class WorkspaceState {
   /** Appends an event, filling the fields the client reads, and touches the session. */
   addEvent(sessionId, fields) {
     const createdAt = fields.createdAt ?? nowIso();
-    const event = {
-      id: fields.id ?? this.nextId('ev'),
-      sessionId,
-      eventType: fields.eventType ?? 'SYSTEM_NOTICE',
-      actorKind: fields.actorKind ?? 'SYSTEM',
-      actorLabel: fields.actorLabel ?? null,
-      actorId: fields.actorId ?? null,
-      title: fields.title ?? null,
-      body: fields.body ?? null,
-      taskId: fields.taskId ?? null,
-      approvalId: fields.approvalId ?? null,
-      createdAt,
-      payload: fields.payload ?? {},
-    };
+    const event = eventRecord(sessionId, { ...fields, id: fields.id ?? this.nextId('ev') }, createdAt);
     this.eventsOf(sessionId).push(event);
     const session = this.findSession(sessionId);
     if (session) {

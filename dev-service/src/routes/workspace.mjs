@@ -17,6 +17,7 @@ import {
 } from '../http-util.mjs';
 import { list, projectView, sessionView, agentView, taskView, eventView, traceView } from './views.mjs';
 import { findPresetMember } from '../presets.mjs';
+import { sessionRecord } from '../records.mjs';
 
 const created = (data) => raw(201, { success: true, data });
 
@@ -53,22 +54,14 @@ function mustTask(state, id) {
 
 function newSession(state, { projectId, title, templateId, defaultAgentId = null }) {
   const at = nowIso();
-  const session = {
+  const session = sessionRecord({
     id: state.nextId('ses'),
     projectId,
     title,
-    status: 'ACTIVE',
-    sessionMode: 'CHAT',
     defaultAgentId,
-    lastActivityAt: at,
-    updatedAt: at,
-    createdAt: at,
-    pinned: false,
-    taskCount: 0,
-    reportPolicy: 'on_complete',
-    governanceLevel: 'normal',
+    at,
     templateId: templateId ?? null,
-  };
+  });
   state.sessions.unshift(session);
   state.addEvent(session.id, { eventType: 'SESSION_CREATED', title: `${title} created` });
   return session;
