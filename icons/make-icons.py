@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the app's icon (a rounded violet square with a white V) at every packaged size.
+"""Draws the app's icon (a rounded square in the brand green, #0EA56F, with a white V) at every packaged size.
 
 Run once; the outputs are committed. Standard library only.
 """
@@ -9,8 +9,8 @@ import sys
 import zlib
 from pathlib import Path
 
-TOP = (0x4F, 0x46, 0xE5)
-BOTTOM = (0x8B, 0x5C, 0xF6)
+TOP = (0x12, 0xB8, 0x7C)
+BOTTOM = (0x0E, 0xA5, 0x6F)
 
 
 def coverage(x, y):
