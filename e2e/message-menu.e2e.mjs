@@ -65,15 +65,22 @@ test('each kind of message offers its rows, and a right click never shows the en
     });
     assert.equal(prevented, true);
     await page.keyboard.press('Escape');
-    // Near the right and bottom edges the menu moves inside the window by its margins.
+    // Near the right and bottom edges the menu moves inside the window by its measured size, 8 px from the edges.
     const size = page.viewportSize();
     await page.evaluate(() => {
       const target = [...document.querySelectorAll('[data-testid="native-chat-message"]')].at(-1);
       const at = { bubbles: true, cancelable: true, clientX: window.innerWidth - 5, clientY: window.innerHeight - 5 };
       target.dispatchEvent(new MouseEvent('contextmenu', at));
     });
-    const box = await page.getByTestId('message-context-menu').boundingBox();
-    assert.deepEqual([Math.round(box.x), Math.round(box.y)], [size.width - 200, size.height - 280]);
+    const menu = page.getByTestId('message-context-menu');
+    await page.waitForFunction(
+      () => getComputedStyle(document.querySelector('[data-testid="message-context-menu"]')).visibility !== 'hidden',
+    );
+    const box = await menu.boundingBox();
+    assert.deepEqual(
+      [Math.round(box.x + box.width), Math.round(box.y + box.height)],
+      [size.width - 8, size.height - 8],
+    );
   } finally {
     await stack.stop();
   }

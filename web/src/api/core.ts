@@ -210,15 +210,16 @@ interface ReloginState {
 }
 const relogins = new Map<string, ReloginState>();
 
-/** Forgets the re-sign-in times, so a test starts afresh. */
+/** Forgets the re-sign-in times: after the user signed out, and so a test starts afresh. */
 export function resetSilentReloginThrottle(): void {
   relogins.clear();
 }
 
 /**
- * Holds a QA sign-in until the window since the last silent re-sign-in of this base has passed.
- * Without this, a sign-in page that signs in by itself and a service that refuses every token
- * would chase each other without pause; with it they meet at most once per window.
+ * Holds the sign-in gate's automatic QA sign-in until the window since the last silent re-sign-in of
+ * this base has passed. Without this, a sign-in page that signs in by itself and a service that
+ * refuses every token would chase each other without pause; with it they meet at most once per
+ * window. A sign-in the user asks for never waits here.
  */
 export async function waitForSilentSigninSlot(base: string): Promise<void> {
   const pending = relogins.get(base)?.pending;

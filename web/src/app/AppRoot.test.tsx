@@ -1,8 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useEffect } from 'react';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { QueryClient } from '@tanstack/react-query';
 import { createMemoryRouter, Link, useParams } from 'react-router-dom';
 import { FetchDouble } from '../api/test-support/fetchDouble';
+import { backendApi } from '../api/backendApi';
+import { apiRequest, resetSilentReloginThrottle, storeAuthTokens } from '../api/core';
 import { useAppStore } from '../store/appStore';
 import { AppRoot } from './AppRoot';
 
@@ -10,8 +13,13 @@ const remote = 'https://api.example.test';
 const local = 'http://127.0.0.1:8080';
 const pristine = useAppStore.getState();
 
+let probeMounts = 0;
+
 function Probe() {
   const { page } = useParams();
+  useEffect(() => {
+    probeMounts += 1;
+  }, []);
   return (
     <div data-testid="app">
       {page}
@@ -33,6 +41,7 @@ beforeEach(() => {
   api = new FetchDouble().install();
 });
 afterEach(() => {
+  resetSilentReloginThrottle();
   useAppStore.setState({ ...pristine }, true);
   vi.unstubAllGlobals();
   window.history.replaceState(null, '', '/');
@@ -131,12 +140,69 @@ describe('automatic local sign-in', () => {
     expect(client.getQueryData(['stale'])).toBeUndefined();
   });
 
+  it('a first start without a token builds the routed tree once, after the check', async () => {
+    selectBackend(local);
+    api.on('POST', '/auth/login', ok({ token: 'tok', csrfToken: 'csrf' }));
+    let confirm: () => void = () => undefined;
+    api.on('GET', '/auth/me', () => new Promise((resolve) => (confirm = () => resolve(ok({ id: 'u1' })))));
+    probeMounts = 0;
+    renderRoot();
+    await waitFor(() => expect(api.callsTo('GET', '/auth/me')).toHaveLength(1));
+    // Signed in, not yet confirmed: no tree has been drawn, not even for one render.
+    expect(probeMounts).toBe(0);
+    expect(screen.getByTestId('native-auth-checking')).toBeTruthy();
+    await act(async () => confirm());
+    await screen.findByTestId('app');
+    await new Promise((r) => setTimeout(r, 20));
+    expect(probeMounts).toBe(1);
+  });
+
   it('shows the sign-in message when the automatic attempt fails', async () => {
     selectBackend(local);
     api.on('POST', '/auth/login', { status: 401, json: { success: false, error: 'INVALID_CREDENTIALS' } });
     renderRoot();
     expect((await screen.findByRole('alert')).textContent).toBe('Email or password is incorrect.');
     expect((screen.getByTestId('native-login-submit') as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  // A silent re-sign-in moments ago (a 401 after a change of address): the throttle now holds automatic attempts.
+  async function recentSilentResignin() {
+    storeAuthTokens('old', '');
+    api.on('GET', '/x', { status: 401, json: {} });
+    await apiRequest(local, '/x').catch(() => undefined);
+    window.localStorage.removeItem('varnu_auth_token');
+    api.calls.length = 0;
+  }
+
+  it('while the automatic attempt waits for the throttle, the QA button is free and signs in at once', async () => {
+    selectBackend(local);
+    api.on('POST', '/auth/login', ok({ token: 'tok', csrfToken: 'csrf' }));
+    api.on('GET', '/auth/me', ok({ id: 'u1' }));
+    await recentSilentResignin();
+    renderRoot();
+    const qa = (await screen.findByTestId('native-login-local-qa')) as HTMLButtonElement;
+    await new Promise((r) => setTimeout(r, 50));
+    expect(api.callsTo('POST', '/auth/login')).toHaveLength(0);
+    expect(qa.disabled).toBe(false);
+    fireEvent.click(qa);
+    expect(await screen.findByTestId('app')).toBeTruthy();
+    expect(api.callsTo('POST', '/auth/login')).toHaveLength(1);
+  });
+
+  it('a sign-out right after a silent re-sign-in signs in again at once', async () => {
+    selectBackend(local);
+    api.on('POST', '/auth/login', ok({ token: 'tok', csrfToken: 'csrf' }));
+    api.on('GET', '/auth/me', ok({ id: 'u1' }));
+    await recentSilentResignin();
+    storeAuthTokens('tok', 'csrf');
+    renderRoot();
+    await screen.findByTestId('app');
+    api.calls.length = 0;
+    await act(async () => {
+      await backendApi.signOut();
+    });
+    await waitFor(() => expect(api.callsTo('POST', '/auth/login')).toHaveLength(1));
+    expect(await screen.findByTestId('app')).toBeTruthy();
   });
 
   it('does not run against a non-local service', async () => {

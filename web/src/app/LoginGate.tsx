@@ -1,7 +1,7 @@
 // Nothing of the workspace renders until the service has confirmed the sign-in.
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { backendApi } from '../api/backendApi';
-import { clearAuthTokens, isLocalBackend } from '../api/core';
+import { clearAuthTokens, isLocalBackend, normalizeBackendUrl, waitForSilentSigninSlot } from '../api/core';
 import { useAppStore } from '../store/appStore';
 import { useTexts } from '../store/text';
 import { loginErrorEntry, loginPoints, loginTexts } from '../store/texts/login';
@@ -27,6 +27,13 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
   const [confirmed, setConfirmed] = useState(!authenticated);
+  // A new sign-in state or address is unconfirmed from the very render that brings it, not one effect later:
+  // a routed tree drawn for that one render took the composer's stored prefill and was thrown away at once.
+  const [checked, setChecked] = useState({ authenticated, backendUrl });
+  if (checked.authenticated !== authenticated || checked.backendUrl !== backendUrl) {
+    setChecked({ authenticated, backendUrl });
+    setConfirmed(!authenticated);
+  }
 
   // Each effect run gets a number; only the latest run's answer may change state.
   const checkRun = useRef(0);
@@ -34,10 +41,9 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
 
   useEffect(() => {
     const run = ++checkRun.current;
-    if (!authenticated) {
-      setConfirmed(true);
-      return;
-    }
+    // Signed out needs no check (the render that brought the change set `confirmed` already); a late
+    // update from here could confirm a sign-in that came after it.
+    if (!authenticated) return;
     setConfirmed(false);
     setError('');
     // Started a tick later, so a run that is replaced at once (a remount) sends nothing.
@@ -64,28 +70,32 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
   useEffect(() => {
     if (authenticated || !isLocalBackend(backendUrl)) return;
     const run = ++autoRun.current;
-    setBusy(true);
     setError('');
-    let started = false;
+    let busySet = false;
     const timer = window.setTimeout(() => {
-      started = true;
-      backendApi
-        .loginWithLocalQa(backendUrl)
-        .then(
-          () => {
-            if (run === autoRun.current) onAuthenticated();
-          },
-          (failure: unknown) => {
-            if (run === autoRun.current) setError(t(loginErrorEntry(failure)));
-          },
-        )
+      // While the attempt only waits for the throttle's slot the buttons stay free: a sign-in the user asks
+      // for then goes ahead at once.
+      waitForSilentSigninSlot(normalizeBackendUrl(backendUrl))
+        .then(() => {
+          if (run !== autoRun.current) return;
+          busySet = true;
+          setBusy(true);
+          return backendApi.loginWithLocalQa(backendUrl).then(
+            () => {
+              if (run === autoRun.current) onAuthenticated();
+            },
+            (failure: unknown) => {
+              if (run === autoRun.current) setError(t(loginErrorEntry(failure)));
+            },
+          );
+        })
         // A superseded attempt still ends busy: the buttons must not stay disabled.
-        .finally(() => setBusy(false));
+        .finally(() => {
+          if (busySet) setBusy(false);
+        });
     }, 0);
     return () => {
       window.clearTimeout(timer);
-      // An attempt that never started must not leave the buttons disabled.
-      if (!started) setBusy(false);
       // eslint-disable-next-line react-hooks/exhaustive-deps -- a run counter, as above
       autoRun.current++;
     };

@@ -40,3 +40,25 @@ describe('WebModeRedirect', () => {
     expect(replace).toHaveBeenCalledTimes(1);
   });
 });
+
+describe('WebModeRedirect in the desktop window', () => {
+  it('says the workspace opened in the browser once handed over, and offers it again', () => {
+    vi.spyOn(pageExit, 'staysAfterReplace').mockReturnValue(true);
+    render(<WebModeRedirect />);
+    expect(screen.getByRole('heading').textContent).toBe('Opening Varnu IM');
+    act(() => vi.advanceTimersByTime(webRedirectDelayMs));
+    expect(replace).toHaveBeenCalledWith('https://im.example.test/im');
+    expect(screen.getByRole('status').textContent).toBe('Opened in your browser');
+    expect(
+      screen.getByText('The web workspace opened in your default browser; this window stays with the app.'),
+    ).toBeTruthy();
+    expect(screen.getByRole('link', { name: 'Open again' }).getAttribute('href')).toBe('https://im.example.test/im');
+  });
+
+  it('in a browser tab it keeps saying "Opening" while the tab leaves', () => {
+    vi.spyOn(pageExit, 'staysAfterReplace').mockReturnValue(false);
+    render(<WebModeRedirect />);
+    act(() => vi.advanceTimersByTime(webRedirectDelayMs));
+    expect(screen.getByRole('heading').textContent).toBe('Opening Varnu IM');
+  });
+});

@@ -1,5 +1,6 @@
 // Web mode: the page only hands the window over to the web workspace.
-import { useEffect } from 'react';
+import { useEffect, useState } from 'react';
+import { isDesktopApp } from '../native';
 import { webRedirectTexts } from '../store/texts/common';
 import { resolveWebImUrl } from './mode';
 
@@ -12,15 +13,26 @@ export const pageExit = {
   replace(url: string): void {
     window.location.replace(url);
   },
+  /** True where the page stays after `replace`: the desktop window hands other addresses to the desktop. */
+  staysAfterReplace(): boolean {
+    return isDesktopApp();
+  },
 };
 
 export function WebModeRedirect() {
   const target = resolveWebImUrl();
+  // In the desktop window the page never leaves: once handed over it says where the workspace went, instead
+  // of "Opening …" for ever.
+  const [handedOver, setHandedOver] = useState<string | null>(null);
 
   useEffect(() => {
-    const timer = window.setTimeout(() => pageExit.replace(target), webRedirectDelayMs);
+    const timer = window.setTimeout(() => {
+      pageExit.replace(target);
+      if (pageExit.staysAfterReplace()) setHandedOver(target);
+    }, webRedirectDelayMs);
     return () => window.clearTimeout(timer);
   }, [target]);
+  const opened = handedOver === target;
 
   return (
     <div className="flex min-h-screen items-center justify-center bg-surface-bg p-6" data-testid="native-web-redirect">
@@ -28,10 +40,12 @@ export function WebModeRedirect() {
         <div className="mx-auto mb-4 flex h-12 w-12 items-center justify-center rounded-xl bg-brand text-xl font-bold text-white">
           V
         </div>
-        <h1 className="text-lg font-semibold text-ink">{webRedirectTexts.heading}</h1>
-        <p className="mt-2 text-sm text-ink-mute">{webRedirectTexts.body}</p>
+        <h1 className="text-lg font-semibold text-ink" role={opened ? 'status' : undefined}>
+          {opened ? webRedirectTexts.openedHeading : webRedirectTexts.heading}
+        </h1>
+        <p className="mt-2 text-sm text-ink-mute">{opened ? webRedirectTexts.openedBody : webRedirectTexts.body}</p>
         <a className="mt-4 inline-block font-medium text-brand underline" href={target}>
-          {webRedirectTexts.openNow}
+          {opened ? webRedirectTexts.openAgain : webRedirectTexts.openNow}
         </a>
       </div>
     </div>

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, screen, within } from '@testing-library/react'
 import type { WorkspaceHome } from '../api/records';
 import { useAppStore } from '../store';
 import { ChatList } from './ChatList';
-import { focusChatSearchEvent } from './events';
+import { focusChatSearchEvent } from '../shared/windowEvents';
 import { renderWithApp, resetStore, session } from '../testing';
 
 const api = vi.hoisted(() => ({ workspaceHome: vi.fn() }));

@@ -3,7 +3,7 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardE
 import { useQuery } from '@tanstack/react-query';
 import { useAppStore, useTexts, type TextOf } from '../store';
 import { defaultChat, filterChatRows, toChatRows, unreadBadge, type ChatRow } from './chatRows';
-import { focusChatSearchEvent } from './events';
+import { focusChatSearchEvent, useFocusRequest } from '../shared/windowEvents';
 import { formatChatTime } from './formatChatTime';
 import { chatListPollMs, workspaceHomeQuery } from './serviceQueries';
 import { chatListTexts as T, unreadText } from '../store/texts';
@@ -96,21 +96,16 @@ export function ChatList({ className = '', onSelectChat }: ChatListProps) {
     if (pick) setCurrent({ projectId: pick.projectId || null, sessionId: pick.id });
   }, [rows, currentSessionId, setCurrent]);
 
-  useEffect(() => {
-    let frame = 0;
-    const onFocusRequest = () => {
-      cancelAnimationFrame(frame);
-      frame = requestAnimationFrame(() => {
-        fieldRef.current?.focus();
-        fieldRef.current?.select();
-      });
-    };
-    window.addEventListener(focusChatSearchEvent, onFocusRequest);
-    return () => {
-      window.removeEventListener(focusChatSearchEvent, onFocusRequest);
-      cancelAnimationFrame(frame);
-    };
+  const frame = useRef(0);
+  useEffect(() => () => cancelAnimationFrame(frame.current), []);
+  const focusSearch = useCallback(() => {
+    cancelAnimationFrame(frame.current);
+    frame.current = requestAnimationFrame(() => {
+      fieldRef.current?.focus();
+      fieldRef.current?.select();
+    });
   }, []);
+  useFocusRequest(focusChatSearchEvent, focusSearch);
 
   const onPick = useCallback(
     (row: ChatRow) => {
@@ -161,7 +156,7 @@ export function ChatList({ className = '', onSelectChat }: ChatListProps) {
           value={search}
           onChange={(event) => setSearch(event.target.value)}
           onKeyDown={onSearchKey}
-          className="min-w-0 flex-1 bg-transparent text-sm text-ink outline-none placeholder:text-ink-mute"
+          className="native-own-clear min-w-0 flex-1 bg-transparent text-sm text-ink outline-none placeholder:text-ink-mute"
         />
         {search !== '' ? (
           <button

@@ -16,9 +16,11 @@ export function ChatPage({ children }: ChatPageProps) {
   return (
     <div className="native-mobile-tab-page flex h-full min-h-0 md:ml-[68px]">
       <ChatList className={sidebarOpen ? 'flex' : 'hidden md:flex'} onSelectChat={() => setSidebarOpen(false)} />
+      {/* The thread keeps a readable height and what goes under it shrinks (the browser-QA panel scrolls
+          inside); where even that does not fit, the column scrolls: nothing is drawn over anything. */}
       <div
         data-testid="native-chat-column"
-        className={`min-w-0 flex-1 flex-col ${sidebarOpen ? 'hidden md:flex' : 'flex'}`}
+        className={`min-w-0 flex-1 flex-col overflow-y-auto ${sidebarOpen ? 'hidden md:flex' : 'flex'}`}
       >
         <ChatThread />
         {children}

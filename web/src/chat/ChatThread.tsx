@@ -68,7 +68,9 @@ const MessageRow = memo(function MessageRow({
             {(msg.agentId || 'AI').charAt(0).toUpperCase()}
           </span>
         ) : null}
-        <div className={`flex max-w-[82%] flex-col ${mine ? 'items-end' : 'items-start'}`}>
+        {/* min-w-0 and breaks anywhere: a long word or address wraps inside the bubble instead of widening it
+            past the thread (pre-wrap alone never breaks inside a word). */}
+        <div className={`flex min-w-0 max-w-[82%] flex-col ${mine ? 'items-end' : 'items-start'}`}>
           <div className={`flex items-center gap-2 text-[11px] text-ink-mute ${mine ? 'justify-end' : ''}`}>
             {!mine ? <span className="font-semibold text-ink-soft">{msg.agentId || 'AI'}</span> : null}
             <time dateTime={msg.createdAt}>{shownTime}</time>
@@ -79,9 +81,9 @@ const MessageRow = memo(function MessageRow({
             ) : null}
           </div>
           <div
-            className={`whitespace-pre-wrap px-3 py-2 text-sm ${
+            className={`max-w-full whitespace-pre-wrap px-3 py-2 text-sm [overflow-wrap:anywhere] ${
               mine
-                ? 'rounded-[14px_4px_14px_14px] bg-brand text-white'
+                ? `rounded-[14px_4px_14px_14px] bg-brand text-white ${msg.card ? 'w-full' : ''}`
                 : 'w-full rounded-[4px_14px_14px_14px] bg-surface text-ink'
             }`}
           >
@@ -246,7 +248,7 @@ export function ChatThread() {
   }
 
   return (
-    <div data-testid="native-chat-thread" className="flex min-h-0 flex-1 flex-col">
+    <div data-testid="native-chat-thread" className="flex min-h-[max(10rem,40%)] flex-1 flex-col">
       <header
         data-testid="native-chat-header"
         className="flex shrink-0 items-center gap-2 border-b border-line px-3 py-2"

@@ -5,6 +5,7 @@ import { openUrl } from './service';
 import { toast, useAppStore, useTexts, type TextOf } from '../store';
 import { useCardActions } from './cardActions';
 import { cardTexts as T } from '../store/texts';
+import { ScrollStrip } from '../shared/ui';
 
 export type CardTone = 'brand' | 'neutral';
 
@@ -27,7 +28,9 @@ export function InlineCardFrame({ title, tone, compact, children, actions }: Inl
       <div className="text-[10px] font-bold uppercase text-ink-mute">{title}</div>
       <div className="native-inline-card-row flex items-center gap-3">
         <div className="min-w-0 flex-1">{children}</div>
-        {actions ? <div className="native-inline-actions flex shrink-0 gap-2 whitespace-nowrap">{actions}</div> : null}
+        {actions ? (
+          <ScrollStrip className="native-inline-actions flex shrink-0 gap-2 whitespace-nowrap">{actions}</ScrollStrip>
+        ) : null}
       </div>
     </div>
   );

@@ -1,7 +1,17 @@
 // The page's own menu on a chat message: a right click opens a floating menu at the pointer, a
 // long press opens a bottom sheet. Rows of the thread are memoised, so the wrapper reads no store
 // value; the menu's DOM (and its store and query reads) exists only while it is open.
-import { useCallback, useEffect, useRef, useState, type MouseEvent, type ReactNode, type TouchEvent } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type CSSProperties,
+  type MouseEvent,
+  type ReactNode,
+  type TouchEvent,
+} from 'react';
 import { createPortal } from 'react-dom';
 import { useQueryClient } from '@tanstack/react-query';
 import type { ChatMessage, SessionType } from '../api';
@@ -21,8 +31,33 @@ export interface MessageContextMenuProps {
 }
 
 export const longPressMs = 600;
-export const menuEdgeMarginX = 200;
-export const menuEdgeMarginY = 280;
+/** The least room kept between the floating menu and the window's edges. */
+export const menuWindowMarginPx = 8;
+
+export interface MenuPlacement {
+  left: number;
+  top: number;
+  /** Set when the menu is taller than the window allows: it then scrolls. */
+  maxHeight?: number;
+}
+
+/**
+ * Where the floating menu opened at `pointer` goes, by its measured size: at the pointer when it fits,
+ * else moved left or up just enough to stay inside the window; a menu taller than the window starts at
+ * the top margin and scrolls. (Fixed 200 px and 280 px margins left the rows of a wider or taller menu,
+ * up to 551 px for a source message, outside the window.)
+ */
+export function placeMenu(
+  pointer: { x: number; y: number },
+  size: { width: number; height: number },
+  view: { width: number; height: number },
+  margin = menuWindowMarginPx,
+): MenuPlacement {
+  const room = Math.max(0, view.height - 2 * margin);
+  const left = Math.max(margin, Math.min(pointer.x, view.width - size.width - margin));
+  if (size.height > room) return { left, top: margin, maxHeight: room };
+  return { left, top: Math.max(margin, Math.min(pointer.y, view.height - size.height - margin)) };
+}
 
 type OpenState = { kind: 'menu'; x: number; y: number } | { kind: 'sheet' } | null;
 
@@ -39,9 +74,7 @@ export function MessageContextMenu({ children, ...target }: MessageContextMenuPr
 
   const onContextMenu = (event: MouseEvent<HTMLDivElement>) => {
     event.preventDefault();
-    const x = Math.min(event.clientX, window.innerWidth - menuEdgeMarginX);
-    const y = Math.min(event.clientY, window.innerHeight - menuEdgeMarginY);
-    setOpen({ kind: 'menu', x, y });
+    setOpen({ kind: 'menu', x: event.clientX, y: event.clientY });
   };
   const onTouchStart = () => {
     cancelTimer();
@@ -105,6 +138,19 @@ function MessageMenu({ open, target, onClose }: MessageMenuProps) {
   }, [onClose]);
 
   const rows = messageMenuRows({ ...target, hasSession, hasDelete: Boolean(target.onDelete) });
+
+  // Measured before the first paint, so the menu is never seen outside the window.
+  const [placement, setPlacement] = useState<MenuPlacement | null>(null);
+  const pointerX = open.kind === 'menu' ? open.x : 0;
+  const pointerY = open.kind === 'menu' ? open.y : 0;
+  useLayoutEffect(() => {
+    if (open.kind !== 'menu' || !boxRef.current) return;
+    const box = boxRef.current;
+    const size = { width: box.offsetWidth, height: box.offsetHeight };
+    setPlacement(
+      placeMenu({ x: pointerX, y: pointerY }, size, { width: window.innerWidth, height: window.innerHeight }),
+    );
+  }, [open.kind, pointerX, pointerY]);
 
   const press = (id: MessageMenuAction) => {
     if (runningRef.current) return;
@@ -183,13 +229,17 @@ function MessageMenu({ open, target, onClose }: MessageMenuProps) {
   );
 
   if (open.kind === 'menu') {
+    const style: CSSProperties = placement
+      ? { left: placement.left, top: placement.top, maxHeight: placement.maxHeight }
+      : // Measured at the window's corner, where nothing squeezes its width.
+        { left: 0, top: 0, visibility: 'hidden' };
     return (
       <div
         ref={boxRef}
         data-testid="message-context-menu"
         onMouseDown={(event) => event.stopPropagation()}
-        style={{ left: Math.max(0, open.x), top: Math.max(0, open.y) }}
-        className="fixed z-[300] min-w-[180px] max-w-[280px] rounded-lg border border-line bg-surface shadow-elev"
+        style={style}
+        className="fixed z-[300] min-w-[180px] max-w-[280px] overflow-y-auto rounded-lg border border-line bg-surface shadow-elev"
       >
         {list}
       </div>

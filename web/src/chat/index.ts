@@ -5,4 +5,3 @@ export type { ChatListProps } from './ChatList';
 export { InlineCard, InlineCardAction, InlineCardFrame, qualityBadgeLabel, qualityBadgeTint } from './InlineCard';
 export { MessageContextMenu } from './MessageContextMenu';
 export { formatChatTime } from './formatChatTime';
-export { focusChatSearchEvent } from './events';

@@ -4,7 +4,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { backendApi, type ChatMessage, type SessionMemory } from '../api';
 import { registerToast, useAppStore, type AppState } from '../store';
-import { MessageContextMenu, type MessageContextMenuProps } from './MessageContextMenu';
+import { MessageContextMenu, placeMenu, type MessageContextMenuProps } from './MessageContextMenu';
 import { messageMenuRows, type MessageMenuContext } from './messageMenuRows';
 
 const pristine: AppState = useAppStore.getState();
@@ -146,17 +146,37 @@ describe('messageMenuRows', () => {
 });
 
 describe('MessageContextMenu', () => {
-  it('a right click opens the page menu at the pointer, kept inside the window', () => {
-    mount();
-    expect(screen.queryByTestId('message-context-menu')).toBeNull();
-    const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 5000, clientY: 20 });
-    act(() => {
-      screen.getByText('message body').dispatchEvent(event);
-    });
-    expect(event.defaultPrevented).toBe(true);
-    const box = screen.getByTestId('message-context-menu');
-    expect(box.style.left).toBe(`${window.innerWidth - 200}px`);
-    expect(box.style.top).toBe('20px');
+  it('a right click opens the page menu at the pointer, moved inside the window by its measured size', () => {
+    // jsdom lays nothing out: the menu measures 240 by 300 here.
+    const width = vi.spyOn(HTMLElement.prototype, 'offsetWidth', 'get').mockReturnValue(240);
+    const height = vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockReturnValue(300);
+    try {
+      mount();
+      expect(screen.queryByTestId('message-context-menu')).toBeNull();
+      const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 5000, clientY: 20 });
+      act(() => {
+        screen.getByText('message body').dispatchEvent(event);
+      });
+      expect(event.defaultPrevented).toBe(true);
+      const box = screen.getByTestId('message-context-menu');
+      expect(box.style.left).toBe(`${window.innerWidth - 240 - 8}px`);
+      expect(box.style.top).toBe('20px');
+      expect(box.style.visibility).toBe('');
+    } finally {
+      width.mockRestore();
+      height.mockRestore();
+    }
+  });
+
+  it.each([
+    ['fits at the pointer', { x: 100, y: 50 }, { width: 220, height: 300 }, { left: 100, top: 50 }],
+    ['near the right edge', { x: 1090, y: 50 }, { width: 220, height: 300 }, { left: 872, top: 50 }],
+    ['near the bottom edge', { x: 100, y: 700 }, { width: 220, height: 300 }, { left: 100, top: 412 }],
+    ['near the top-left corner', { x: 0, y: 0 }, { width: 220, height: 300 }, { left: 8, top: 8 }],
+    ['taller than the window', { x: 100, y: 400 }, { width: 220, height: 900 }, { left: 100, top: 8, maxHeight: 704 }],
+    ['wider than the window', { x: 300, y: 10 }, { width: 1200, height: 100 }, { left: 8, top: 10 }],
+  ])('placeMenu: %s', (_name, pointer, size, expected) => {
+    expect(placeMenu(pointer, size, { width: 1100, height: 720 })).toEqual(expected);
   });
 
   it('an outside press or Escape closes it; a press inside does not', () => {

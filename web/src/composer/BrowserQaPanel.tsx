@@ -22,7 +22,8 @@ export function BrowserQaPanel({ fields, onChange, writingBack, onClose, onLaunc
     <section
       data-testid="composer-browser-panel"
       aria-labelledby="composer-browser-panel-title"
-      className="mx-3 mb-2 max-h-[40vh] overflow-y-auto rounded-xl border border-line bg-surface p-3 text-xs"
+      // The one part under the thread that gives way when the window is short: it scrolls inside.
+      className="mx-3 mb-2 max-h-[40vh] min-h-[7rem] !shrink overflow-y-auto rounded-xl border border-line bg-surface p-3 text-xs"
     >
       <header className="mb-2 flex items-start gap-2">
         <div className="min-w-0 flex-1">

@@ -5,6 +5,7 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { backendApi, type SendResult, type SessionAgent } from '../api';
 import { registerToast, useAppStore, type AppState, type DropItem } from '../store';
 import { composePrefillKey, prefillComposer } from '../shared/composePrefill';
+import { cancelFocusRequests, focusComposerEvent, isFocusRequested, requestFocus } from '../shared/windowEvents';
 import { Composer } from './Composer';
 
 const pristine: AppState = useAppStore.getState();
@@ -114,7 +115,7 @@ describe('Composer send', () => {
     expect(screen.getByTestId('native-composer-send').getAttribute('aria-disabled')).toBe('true');
   });
 
-  it('a press and its click during a slow send make one request; what arrives meanwhile is kept', async () => {
+  it('a press and its click during a slow send make one request; what arrives meanwhile is kept, the sent text not', async () => {
     let finish: (value: SendResult) => void = () => {};
     send.mockImplementation(() => new Promise<SendResult>((resolve) => (finish = resolve)));
     useAppStore.setState({ items: [item('a')] });
@@ -132,7 +133,7 @@ describe('Composer send', () => {
     await act(async () => finish({ ok: true, taskId: 't1' } as SendResult));
     await waitFor(() => expect(button.textContent).toBe('Send'));
     expect(useAppStore.getState().items.map((i) => i.id)).toEqual(['late']);
-    expect(input().value).toBe('first and more');
+    expect(input().value).toBe(' and more');
   });
 
   it('a failed send keeps text, workpack, tray and quote and says why', async () => {
@@ -205,6 +206,64 @@ describe('Composer mentions', () => {
     fireEvent.mouseDown(await screen.findByTestId('native-mention-picker-item'));
     fireEvent.click(screen.getByText('Clear route'));
     expect(screen.queryByTestId('native-route-agent-chip')).toBeNull();
+  });
+});
+
+describe('Composer on a change of chat', () => {
+  it('drops the mention, the workpack and the quote chosen in the chat before', async () => {
+    useAppStore.setState({ replyingTo: { id: 'm1', text: 'Earlier answer' } });
+    mount();
+    type('@a');
+    fireEvent.mouseDown(await screen.findByTestId('native-mention-picker-item'));
+    fireEvent.click(screen.getByRole('button', { name: 'Choose workpack' }));
+    fireEvent.click(screen.getByTestId('native-workpack-code'));
+    expect(screen.getByTestId('native-route-agent-chip')).toBeTruthy();
+    act(() => useAppStore.getState().setCurrent({ sessionId: 's2', projectId: 'p2' }));
+    expect(screen.queryByTestId('native-route-agent-chip')).toBeNull();
+    expect(screen.queryByTestId('native-workpack-chip')).toBeNull();
+    expect(screen.queryByTestId('native-quote-tile')).toBeNull();
+    type('for the new chat');
+    ctrlEnter();
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    expect(send.mock.calls[0][1]).toBe('s2');
+    expect(send.mock.calls[0][2]).toEqual({
+      text: 'for the new chat',
+      itemIds: [],
+      recipientMode: 'ALL',
+      chatScope: 'SESSION',
+    });
+  });
+
+  it('keeps them when the same chat is made current again', async () => {
+    mount();
+    type('@a');
+    fireEvent.mouseDown(await screen.findByTestId('native-mention-picker-item'));
+    act(() => useAppStore.getState().setCurrent({ sessionId: 's1', projectId: 'p1' }));
+    expect(screen.getByTestId('native-route-agent-chip')).toBeTruthy();
+  });
+});
+
+describe('Composer focus requests', () => {
+  it('a request raised before the composer mounted focuses its input once it is there', async () => {
+    requestFocus(focusComposerEvent);
+    mount();
+    await waitFor(() => expect(document.activeElement).toBe(input()));
+    expect(isFocusRequested(focusComposerEvent)).toBe(false);
+  });
+
+  it('a request while mounted focuses the input; a cancelled one does nothing later', async () => {
+    const { unmount } = mount();
+    act(() => requestFocus(focusComposerEvent));
+    await waitFor(() => expect(document.activeElement).toBe(input()));
+    unmount();
+    (document.activeElement as HTMLElement | null)?.blur();
+    requestFocus(focusComposerEvent);
+    cancelFocusRequests();
+    mount();
+    await act(async () => {
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+    });
+    expect(document.activeElement).not.toBe(input());
   });
 });
 
@@ -420,6 +479,24 @@ describe('Composer on a phone', () => {
     fireEvent.keyDown(input(), { key: 'Enter' });
     await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
     expect(send.mock.calls[0][2]).toMatchObject({ text: 'hello', itemIds: ['srv-a'] });
+  });
+
+  it('Shift+Enter at the end of the text inserts a newline and sends nothing', async () => {
+    mount();
+    type('first line');
+    fireEvent.keyDown(input(), { key: 'Enter', shiftKey: true });
+    // The engine's change that follows the key, seen through both of React's handlers.
+    type('first line\n');
+    fireEvent.input(input(), { target: { value: 'first line\n' } });
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    });
+    expect(send).not.toHaveBeenCalled();
+    expect(input().value).toBe('first line\n');
+    // A newline that arrives later without the key is the keyboard app's send again.
+    type('first line\nsecond\n');
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    expect(send.mock.calls[0][2]).toMatchObject({ text: 'first line\nsecond' });
   });
 
   it('a trailing newline that arrives without a key press is removed and sends', async () => {

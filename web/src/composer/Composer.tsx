@@ -8,6 +8,7 @@ import { announce, toast, useAppStore, useTexts, type DropItem } from '../store'
 import { attachmentHint, composerTexts as T } from '../store/texts';
 import { ReplyQuoteTile } from '../shared/ReplyQuoteTile';
 import { subscribeToPrefill, takeStoredPrefill } from '../shared/composePrefill';
+import { focusComposerEvent, useFocusRequest } from '../shared/windowEvents';
 import { BrowserQaPanel } from './BrowserQaPanel';
 import { SuggestionBar } from './SuggestionBar';
 import { VoiceButton } from './VoiceButton';
@@ -19,7 +20,6 @@ import {
   detectMention,
   detectMobile,
   emptyBrowserFields,
-  focusComposerEvent,
   insertMention,
   maxInputHeightPx,
   mentionCandidates,
@@ -27,6 +27,7 @@ import {
   minInputHeightPx,
   mobileQuery,
   replayHintPrefix,
+  textAfterSend,
   visibleItems,
   type BrowserMode,
   type BrowserPanelFields,
@@ -117,11 +118,13 @@ export function Composer() {
   );
 
   // ---- Text changes ----
+  // Set by a Shift+Enter on a phone for the rest of its task, in which the input events of its change come.
+  const keyedNewline = useRef(false);
   const takeValue = useCallback(
     (raw: string) => {
       let value = raw;
       const el = inputRef.current;
-      if (isMobile && /\n+$/u.test(value)) {
+      if (isMobile && !keyedNewline.current && /\n+$/u.test(value)) {
         value = value.replace(/\n+$/u, '');
         if (el) el.value = value;
         setNewlineSendRequested(true);
@@ -133,14 +136,32 @@ export function Composer() {
     [isMobile],
   );
 
-  // Some input paths (dictation, assistive tools) change the value without an event.
+  // Some input paths (dictation, assistive tools) change the value without an event. They write into the
+  // focused field, so the poll runs only while the input has the focus and the window is shown: an idle
+  // window wakes for nothing.
+  const [polling, setPolling] = useState(false);
   useEffect(() => {
+    const el = inputRef.current;
+    if (!el) return undefined;
+    const update = () => setPolling(document.activeElement === el && document.visibilityState !== 'hidden');
+    update();
+    el.addEventListener('focus', update);
+    el.addEventListener('blur', update);
+    document.addEventListener('visibilitychange', update);
+    return () => {
+      el.removeEventListener('focus', update);
+      el.removeEventListener('blur', update);
+      document.removeEventListener('visibilitychange', update);
+    };
+  }, []);
+  useEffect(() => {
+    if (!polling) return undefined;
     const timer = window.setInterval(() => {
       const el = inputRef.current;
       if (el && el.value !== textRef.current) takeValue(el.value);
     }, valuePollMs);
     return () => window.clearInterval(timer);
-  }, [text, takeValue]);
+  }, [polling, text, takeValue]);
 
   // Growing input: one row at rest, up to 160 px.
   useEffect(() => {
@@ -154,14 +175,23 @@ export function Composer() {
   useEffect(() => {
     const stored = takeStoredPrefill();
     if (stored) replaceText(stored);
-    const stopPrefill = subscribeToPrefill(replaceText);
-    const onFocus = () => focusInput();
-    window.addEventListener(focusComposerEvent, onFocus);
-    return () => {
-      stopPrefill();
-      window.removeEventListener(focusComposerEvent, onFocus);
-    };
-  }, [replaceText, focusInput]);
+    return subscribeToPrefill(replaceText);
+  }, [replaceText]);
+  useFocusRequest(focusComposerEvent, focusInput);
+
+  // ---- A change of chat ----
+  // Mention and workpack were chosen for one chat: they are not sent into the next one (the store drops
+  // the quote itself).
+  const lastSession = useRef(sessionId);
+  useEffect(() => {
+    const previous = lastSession.current;
+    lastSession.current = sessionId;
+    // The first send without a chat makes its quick-drop chat current: that is no change of chat.
+    if (previous === null || previous === sessionId) return;
+    setRoutedAgent(null);
+    setWorkpack(null);
+    setMentionQuery(null);
+  }, [sessionId]);
 
   // ---- Another chat's attachments ----
   useEffect(() => {
@@ -217,12 +247,10 @@ export function Composer() {
       });
       // Empty only what was sent: text typed and items added during a slow send stay.
       const input = inputRef.current;
-      const still = input ? input.value : textRef.current;
-      if (still === value) {
-        if (input) input.value = '';
-        setText('');
-        setMentionQuery(null);
-      }
+      const left = textAfterSend(input ? input.value : textRef.current, value);
+      if (input) input.value = left;
+      setText(left);
+      setMentionQuery(left === '' ? null : detectMention(left, left.length));
       const takenIds = new Set(taken.map((item) => item.id));
       useAppStore.setState((s) => ({ items: s.items.filter((item) => !takenIds.has(item.id)) }));
       setRoutedAgent(null);
@@ -273,6 +301,13 @@ export function Composer() {
     if ((isMobile && !event.shiftKey) || event.metaKey || event.ctrlKey) {
       event.preventDefault();
       void send();
+      return;
+    }
+    // Shift+Enter (and a desktop's Enter) is a newline even at the end of the text: the change it makes
+    // must not pass for a keyboard app's trailing newline, which sends.
+    if (isMobile) {
+      keyedNewline.current = true;
+      window.setTimeout(() => (keyedNewline.current = false), 0);
     }
   };
 
@@ -355,7 +390,7 @@ export function Composer() {
   const hint = shownItems.length > 0 ? t(attachmentHint(shownItems.length, isMobile)) : '';
 
   return (
-    <div className="mx-3 mb-3">
+    <div className="mx-3 mb-3 flex min-h-0 shrink flex-col [&>*]:shrink-0">
       <ReplyQuoteTile />
       <SuggestionBar />
       {browserPanelOpen ? (

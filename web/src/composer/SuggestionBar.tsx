@@ -2,16 +2,14 @@
 import { useAppStore, useTexts } from '../store';
 import { composerTexts as T, suggestionChips } from '../store/texts';
 import { prefillComposer } from '../shared/composePrefill';
+import { ScrollStrip } from '../shared/ui';
 
 export function SuggestionBar() {
   const t = useTexts();
   const replying = useAppStore((s) => s.replyingTo !== null);
   if (replying) return null;
   return (
-    <div
-      className="mx-3 mb-2 flex items-center gap-1.5 overflow-x-auto text-[11px]"
-      data-testid="native-suggestion-bar"
-    >
+    <ScrollStrip className="mx-3 mb-2 flex items-center gap-1.5 text-[11px]" data-testid="native-suggestion-bar">
       <span className="shrink-0 text-ink-mute">{t(T.aiCan)}</span>
       {suggestionChips.map((chip) => (
         <button
@@ -24,6 +22,6 @@ export function SuggestionBar() {
           {t(chip.label)}
         </button>
       ))}
-    </div>
+    </ScrollStrip>
   );
 }

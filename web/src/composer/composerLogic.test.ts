@@ -10,6 +10,7 @@ import {
   mentionCandidates,
   messageText,
   splitUrlList,
+  textAfterSend,
   visibleItems,
   voiceErrorText,
 } from './composerLogic';
@@ -81,6 +82,18 @@ describe('messageText', () => {
     ['', { id: 'm', text: 'quoted' }, '> quoted\n\n'],
   ])('%j with %j -> %j', (value, reply, expected) => {
     expect(messageText(value, reply, en(T.dropOnly))).toBe(expected);
+  });
+});
+
+describe('textAfterSend', () => {
+  it.each([
+    ['sent only', 'Plan it', 'Plan it', ''],
+    ['typed on after the sent text', 'Plan it and more', 'Plan it', ' and more'],
+    ['a new line typed on', 'Plan it\nnext', 'Plan it', '\nnext'],
+    ['edited meanwhile', 'Plan that', 'Plan it', 'Plan that'],
+    ['emptied meanwhile', '', 'Plan it', ''],
+  ])('%s', (_name, current, sent, expected) => {
+    expect(textAfterSend(current, sent)).toBe(expected);
   });
 });
 

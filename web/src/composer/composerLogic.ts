@@ -6,7 +6,6 @@ import { composerTexts as T } from '../store/texts';
 export const maxMentionQuery = 32;
 export const maxMentionCandidates = 8;
 export const mobileQuery = '(max-width: 767px), (pointer: coarse)';
-export const focusComposerEvent = 'varnu:native-focus-composer';
 export const replayHintPrefix = 'varnu_replay_task_hint:';
 export const maxInputHeightPx = 160;
 export const minInputHeightPx = 40;
@@ -71,6 +70,15 @@ export function messageText(value: string, reply: ReplyTarget | null, dropOnly: 
   const trimmed = value.trim();
   if (reply) return `> ${reply.text}\n\n${trimmed}`;
   return trimmed || dropOnly;
+}
+
+/**
+ * What the input keeps after a send of `sent` succeeded while the user went on typing: what came after the
+ * sent text (the next send must not repeat it). A text that no longer starts with the sent one was edited
+ * meanwhile and is kept whole.
+ */
+export function textAfterSend(current: string, sent: string): string {
+  return current.startsWith(sent) ? current.slice(sent.length) : current;
 }
 
 /** The composer text with a final dictated phrase appended after one blank. */

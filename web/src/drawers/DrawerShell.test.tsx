@@ -113,6 +113,28 @@ describe('DrawerShell', () => {
     act(() => fireEvent.keyDown(document, { key: 'Escape' }));
     expect(document.activeElement).toBe(opener);
   });
+
+  it('keeps Tab inside the open panel', () => {
+    renderInShell(
+      <>
+        <button type="button">behind</button>
+        <DrawerShell drawerKey="memory">
+          <input aria-label="field" />
+        </DrawerShell>
+      </>,
+    );
+    act(() => useAppStore.getState().setOpenDrawer('memory'));
+    const close = screen.getByRole('button', { name: 'Close panel' });
+    const field = screen.getByRole('textbox', { name: 'field' });
+    // From the panel itself (focused on open) Tab goes to its first control; from the last one round again.
+    fireEvent.keyDown(document.activeElement as Element, { key: 'Tab' });
+    expect(document.activeElement).toBe(close);
+    field.focus();
+    fireEvent.keyDown(field, { key: 'Tab' });
+    expect(document.activeElement).toBe(close);
+    fireEvent.keyDown(close, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(field);
+  });
 });
 
 describe('drawer components', () => {

@@ -3,6 +3,7 @@
 // its panel is gone. Title and width default to the registry's entry for the key.
 import { useEffect, useRef, type ReactNode } from 'react';
 import { drawerShellTexts, useAppStore, useLocale, useTexts, type DrawerKey } from '../store';
+import { useFocusTrap } from '../shared/ui';
 import { defaultDrawerWidth, drawerRegistry } from './registry';
 
 export interface DrawerShellProps {
@@ -23,6 +24,8 @@ export function DrawerShell({ drawerKey, title, titleZh, subtitle, width, childr
   const locale = useLocale();
   const t = useTexts();
   const panel = useRef<HTMLDivElement>(null);
+  // The panel is modal: Tab stays in it instead of walking into the page behind the backdrop.
+  useFocusTrap(panel, open);
 
   // Keyboard users land in the panel on open and go back where they were on close.
   useEffect(() => {

@@ -47,7 +47,7 @@ export function MembersDrawer() {
                     role="img"
                     aria-label={t(T.working)}
                     title={t(T.working)}
-                    className="h-2.5 w-2.5 shrink-0 animate-pulse rounded-full bg-brand"
+                    className="h-2.5 w-2.5 shrink-0 pulse-soft rounded-full bg-brand"
                   />
                 ) : null}
               </li>

@@ -6,7 +6,7 @@ import { registerToast, useAppStore, type DropItem } from '../store';
 import { makeQueryClient, resetStore } from '../testing';
 import { DropTray } from './DropTray';
 import { DropZone, dragIdleMs } from './DropZone';
-import { ReplyQuoteTile } from './ReplyQuoteTile';
+import { ReplyQuoteTile } from '../shared/ReplyQuoteTile';
 import { NativeFileDrop } from './useNativeFileDrop';
 import type { makeDropDoubles } from './testing';
 

@@ -1,6 +1,5 @@
 export { DropZone, dragIdleMs } from './DropZone';
 export { DropTray } from './DropTray';
-export { ReplyQuoteTile, replyQuoteLength } from './ReplyQuoteTile';
 export { NativeFileDrop, useNativeFileDrop } from './useNativeFileDrop';
 export {
   addLinkOrText,

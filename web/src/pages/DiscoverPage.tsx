@@ -117,7 +117,7 @@ export function DiscoverPage() {
                         <span className="block truncate text-xs text-ink-mute">{split(agent.currentTaskTitle)}</span>
                       ) : null}
                     </span>
-                    <span className="h-2 w-2 shrink-0 animate-pulse rounded-full bg-brand" aria-hidden />
+                    <span className="h-2 w-2 shrink-0 pulse-soft rounded-full bg-brand" aria-hidden />
                   </li>
                 ))}
               </ul>

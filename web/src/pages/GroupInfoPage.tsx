@@ -155,7 +155,7 @@ export function GroupInfoPage() {
                     {busy ? (
                       <span
                         data-testid="group-info-member-running"
-                        className="absolute -right-0.5 -top-0.5 h-2.5 w-2.5 animate-pulse rounded-full bg-brand"
+                        className="absolute -right-0.5 -top-0.5 h-2.5 w-2.5 pulse-soft rounded-full bg-brand"
                       />
                     ) : null}
                   </span>

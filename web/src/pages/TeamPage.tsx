@@ -358,7 +358,7 @@ export function TeamPage() {
               value={search}
               placeholder={t(T.searchPlaceholder)}
               onChange={(event) => setSearch(event.target.value)}
-              className="min-w-0 flex-1 bg-transparent text-sm text-ink outline-none placeholder:text-ink-mute"
+              className="native-own-clear min-w-0 flex-1 bg-transparent text-sm text-ink outline-none placeholder:text-ink-mute"
             />
             {search ? (
               <button

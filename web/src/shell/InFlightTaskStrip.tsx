@@ -3,6 +3,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import type { Task } from '../api/records';
 import { useAppStore } from '../store/appStore';
 import { useTexts } from '../store/text';
+import { ScrollStrip } from '../shared/ui';
 import { taskStatusDotClass } from './taskStatus';
 import { shellTexts as T } from '../store/texts';
 
@@ -44,12 +45,12 @@ export function InFlightTaskStrip() {
   if (chips.length === 0) return null;
 
   return (
-    <div
+    <ScrollStrip
       ref={stripRef}
       role="region"
       aria-live="polite"
       aria-label={t(T.inFlightTasks)}
-      className="relative flex items-center gap-2 overflow-x-auto border-b border-surface-soft bg-surface px-3 py-1.5 md:pl-[calc(68px+0.75rem)]"
+      className="relative flex items-center gap-2 border-b border-surface-soft bg-surface px-3 py-1.5 md:pl-[calc(68px+0.75rem)]"
     >
       <span className="shrink-0 text-[10px] font-semibold uppercase text-ink-mute">{t(T.inFlight)}</span>
       {chips.map((task) => {
@@ -123,6 +124,6 @@ export function InFlightTaskStrip() {
           </button>
         </div>
       ) : null}
-    </div>
+    </ScrollStrip>
   );
 }

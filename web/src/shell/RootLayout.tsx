@@ -17,6 +17,7 @@ import {
 } from '../drawers';
 import { NativeFileDrop } from '../drop';
 import { setWindowTitle } from '../native/nativeBridge';
+import { useFocusInView } from '../shared/ui';
 import { ScreenReaderAnnouncer } from '../store/announce';
 import { useTexts } from '../store/text';
 import { useToastRegistration } from '../store/toast';
@@ -28,6 +29,7 @@ import { RemindersBanner } from './RemindersBanner';
 import { useGlobalShortcuts, useKeyboardNavMarker } from './shortcuts';
 import { shellTexts as T } from '../store/texts';
 import { TitleBar } from './TitleBar';
+import { usePulseClock } from './pulseClock';
 import { windowTitleFor } from './windowTitle';
 
 function useWindowTitle(): void {
@@ -62,6 +64,8 @@ export function RootLayout() {
   useWindowTitle();
   useScrollTopOnRouteChange();
   useKeyboardNavMarker();
+  useFocusInView();
+  usePulseClock();
   useBackendHealth();
 
   return (

@@ -1,9 +1,16 @@
 // Page-wide keys: Escape closes every overlay at once; Ctrl/Cmd with 1-4, K, L, N navigate.
 import { useEffect } from 'react';
 import { useNavigate, type NavigateFunction } from 'react-router-dom';
+import { isTabKey } from '../shared/ui';
 import { useAppStore } from '../store/appStore';
 
-import { focusChatSearchEvent, focusComposerEvent } from '../shared/windowEvents';
+import {
+  cancelFocusRequests,
+  focusChatSearchEvent,
+  focusComposerEvent,
+  requestFocus,
+  type FocusRequest,
+} from '../shared/windowEvents';
 
 export { focusChatSearchEvent, focusComposerEvent };
 export const focusDelayMs = 80;
@@ -35,8 +42,9 @@ export function closeAllOverlays(): boolean {
   return closed;
 }
 
-export function dispatchSoon(eventName: string): void {
-  window.setTimeout(() => window.dispatchEvent(new Event(eventName)), focusDelayMs);
+/** Raises the focus request 80 ms later; it is kept until its target has mounted and taken it. */
+export function dispatchSoon(request: FocusRequest): void {
+  window.setTimeout(() => requestFocus(request), focusDelayMs);
 }
 
 export function handleGlobalKey(event: KeyboardEvent, navigate: NavigateFunction): void {
@@ -47,6 +55,8 @@ export function handleGlobalKey(event: KeyboardEvent, navigate: NavigateFunction
   if (!(event.metaKey || event.ctrlKey) || event.altKey) return;
   const key = typeof event.key === 'string' ? event.key.toLowerCase() : '';
   const store = useAppStore.getState();
+  // Each page key is a new choice: an earlier key's focus request that has not landed yet no longer holds.
+  if (['1', '2', '3', '4', 'k', 'l', 'n'].includes(key)) cancelFocusRequests();
   switch (key) {
     case '1':
       navigate('/chats');
@@ -82,8 +92,14 @@ export function useGlobalShortcuts(): void {
   const navigate = useNavigate();
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => handleGlobalKey(event, navigate);
+    // A press picks a place of its own: a focus request still waiting for its target is dropped.
+    const onPress = () => cancelFocusRequests();
     window.addEventListener('keydown', onKey, true);
-    return () => window.removeEventListener('keydown', onKey, true);
+    window.addEventListener('pointerdown', onPress, true);
+    return () => {
+      window.removeEventListener('keydown', onKey, true);
+      window.removeEventListener('pointerdown', onPress, true);
+    };
   }, [navigate]);
 }
 
@@ -94,7 +110,7 @@ export function useKeyboardNavMarker(): void {
   useEffect(() => {
     const root = document.documentElement;
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Tab' || (typeof event.key === 'string' && event.key.startsWith('Arrow'))) {
+      if (isTabKey(event) || (typeof event.key === 'string' && event.key.startsWith('Arrow'))) {
         root.classList.add(keyboardNavClass);
       }
     };

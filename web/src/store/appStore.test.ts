@@ -103,6 +103,17 @@ describe('selection and lists', () => {
     expect(store.getState()).toMatchObject({ currentProjectId: 'p', currentSessionId: 's2', currentMemberId: null });
   });
 
+  it('drops the reply target when another chat becomes current, and only then', () => {
+    const store = createAppStore();
+    store.getState().setCurrent({ projectId: 'p', sessionId: 's' });
+    store.getState().setReplyingTo({ id: 'm1', text: 'quoted' });
+    store.getState().setCurrent({ projectId: 'p', sessionId: 's' });
+    store.getState().setCurrent({ memberId: 'm' });
+    expect(store.getState().replyingTo).toEqual({ id: 'm1', text: 'quoted' });
+    store.getState().setCurrent({ sessionId: 's2' });
+    expect(store.getState().replyingTo).toBeNull();
+  });
+
   it('keeps the drop tray newest first and patches by id', () => {
     const store = createAppStore();
     store.getState().addItem(item('a'));

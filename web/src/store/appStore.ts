@@ -75,11 +75,16 @@ export function createAppStore() {
     currentSessionId: null,
     currentMemberId: null,
     setCurrent: (selection) =>
-      set((state) => ({
-        currentProjectId: 'projectId' in selection ? (selection.projectId ?? null) : state.currentProjectId,
-        currentSessionId: 'sessionId' in selection ? (selection.sessionId ?? null) : state.currentSessionId,
-        currentMemberId: 'memberId' in selection ? (selection.memberId ?? null) : state.currentMemberId,
-      })),
+      set((state) => {
+        const sessionId = 'sessionId' in selection ? (selection.sessionId ?? null) : state.currentSessionId;
+        return {
+          currentProjectId: 'projectId' in selection ? (selection.projectId ?? null) : state.currentProjectId,
+          currentSessionId: sessionId,
+          currentMemberId: 'memberId' in selection ? (selection.memberId ?? null) : state.currentMemberId,
+          // A quote belongs to the chat it was taken from: another chat must not receive it.
+          replyingTo: sessionId === state.currentSessionId ? state.replyingTo : null,
+        };
+      }),
     openDrawer: null,
     setOpenDrawer: (drawer) => set({ openDrawer: drawer }),
     replyingTo: null,

@@ -10,8 +10,8 @@ export {
 } from './appStore';
 export type { AppStore } from './appStore';
 export * from './types';
-export { useTexts, useTextPicker, useLocale, splitBilingualLabel, pickText, textFor } from './text';
-export type { BilingualText, TextOf, TextPicker } from './text';
+export { useTexts, useLocale, splitBilingualLabel, pickText, textFor } from './text';
+export type { BilingualText, TextOf } from './text';
 export {
   toast,
   registerToast,

@@ -1,7 +1,7 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { useAppStore } from './appStore';
-import { splitBilingualLabel, useLocale, useTextPicker } from './text';
+import { splitBilingualLabel, useLocale, useTexts } from './text';
 import { loginErrorText } from './texts/login';
 
 afterEach(cleanup);
@@ -25,9 +25,9 @@ describe('splitBilingualLabel', () => {
 });
 
 function Probe() {
-  const t = useTextPicker();
+  const t = useTexts();
   const locale = useLocale();
-  return <p data-testid="probe">{`${locale}:${t('Sign in', '登录')}`}</p>;
+  return <p data-testid="probe">{`${locale}:${t({ en: 'Sign in', zh: '登录' })}`}</p>;
 }
 
 describe('text picker', () => {

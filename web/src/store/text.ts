@@ -12,9 +12,6 @@ export interface BilingualText {
 /** Shows a table entry in the current locale: what `useTexts()` returns. */
 export type TextOf = (entry: BilingualText) => string;
 
-/** The older two-argument picker; new code takes table entries through `useTexts()`. */
-export type TextPicker = (en: string, zh: string) => string;
-
 /** The Chinese text for "zh", the English one for every other locale. */
 export function pickText(locale: string, en: string, zh: string): string {
   return locale === 'zh' ? zh : en;
@@ -36,12 +33,6 @@ export function useLocale(): Locale {
 export function useTexts(): TextOf {
   const locale = useLocale();
   return useCallback((entry: BilingualText) => textFor(entry, locale), [locale]);
-}
-
-/** Kept for views not yet moved to `useTexts()`. */
-export function useTextPicker(): TextPicker {
-  const locale = useLocale();
-  return useCallback((en: string, zh: string) => pickText(locale, en, zh), [locale]);
 }
 
 const bilingualSeparator = ' · ';

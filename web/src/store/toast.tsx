@@ -98,6 +98,8 @@ export function ToastProvider({ children }: { children?: ReactNode }) {
   return (
     <ToastContext.Provider value={api}>
       {children}
+      {/* Clicks go through the boxes too: a toast has nothing to press, and one lying over the composer's Send
+          button must not swallow the retry after "Send failed". */}
       <div
         className="pointer-events-none fixed bottom-4 right-4 z-[9999] flex flex-col items-end gap-2"
         data-testid="native-toasts"
@@ -107,7 +109,7 @@ export function ToastProvider({ children }: { children?: ReactNode }) {
             key={item.id}
             data-testid="native-toast"
             data-tone={item.tone}
-            className={`pointer-events-auto max-w-[20rem] rounded-[0.75rem] border px-3 py-2 text-sm font-medium shadow-elev ${toneClasses[item.tone]}`}
+            className={`max-w-[20rem] rounded-[0.75rem] border px-3 py-2 text-sm font-medium shadow-elev ${toneClasses[item.tone]}`}
           >
             {item.text}
           </div>

@@ -75,6 +75,16 @@ describe('stylesheet', () => {
     ]) {
       expect(css).toContain(`.${name}`);
     }
-    expect(css).toMatch(/@keyframes varnu-pulse-soft/);
+  });
+
+  it('draws a pulsing dot bright, and dim at 0.45 while the pulse clock dims it', () => {
+    expect(block('.pulse-soft')).toContain('opacity: 1');
+    expect(block('.varnu-pulse-dim .pulse-soft')).toContain('opacity: 0.45');
+    expect(css).not.toMatch(/@keyframes/);
+  });
+
+  it("hides the engine's clear button only where a search field draws its own", () => {
+    expect(css).toMatch(/input\[type='search'\]\.native-own-clear::-webkit-search-cancel-button/);
+    expect(css).not.toMatch(/input\[type='search'\]::-webkit-search-cancel-button/);
   });
 });

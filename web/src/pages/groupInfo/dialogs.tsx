@@ -1,24 +1,10 @@
 // The group info page's two dialogs: rename, and the confirmation before archiving or leaving.
-import { useEffect, useRef } from 'react';
-import type { KeyboardEvent, ReactNode } from 'react';
+import { useRef } from 'react';
+import type { KeyboardEvent } from 'react';
 import { groupInfoTexts as T, useTexts } from '../../store';
+import { SheetDialog } from '../../shared/ui';
 
 export type Confirmation = 'archive' | 'leave';
-
-function Veil({ labelledBy, children }: { labelledBy: string; children: ReactNode }) {
-  return (
-    <div className="fixed inset-0 z-[120] flex items-end justify-center bg-black/40 md:items-center">
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={labelledBy}
-        className="w-full max-w-md rounded-t-2xl bg-surface p-5 shadow-elev md:rounded-2xl"
-      >
-        {children}
-      </div>
-    </div>
-  );
-}
 
 export interface RenameDialogProps {
   value: string;
@@ -31,7 +17,6 @@ export interface RenameDialogProps {
 export function RenameDialog({ value, saving, onChange, onSave, onCancel }: RenameDialogProps) {
   const t = useTexts();
   const field = useRef<HTMLInputElement>(null);
-  useEffect(() => field.current?.focus(), []);
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === 'Enter') {
       // An Enter that ends an input-method composition only commits the composed text.
@@ -45,7 +30,7 @@ export function RenameDialog({ value, saving, onChange, onSave, onCancel }: Rena
     }
   };
   return (
-    <Veil labelledBy="group-info-rename-heading">
+    <SheetDialog labelledBy="group-info-rename-heading" onCancel={onCancel} initialFocus={field}>
       <h2 id="group-info-rename-heading" className="text-base font-semibold text-ink">
         {t(T.rename)}
       </h2>
@@ -78,7 +63,7 @@ export function RenameDialog({ value, saving, onChange, onSave, onCancel }: Rena
           {t(saving ? T.saving : T.save)}
         </button>
       </div>
-    </Veil>
+    </SheetDialog>
   );
 }
 
@@ -92,7 +77,7 @@ export function ConfirmDialog({ kind, onConfirm, onCancel }: ConfirmDialogProps)
   const t = useTexts();
   const archive = kind === 'archive';
   return (
-    <Veil labelledBy="group-info-action-heading">
+    <SheetDialog labelledBy="group-info-action-heading" onCancel={onCancel}>
       <h2 id="group-info-action-heading" className="text-base font-semibold text-ink">
         {t(archive ? T.archiveQuestion : T.leaveQuestion)}
       </h2>
@@ -115,6 +100,6 @@ export function ConfirmDialog({ kind, onConfirm, onCancel }: ConfirmDialogProps)
           {t(archive ? T.archiveConfirm : T.leaveConfirm)}
         </button>
       </div>
-    </Veil>
+    </SheetDialog>
   );
 }

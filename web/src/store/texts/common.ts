@@ -22,4 +22,8 @@ export const webRedirectTexts = {
   heading: 'Opening Varnu IM',
   body: 'Loading the same web IM as varnu.app, so chats, tasks, memory, approvals and admin data stay aligned.',
   openNow: 'Open now',
+  // The desktop window keeps the app's page: it hands the address to the desktop's browser instead.
+  openedHeading: 'Opened in your browser',
+  openedBody: 'The web workspace opened in your default browser; this window stays with the app.',
+  openAgain: 'Open again',
 } as const;
