@@ -2,8 +2,8 @@
 // dev-service at the page's default address), at the window's minimum 320x560, at 420x720 and at 1100x720: no
 // part of a message (a 400-letter word, a long address, a user's message with its task card) lies outside the
 // thread; the message menu opened near each corner of the window lies inside it and scrolls when it is taller;
-// with the browser-QA panel open the thread, the panel, the attach bar and the input row do not overlap, and each
-// control of the panel can be reached.
+// with the browser-QA panel open the chat header, the thread, the panel, the attach bar and the input row are
+// all drawn and do not overlap, and each control of the panel can be reached.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { DEFAULT_URL, startPageWindow, stopPageWindow } from './lib/pagewindow.mjs';
@@ -160,12 +160,18 @@ test(
         },
       );
       const rects = await rectsOf(wd, {
-        thread: '[data-testid="native-chat-thread"]',
+        header: '[data-testid="native-chat-header"]',
+        thread: '[data-testid="native-chat-body"]',
         attach: '[data-testid="native-drop-zone"]',
         panel: '[data-testid="composer-browser-panel"]',
         input: '[data-testid="native-composer"]',
       });
-      for (const [name, rect] of Object.entries(rects)) assert.ok(rect, `${name} is shown at ${width}x${height}`);
+      for (const [name, rect] of Object.entries(rects)) {
+        assert.ok(
+          rect && rect.bottom - rect.top > 0,
+          `${name} is drawn at ${width}x${height}: ${JSON.stringify(rect)}`,
+        );
+      }
       const names = Object.keys(rects);
       for (let i = 0; i < names.length; i++) {
         for (let j = i + 1; j < names.length; j++) {

@@ -121,20 +121,25 @@ export function unreachableControls(wd) {
   );
 }
 
-// Descendants of the chat messages that lie outside the thread's log sideways (one line each).
+// Parts of the chat messages that lie outside the thread's log sideways, their elements' boxes and the text
+// itself (a word too long for its box spills out of it without widening it): one line each.
 export function messagesOutsideThread(wd) {
   return wd.execute(
     `const log = document.querySelector('[data-testid="native-chat-body"]').getBoundingClientRect();
     const out = [];
+    const range = document.createRange();
     for (const msg of document.querySelectorAll('[data-testid="native-chat-message"]')) {
-      for (const el of [msg, ...msg.querySelectorAll('*')]) {
-        const r = el.getBoundingClientRect();
-        if (r.width === 0 || r.height === 0) continue;
-        if (r.left < log.left - 0.5 || r.right > log.right + 0.5) {
-          out.push((el.getAttribute('data-testid') || el.tagName.toLowerCase()) + ' of "' + msg.textContent.slice(0, 30) +
-            '" spans ' + Math.round(r.left) + '..' + Math.round(r.right) + ' of ' + Math.round(log.left) + '..' + Math.round(log.right));
-          break;
-        }
+      const parts = [msg, ...msg.querySelectorAll('*')].map((el) => [el.getAttribute('data-testid') || el.tagName.toLowerCase(), el.getBoundingClientRect()]);
+      const walker = document.createTreeWalker(msg, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        range.selectNodeContents(node);
+        parts.push(['text', range.getBoundingClientRect()]);
+      }
+      const outside = parts.find(([, r]) => r.width > 0 && r.height > 0 && (r.left < log.left - 0.5 || r.right > log.right + 0.5));
+      if (outside) {
+        const [what, r] = outside;
+        out.push(what + ' of "' + msg.textContent.slice(0, 30) + '" spans ' + Math.round(r.left) + '..' +
+          Math.round(r.right) + ' of ' + Math.round(log.left) + '..' + Math.round(log.right));
       }
     }
     return out;`,
