@@ -173,15 +173,10 @@ export interface WorkflowEdge {
   toNodeKey: string;
   instruction?: string;
 }
-export interface WorkflowConfig {
+/** A chat's workflow as the service answers it: the draft the editor saves back, its chat, whether customised. */
+export interface WorkflowConfig extends WorkflowDraft {
   sessionId?: string;
   isCustomized?: boolean;
-  entryNodeKey?: string;
-  workflowRules?: unknown;
-  workflowNodes?: WorkflowNode[];
-  workflowEdges?: WorkflowEdge[];
-  agentKeyMap?: Record<string, string>;
-  approvalPolicy?: unknown;
 }
 export interface WorkflowDraft {
   entryNodeKey?: string;
