@@ -2,7 +2,7 @@
 import { localQaCode, localQaPhone } from '../../settings';
 import { clearAuthTokens, normalizeBackendUrl, requestLogin, resetSilentReloginThrottle } from '../core';
 import { get } from './request';
-import type { LoginData, WorkspaceBootstrap } from '../records';
+import type { LoginData, WorkspaceBootstrap } from '../records/account';
 
 export const accountApi = {
   loginWithPassword(base: string, email: string, password: string): Promise<LoginData> {
