@@ -1,9 +1,16 @@
 // The message input of the chats page: one user turn (text, tray items, quote, routed AI and
 // workpack) becomes one message for the AI team.
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { agentQueries, backendApi, describeError, queryPrefixes, sessionQueries, type SessionAgent } from '../api';
-import { openUrl } from '../native';
+import { useQuery, useQueryClient, type QueryKey } from '@tanstack/react-query';
+import {
+  agentQueries,
+  backendApi,
+  describeError,
+  invalidateRoots,
+  queryRoots,
+  sessionQueries,
+  type SessionAgent,
+} from '../api';
 import { announce, toast, useAppStore, useTexts, type DropItem } from '../store';
 import { attachmentHint, composerTexts as T } from '../store/texts';
 import { ReplyQuoteTile } from '../shared/ReplyQuoteTile';
@@ -13,24 +20,19 @@ import { BrowserQaPanel } from './BrowserQaPanel';
 import { SuggestionBar } from './SuggestionBar';
 import { VoiceButton } from './VoiceButton';
 import { WorkpackChip, WorkpackPicker } from './WorkpackPicker';
+import { useBrowserQa } from './useBrowserQa';
 import {
   appendTranscript,
-  browserLaunchText,
-  browserReceipt,
   detectMention,
   detectMobile,
-  emptyBrowserFields,
   insertMention,
   maxInputHeightPx,
   mentionCandidates,
   messageText,
   minInputHeightPx,
   mobileQuery,
-  replayHintPrefix,
   textAfterSend,
   visibleItems,
-  type BrowserMode,
-  type BrowserPanelFields,
 } from './composerLogic';
 
 const agentBoardStaleMs = 10_000;
@@ -72,8 +74,6 @@ export function Composer() {
   const [workpack, setWorkpack] = useState<string | null>(null);
   const [workpackMenuOpen, setWorkpackMenuOpen] = useState(false);
   const [browserPanelOpen, setBrowserPanelOpen] = useState(false);
-  const [browserFields, setBrowserFields] = useState<BrowserPanelFields>(emptyBrowserFields);
-  const [writingBack, setWritingBack] = useState(false);
   const [newlineSendRequested, setNewlineSendRequested] = useState(false);
 
   const inputRef = useRef<HTMLTextAreaElement | null>(null);
@@ -215,14 +215,18 @@ export function Composer() {
   }, [backendUrl, setCurrent]);
 
   const refreshChat = useCallback(
-    (id: string, extra: readonly string[] = []) =>
-      Promise.all([
-        queryClient.invalidateQueries({ queryKey: sessionQueries.detail(backendUrl, id).queryKey }),
-        queryClient.invalidateQueries({ queryKey: sessionQueries.tasks(backendUrl, id).queryKey }),
-        ...extra.map((prefix) => queryClient.invalidateQueries({ queryKey: [prefix] })),
-      ]),
+    (id: string, extra: readonly QueryKey[] = []) =>
+      invalidateRoots(
+        queryClient,
+        sessionQueries.detail(backendUrl, id).queryKey,
+        sessionQueries.tasks(backendUrl, id).queryKey,
+        ...extra,
+      ),
     [queryClient, backendUrl],
   );
+
+  // ---- Browser QA ----
+  const browserQa = useBrowserQa({ obtainSession, refreshChat, onLaunched: () => setWorkpack('browser_qa') });
 
   const send = useCallback(async () => {
     const el = inputRef.current;
@@ -258,7 +262,7 @@ export function Composer() {
       setReplyingTo(null);
       if (isMobile) inputRef.current?.blur();
       else focusInput();
-      await Promise.all([queryClient.invalidateQueries({ queryKey: [queryPrefixes.workspaceHome] }), refreshChat(id)]);
+      await refreshChat(id, [queryRoots.workspaceHome]);
       announce(t(T.handedOff));
       toast.success(t(T.handedOff));
     } catch (error) {
@@ -329,62 +333,6 @@ export function Composer() {
     replaceText(appendTranscript(el ? el.value : textRef.current, phrase));
   };
 
-  // ---- Browser QA ----
-  const launchBrowser = async (mode: BrowserMode) => {
-    try {
-      const id = await obtainSession();
-      const { text: launchText, url } = browserLaunchText(browserFields, mode, window.location.href, t);
-      if (mode === 'headed') await openUrl(url).catch(() => undefined);
-      const answer = await backendApi.sendQuickMessage(backendUrl, id, {
-        text: launchText,
-        workPackageKind: 'browser_qa',
-        requireConfirmation: mode === 'headed',
-        recipientMode: 'ALL',
-        chatScope: 'SESSION',
-      });
-      await refreshChat(id);
-      setWorkpack('browser_qa');
-      toast.success(t(mode === 'headed' ? T.queuedHeaded : T.queuedCollect));
-      if (answer.taskId) {
-        try {
-          window.localStorage.setItem(
-            `${replayHintPrefix}${answer.taskId}`,
-            JSON.stringify({ title: launchText, status: 'QUEUED', workPackageKind: 'browser_qa' }),
-          );
-        } catch {
-          // The hint is advisory; nothing reads it back.
-        }
-      }
-    } catch (error) {
-      toast.error(`${t(T.sendFailed)}${describeError(error)}`);
-    }
-  };
-
-  const writeBack = async (status: 'SUCCESS' | 'FAILED') => {
-    let id: string;
-    try {
-      id = await obtainSession();
-    } catch {
-      toast.error(t(T.writeBackFailed));
-      return;
-    }
-    if (browserFields.summary.trim() === '' && browserFields.failure.trim() === '') {
-      toast.warn(t(T.needFinding));
-      return;
-    }
-    setWritingBack(true);
-    try {
-      await backendApi.postSessionToolResult(backendUrl, id, browserReceipt(browserFields, status, t));
-      await refreshChat(id, [queryPrefixes.nativeArtifacts]);
-      setBrowserFields((fields) => ({ ...fields, summary: '', sources: '', screenshots: '', failure: '' }));
-      toast.success(t(T.writtenBack));
-    } catch {
-      toast.error(t(T.writeBackFailed));
-    } finally {
-      setWritingBack(false);
-    }
-  };
-
   const showPicker = mentionQuery !== null && candidates.length > 0;
   const sendLabel = t(sending ? T.sending : T.send);
   const hint = shownItems.length > 0 ? t(attachmentHint(shownItems.length, isMobile)) : '';
@@ -395,12 +343,12 @@ export function Composer() {
       <SuggestionBar />
       {browserPanelOpen ? (
         <BrowserQaPanel
-          fields={browserFields}
-          onChange={(patch) => setBrowserFields((fields) => ({ ...fields, ...patch }))}
-          writingBack={writingBack}
+          fields={browserQa.fields}
+          onChange={browserQa.update}
+          writingBack={browserQa.writingBack}
           onClose={() => setBrowserPanelOpen(false)}
-          onLaunch={(mode) => void launchBrowser(mode)}
-          onWriteBack={(status) => void writeBack(status)}
+          onLaunch={(mode) => void browserQa.launch(mode)}
+          onWriteBack={(status) => void browserQa.writeBack(status)}
         />
       ) : null}
       <footer aria-label={t(T.composerLabel)} className="relative rounded-xl border border-line bg-surface px-3 py-2">

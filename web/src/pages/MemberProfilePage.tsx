@@ -14,6 +14,7 @@ import {
   type Task,
 } from '../api';
 import { prefillComposer } from '../shared/composePrefill';
+import { useSessionMemoryWrite } from '../shared/sessionMemoryWrite';
 import { splitBilingualLabel, textFor, useAppStore, useLocale, useTexts, useToast } from '../store';
 import {
   contractReceiptText,
@@ -145,8 +146,8 @@ export function MemberProfilePage() {
   }, [contractStamp]);
 
   const [action, setAction] = useState<'dm' | 'group' | null>(null);
-  const [savingGrowth, setSavingGrowth] = useState(false);
-  const [savingContract, setSavingContract] = useState(false);
+  const growthWrite = useSessionMemoryWrite();
+  const contractWrite = useSessionMemoryWrite();
 
   const items: MemoryItem[] = (projectId ? itemsQuery.data?.items : undefined) ?? emptyList;
   const tasks: Task[] = (sessionId ? tasksQuery.data : undefined) ?? emptyList;
@@ -253,92 +254,73 @@ export function MemberProfilePage() {
 
   const receiptAgent = { sessionAgentId: agent?.agentId || profile.id, targetAgentName: profile.name };
 
-  const saveGrowth = async () => {
-    if (!sessionId) {
-      toast.error(t(T.openChatFirst));
-      return;
-    }
+  // Texts of both saves are taken in the locale of the moment the save starts.
+  const saveGrowth = () => {
     const saved = draft;
     const at = locale;
-    setSavingGrowth(true);
-    try {
-      await backendApi.updateSessionMemory(base, sessionId, (current) =>
+    const chat = sessionId ?? '';
+    return growthWrite.write(sessionId, t(T.openChatFirst), {
+      change: (current) =>
         applyGrowthProfile(current, saved, {
           profile,
           now: new Date(),
           defaultPerspective: textFor(growthDefaultPerspective(profile.name), at),
           summaryFallback: textFor(growthSummaryFallback(profile.name), at),
         }),
-      );
-      await backendApi
-        .postSessionToolResult(base, sessionId, {
-          title: textFor(growthReceiptTitle(profile.name), at),
-          text: textFor(growthReceiptText(profile.name), at),
-          workPackageKind: 'memory_training',
-          ...receiptAgent,
-          toolName: 'varnu-agent-growth-profile',
-          source: 'varnu-native-member-profile',
-          status: 'SUCCESS',
-        })
-        .catch(() => undefined);
-      await Promise.all([
-        queryClient.invalidateQueries({ queryKey: sessionQueries.memory(base, sessionId).queryKey }),
-        queryClient.invalidateQueries({ queryKey: agentQueries.boardBySession(base, sessionId).queryKey }),
-        queryClient.invalidateQueries({ queryKey: sessionQueries.detail(base, sessionId).queryKey }),
-      ]);
-      toast.success(textFor(G.saved, at));
-    } catch (error) {
-      toast.error(textFor(G.saveFailed, at) + errorText(error));
-    } finally {
-      setSavingGrowth(false);
-    }
+      receipt: {
+        title: textFor(growthReceiptTitle(profile.name), at),
+        text: textFor(growthReceiptText(profile.name), at),
+        workPackageKind: 'memory_training',
+        ...receiptAgent,
+        toolName: 'varnu-agent-growth-profile',
+        source: 'varnu-native-member-profile',
+        status: 'SUCCESS',
+      },
+      refresh: [
+        sessionQueries.memory(base, chat).queryKey,
+        agentQueries.boardBySession(base, chat).queryKey,
+        sessionQueries.detail(base, chat).queryKey,
+      ],
+      success: textFor(G.saved, at),
+      failure: textFor(G.saveFailed, at),
+    });
   };
 
-  const saveContract = async () => {
+  const saveContract = () => {
     const trimmed = note.trim();
-    if (!trimmed) return;
-    if (!sessionId) {
-      toast.error(t(T.openChatFirst));
-      return;
-    }
+    if (!trimmed) return Promise.resolve();
     const first = packages[0];
     const at = locale;
-    setSavingContract(true);
-    try {
-      await backendApi.updateSessionMemory(base, sessionId, (current) =>
+    const chat = sessionId ?? '';
+    return contractWrite.write(sessionId, t(T.openChatFirst), {
+      change: (current) =>
         applySkillContract(current, trimmed, first, {
           profile,
           now: new Date(),
           summaryFallback: textFor(contractSummaryFallback(profile.name), at),
         }),
-      );
-      await backendApi
-        .postSessionToolResult(base, sessionId, {
-          title: textFor(contractReceiptTitle(profile.name), at),
-          text: textFor(contractReceiptText(profile.name, trimmed), at),
-          workPackageKind: 'workflow_node',
-          ...receiptAgent,
-          skillPackageIds: packages.map((entry) => entry.id),
-          skillPackageLabels: packages.map((entry) => entry.label),
-          activatedSkillPackageIds: [first.id],
-          activatedSkillPackageLabels: [first.label],
-          routeReason: textFor(G.routeReason, at),
-          toolName: 'varnu-agent-skill-contract-edit',
-          source: 'varnu-native-member-profile',
-          status: 'SUCCESS',
-        })
-        .catch(() => undefined);
-      await Promise.all([
-        queryClient.invalidateQueries({ queryKey: sessionQueries.memory(base, sessionId).queryKey }),
-        queryClient.invalidateQueries({ queryKey: sessionQueries.detail(base, sessionId).queryKey }),
-        queryClient.invalidateQueries({ queryKey: sessionQueries.tasks(base, sessionId).queryKey }),
-      ]);
-      toast.success(textFor(G.contractSaved, at));
-    } catch (error) {
-      toast.error(textFor(G.contractFailed, at) + errorText(error));
-    } finally {
-      setSavingContract(false);
-    }
+      receipt: {
+        title: textFor(contractReceiptTitle(profile.name), at),
+        text: textFor(contractReceiptText(profile.name, trimmed), at),
+        workPackageKind: 'workflow_node',
+        ...receiptAgent,
+        skillPackageIds: packages.map((entry) => entry.id),
+        skillPackageLabels: packages.map((entry) => entry.label),
+        activatedSkillPackageIds: [first.id],
+        activatedSkillPackageLabels: [first.label],
+        routeReason: textFor(G.routeReason, at),
+        toolName: 'varnu-agent-skill-contract-edit',
+        source: 'varnu-native-member-profile',
+        status: 'SUCCESS',
+      },
+      refresh: [
+        sessionQueries.memory(base, chat).queryKey,
+        sessionQueries.detail(base, chat).queryKey,
+        sessionQueries.tasks(base, chat).queryKey,
+      ],
+      success: textFor(G.contractSaved, at),
+      failure: textFor(G.contractFailed, at),
+    });
   };
 
   const trainingDate = formatLocalDate(training?.updatedAt, dateLocale, true);
@@ -571,7 +553,7 @@ export function MemberProfilePage() {
           <GrowthProfileSection
             name={profile.name}
             draft={draft}
-            saving={savingGrowth}
+            saving={growthWrite.saving}
             onChange={(patch) => setDraft((current) => ({ ...current, ...patch }))}
             onSave={() => void saveGrowth()}
           />
@@ -581,7 +563,7 @@ export function MemberProfilePage() {
             lastSync={lastSync}
             helps={helps}
             note={note}
-            saving={savingContract}
+            saving={contractWrite.saving}
             onNote={setNote}
             onSave={() => void saveContract()}
           />

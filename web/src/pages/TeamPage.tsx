@@ -1,28 +1,11 @@
 // The AI team page: the target group's AI members, reusable workspace AI and the agent catalogue.
 import { useEffect, useMemo, useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
-import {
-  agentQueries,
-  backendApi,
-  queryRoots,
-  memoryQueries,
-  presetMemberCount,
-  workspaceQueries,
-  type CatalogAgent,
-  type DirectSessionRequest,
-  type SessionAgent,
-  type SessionAgentDraft,
-  type WorkspaceMember,
-} from '../api';
-import { splitBilingualLabel, useAppStore, useLocale, useTexts, useToast, type BilingualText } from '../store';
+import { agentQueries, presetMemberCount, workspaceQueries } from '../api';
+import { splitBilingualLabel, useAppStore, useLocale, useTexts } from '../store';
 import {
   teamExistingAiText,
-  teamJoinedText,
-  teamJoinsText,
-  teamMessageInChatText,
-  teamOpenedChatText,
-  teamRemovedText,
   teamRemoveTitleText,
   teamRepeatedText,
   teamSearchSummaryText,
@@ -30,15 +13,11 @@ import {
   teamSummaryText,
   teamTexts as T,
 } from '../store/texts/team';
-import { prefillComposer } from '../shared/composePrefill';
 import { pickGroupSession } from '../shared/groupSession';
 import {
-  agentProfileId,
   boardMatches,
   boardSets,
-  catalogLabel,
   catalogMatches,
-  catalogSummary,
   categoryLabel,
   dedupeWorkspaceAi,
   groupCatalog,
@@ -49,17 +28,12 @@ import {
   memberMatches,
   pageCatalog,
   searchQuery,
-  sourceAgentIdOf,
 } from './team/library';
 import { BoardAgentRow, CatalogAgentRow, PresetTeamBoards, RowButton, WorkspaceMemberRow } from './team/TeamRows';
+import { memberProfilePath, useTeamActions } from './team/useTeamActions';
 
 const seconds = (n: number) => n * 1000;
 const emptyList: never[] = [];
-
-/** The address of a member's profile; ids are encoded so "?", "/" or "../" stay part of the id. */
-export function memberProfilePath(id: string): string {
-  return `/team/${encodeURIComponent(id)}`;
-}
 
 function ShowMore({ testId, remaining, onMore }: { testId: string; remaining: number; onMore: () => void }) {
   const t = useTexts();
@@ -83,20 +57,15 @@ function SectionHeading({ children }: { children: string }) {
 export function TeamPage() {
   const t = useTexts();
   const locale = useLocale();
-  const toast = useToast();
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
   const base = useAppStore((state) => state.backendUrl);
   const currentSessionId = useAppStore((state) => state.currentSessionId);
   const currentProjectId = useAppStore((state) => state.currentProjectId);
-  const setCurrent = useAppStore((state) => state.setCurrent);
 
   const [search, setSearch] = useState('');
   const [boardShown, setBoardShown] = useState(libraryPageSize);
   const [existingShown, setExistingShown] = useState(libraryPageSize);
   const [catalogShown, setCatalogShown] = useState(libraryPageSize);
-  const [busy, setBusy] = useState<string | null>(null);
-  const [pendingRemoval, setPendingRemoval] = useState<SessionAgent | null>(null);
 
   const home = useQuery({ ...workspaceQueries.home(base), staleTime: seconds(20) });
   const group = pickGroupSession(home.data, currentSessionId, currentProjectId);
@@ -118,16 +87,6 @@ export function TeamPage() {
     setCatalogShown(libraryPageSize);
   }, [query]);
 
-  // Escape closes the removal confirmation, as it closes the drawers.
-  useEffect(() => {
-    if (!pendingRemoval) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') setPendingRemoval(null);
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [pendingRemoval]);
-
   const sets = useMemo(() => boardSets(board), [board]);
   const existing = useMemo(() => dedupeWorkspaceAi(membersData, sets), [membersData, sets]);
   const catalog = useMemo(() => liveCatalog(catalogData), [catalogData]);
@@ -142,176 +101,8 @@ export function TeamPage() {
   const figures = headerFigures(summaryQuery.data, existing.length, catalog.length, presetMemberCount);
   const matches = searchedBoard.length + searchedExisting.length + searchedCatalogCount;
 
-  const errorText = (error: unknown) => String(error);
-
-  /** Refreshes what a change touched and waits for it. */
-  const refreshLibrary = (sessionId: string, projectId?: string | null) =>
-    Promise.all([
-      queryClient.invalidateQueries({ queryKey: queryRoots.workspaceHome }),
-      queryClient.invalidateQueries({ queryKey: agentQueries.boardBySession(base, sessionId).queryKey }),
-      queryClient.invalidateQueries({ queryKey: queryRoots.agentLibrarySummary }),
-      queryClient.invalidateQueries({ queryKey: queryRoots.workspaceMembers }),
-      projectId
-        ? queryClient.invalidateQueries({ queryKey: memoryQueries.items(base, projectId).queryKey })
-        : Promise.resolve(),
-    ]);
-
-  const run = async (marker: string, failure: BilingualText, job: () => Promise<void>) => {
-    setBusy(marker);
-    try {
-      await job();
-    } catch (error) {
-      toast.error(t(failure) + errorText(error));
-    } finally {
-      setBusy(null);
-    }
-  };
-
-  const addToGroup = async (draft: SessionAgentDraft) => {
-    if (!group) return;
-    await backendApi.addSessionAgent(base, group.id, draft);
-    await refreshLibrary(group.id, targetProjectId);
-  };
-
-  const handToChat = (name: string) => {
-    if (!group) return;
-    prefillComposer(`@${name} `);
-    setCurrent({ projectId: group.projectId, sessionId: group.id, memberId: null });
-    navigate('/chats');
-    toast.info(t(teamMessageInChatText(name)));
-  };
-
-  const openDirect = (marker: string, request: DirectSessionRequest, name: string) =>
-    run(marker, T.directFailed, async () => {
-      const answer = await backendApi.openDirectSession(base, request);
-      const session = answer.session;
-      setCurrent({ projectId: session.projectId, sessionId: session.id, memberId: request.memberId ?? null });
-      await refreshLibrary(session.id, session.projectId);
-      navigate('/chats');
-      toast.success(t(teamOpenedChatText(name)));
-    });
-
-  const needsGroup = () => {
-    if (group) return false;
-    toast.info(t(T.pickGroupFirst));
-    return true;
-  };
-
-  const skillIds = (entry: CatalogAgent) =>
-    Array.isArray(entry.recommendedSkillPackageIds) ? entry.recommendedSkillPackageIds : undefined;
-  const catalogDraft = (entry: CatalogAgent): SessionAgentDraft => ({
-    name: entry.agentName,
-    roleTitle: catalogLabel(entry, locale),
-    baseAgentId: entry.id,
-    responsibility: catalogSummary(entry, locale),
-    skillPackageIds: skillIds(entry),
-  });
-  const memberDraft = (member: WorkspaceMember): SessionAgentDraft => {
-    const name = member.name ?? '';
-    return {
-      name,
-      roleTitle: member.role || t(T.aiTeammate),
-      baseAgentId: sourceAgentIdOf(member),
-      responsibility: member.role || t(teamJoinsText(name)),
-      skillPackageIds: [],
-    };
-  };
-
-  const onCatalogAdd = (entry: CatalogAgent) => {
-    if (needsGroup()) return;
-    const name = entry.agentName ?? '';
-    void run(`add:${entry.id ?? ''}`, T.addFailed, async () => {
-      await addToGroup(catalogDraft(entry));
-      toast.success(t(teamJoinedText(name)));
-    });
-  };
-  const onCatalogTask = (entry: CatalogAgent) => {
-    if (needsGroup()) return;
-    void run(`task:${entry.id ?? ''}`, T.taskFailed, async () => {
-      await addToGroup(catalogDraft(entry));
-      handToChat(entry.agentName ?? '');
-    });
-  };
-  const onCatalogDirect = (entry: CatalogAgent) =>
-    void openDirect(
-      `dm:${entry.id ?? ''}`,
-      {
-        name: entry.agentName,
-        roleTitle: catalogLabel(entry, locale),
-        memberId: entry.id,
-        responsibility: catalogSummary(entry, locale),
-        skillPackageIds: skillIds(entry),
-        projectId: targetProjectId,
-      },
-      entry.agentName ?? '',
-    );
-
-  const onMemberAdd = (member: WorkspaceMember) => {
-    if (needsGroup()) return;
-    const name = member.name ?? '';
-    void run(`member-add:${member.id ?? ''}`, T.addFailed, async () => {
-      await addToGroup(memberDraft(member));
-      toast.success(t(teamJoinedText(name)));
-    });
-  };
-  const onMemberTask = (member: WorkspaceMember) => {
-    if (needsGroup()) return;
-    void run(`member-task:${member.id ?? ''}`, T.taskFailed, async () => {
-      await addToGroup(memberDraft(member));
-      handToChat(member.name ?? '');
-    });
-  };
-  const onMemberDirect = (member: WorkspaceMember) =>
-    void openDirect(
-      `member-dm:${member.id ?? ''}`,
-      {
-        name: member.name,
-        roleTitle: member.role,
-        memberId: sourceAgentIdOf(member),
-        responsibility: member.role,
-        projectId: member.projectId || targetProjectId,
-      },
-      member.name ?? '',
-    );
-
-  const onBoardDirect = (agent: SessionAgent) =>
-    void openDirect(
-      `dm:${agentProfileId(agent)}`,
-      {
-        name: agent.name,
-        roleTitle: splitBilingualLabel(agent.lastGrowth, locale) || t(T.aiTeammate),
-        memberId: agentProfileId(agent),
-        responsibility: agent.lastGrowth,
-        projectId: targetProjectId,
-      },
-      agent.name,
-    );
-  const onBoardTask = (agent: SessionAgent) => {
-    if (needsGroup()) return;
-    handToChat(agent.name);
-  };
-  const onBoardRemove = (agent: SessionAgent) => {
-    if (board.length <= 1) {
-      toast.info(t(T.keepOne));
-      return;
-    }
-    setPendingRemoval(agent);
-  };
-  const onConfirmRemove = () => {
-    const agent = pendingRemoval;
-    if (!agent || !group) return;
-    void run(`remove:${agent.agentId}`, T.removeFailed, async () => {
-      await backendApi.updateSessionAgent(base, agent.agentId, { status: 'ARCHIVED' });
-      await refreshLibrary(group.id, targetProjectId);
-      setPendingRemoval(null);
-      toast.success(t(teamRemovedText(agent.name)));
-    });
-  };
-  const onBoardProfile = (agent: SessionAgent) => {
-    const id = agentProfileId(agent);
-    if (group) setCurrent({ projectId: group.projectId, sessionId: group.id, memberId: id });
-    navigate(memberProfilePath(id));
-  };
+  const actions = useTeamActions({ group, targetProjectId, board });
+  const { busy, pendingRemoval } = actions;
 
   const shownBoard = searchedBoard.slice(0, boardShown);
   const shownExisting = searchedExisting.slice(0, existingShown);
@@ -383,10 +174,10 @@ export function TeamPage() {
                     agent={agent}
                     busy={busy}
                     removeLocked={board.length <= 1}
-                    onProfile={onBoardProfile}
-                    onDirect={onBoardDirect}
-                    onTask={onBoardTask}
-                    onRemove={onBoardRemove}
+                    onProfile={actions.board.profile}
+                    onDirect={actions.board.direct}
+                    onTask={actions.board.task}
+                    onRemove={actions.board.remove}
                   />
                 ))}
               </ul>
@@ -407,9 +198,9 @@ export function TeamPage() {
                     key={member.id ?? `member-${index}`}
                     member={member}
                     busy={busy}
-                    onAdd={onMemberAdd}
-                    onDirect={onMemberDirect}
-                    onTask={onMemberTask}
+                    onAdd={actions.member.add}
+                    onDirect={actions.member.direct}
+                    onTask={actions.member.task}
                   />
                 ))}
               </ul>
@@ -431,9 +222,9 @@ export function TeamPage() {
                     entry={agent}
                     inChat={isInChat(agent, sets)}
                     busy={busy}
-                    onAdd={onCatalogAdd}
-                    onDirect={onCatalogDirect}
-                    onTask={onCatalogTask}
+                    onAdd={actions.catalog.add}
+                    onDirect={actions.catalog.direct}
+                    onTask={actions.catalog.task}
                   />
                 ))}
               </ul>
@@ -462,7 +253,7 @@ export function TeamPage() {
         <div
           className="fixed inset-0 z-[100] flex items-end justify-center bg-black/40 md:items-center"
           onClick={(event) => {
-            if (event.target === event.currentTarget) setPendingRemoval(null);
+            if (event.target === event.currentTarget) actions.cancelRemoval();
           }}
         >
           <div
@@ -477,16 +268,12 @@ export function TeamPage() {
             </h2>
             <p className="mt-1 text-sm text-ink-soft">{t(T.removeText)}</p>
             <div className="mt-4 flex justify-end gap-2">
-              <RowButton
-                testId="native-team-remove-cancel"
-                label={t(T.cancel)}
-                onClick={() => setPendingRemoval(null)}
-              />
+              <RowButton testId="native-team-remove-cancel" label={t(T.cancel)} onClick={actions.cancelRemoval} />
               <RowButton
                 testId="native-team-remove-confirm"
                 label={t(busy === `remove:${pendingRemoval.agentId}` ? T.removing : T.remove)}
                 tone="danger"
-                onClick={onConfirmRemove}
+                onClick={actions.confirmRemoval}
               />
             </div>
           </div>
