@@ -282,7 +282,6 @@ export function Composer() {
     setReplyingTo,
     isMobile,
     focusInput,
-    queryClient,
     refreshChat,
   ]);
 
