@@ -204,15 +204,17 @@ describe('roots and the refreshes built from them', () => {
   });
 
   it('every family root is the first element of its keys', () => {
-    expect(artifactQueries.all).toEqual(['native-artifacts']);
-    expect(memoryQueries.all).toEqual(['native-memory-items']);
+    expect(queryRoots.nativeArtifacts).toEqual(['native-artifacts']);
+    expect(queryRoots.nativeMemoryItems).toEqual(['native-memory-items']);
     for (const [root, key] of [
-      [artifactQueries.all, keys.artifactCount],
-      [artifactQueries.roots.recap, keys.recapArtifacts],
-      [memoryQueries.all, keys.memoryTotal],
-      [sessionQueries.roots.detail, keys.detail],
-      [approvalQueries.all, keys.approvals],
-      [agentQueries.all, agentQueries.boardBySession(b, 's1').queryKey],
+      [queryRoots.nativeArtifacts, keys.artifactCount],
+      [queryRoots.artifacts, keys.recapArtifacts],
+      [queryRoots.nativeMemoryItems, keys.memoryTotal],
+      [queryRoots.sessionDetail, keys.detail],
+      [queryRoots.approvals, keys.approvals],
+      [queryRoots.approvals, approvalQueries.page(b).queryKey],
+      [queryRoots.reports, workspaceQueries.reportsShared(b).queryKey],
+      [queryRoots.agentBoard, agentQueries.boardBySession(b, 's1').queryKey],
       [queryRoots.groupSettings, sessionQueries.settings(b, 's1').queryKey],
     ] as const) {
       expect(key.slice(0, root.length)).toEqual([...root]);

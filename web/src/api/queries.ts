@@ -1,12 +1,13 @@
 // Query-key factories: each key is defined together with its fetcher, so views never spell keys
-// by hand. Every key starts with one of the prefixes below; a family's writes invalidate by the roots
-// built from them (`artifactQueries.all`, `queryRoots.x`), so a renamed key cannot silently stop a refresh.
+// by hand. Every key starts with one of the prefixes below. Invalidations are written one way:
+// `invalidateRoots(client, ...)` with a root (`queryRoots.x`: every key under a prefix) or a factory's key
+// (`sessionQueries.detail(base, id).queryKey`: that one key), so a renamed key cannot silently stop a refresh.
 import { queryOptions, type QueryClient, type QueryKey } from '@tanstack/react-query';
 import { backendApi } from './backendApi';
 
 type Id = string | null | undefined;
 
-/** First elements of keys. Prefer the roots (`queryRoots`, the families' `all`) for invalidations. */
+/** First elements of keys; invalidations take the roots built from them (`queryRoots`). */
 export const queryPrefixes = {
   bootstrap: 'bootstrap',
   usage: 'usage',
@@ -49,15 +50,33 @@ function rootsOf<T extends Record<string, string>>(prefixes: T): { readonly [K i
 /** One root key per prefix: `{ queryKey: queryRoots.nativeArtifacts }` reaches every key under it. */
 export const queryRoots = rootsOf(queryPrefixes);
 
-/** Invalidates every query under the given roots (or keys); resolves when all have refetched. */
-export async function invalidateRoots(client: QueryClient, ...roots: readonly QueryKey[]): Promise<void> {
-  await Promise.all(roots.map((queryKey) => client.invalidateQueries({ queryKey })));
+/** A key refreshed alone, not with the keys that extend it: `exactly(sessionQueries.detail(base, id).queryKey)`. */
+export interface ExactKey {
+  exact: QueryKey;
+}
+
+export const exactly = (queryKey: QueryKey): ExactKey => ({ exact: queryKey });
+
+/**
+ * The one way to invalidate: every query under the given roots (`queryRoots.x`) or factory keys, or exactly a
+ * key marked with `exactly`; resolves when all have refetched.
+ */
+export async function invalidateRoots(
+  client: QueryClient,
+  ...targets: readonly (QueryKey | ExactKey)[]
+): Promise<void> {
+  await Promise.all(
+    targets.map((target) =>
+      Array.isArray(target)
+        ? client.invalidateQueries({ queryKey: target })
+        : client.invalidateQueries({ queryKey: (target as ExactKey).exact, exact: true }),
+    ),
+  );
 }
 
 const text = (id: Id) => id ?? '';
 
 export const accountQueries = {
-  roots: { bootstrap: queryRoots.bootstrap, usage: queryRoots.usage },
   /** ["bootstrap"]: shared with the navigation's prefetch, so it carries no base URL. */
   bootstrap: (base: string) =>
     queryOptions({ queryKey: [queryPrefixes.bootstrap] as const, queryFn: () => backendApi.workspaceBootstrap(base) }),
@@ -67,14 +86,6 @@ export const accountQueries = {
 };
 
 export const workspaceQueries = {
-  /** ['workspace-home']: the home lists, per base and shared. */
-  all: queryRoots.workspaceHome,
-  roots: {
-    home: queryRoots.workspaceHome,
-    members: queryRoots.workspaceMembers,
-    reports: queryRoots.reports,
-    neuralOverview: queryRoots.neuralOverview,
-  },
   /** ["workspace-home", base] */
   home: (base: string) =>
     queryOptions({
@@ -98,7 +109,7 @@ export const workspaceQueries = {
     }),
   /** ["reports"]: the recap page. */
   reportsShared: (base: string) =>
-    queryOptions({ queryKey: ['reports'] as const, queryFn: () => backendApi.reports(base) }),
+    queryOptions({ queryKey: [queryPrefixes.reports] as const, queryFn: () => backendApi.reports(base) }),
   /** ["neural-overview", base] */
   neuralOverview: (base: string) =>
     queryOptions({
@@ -111,13 +122,6 @@ export const workspaceQueries = {
 };
 
 export const agentQueries = {
-  /** ['agent-board']: a chat's AI members, by base and session or by session alone. */
-  all: queryRoots.agentBoard,
-  roots: {
-    board: queryRoots.agentBoard,
-    catalog: queryRoots.agentCatalog,
-    librarySummary: queryRoots.agentLibrarySummary,
-  },
   /** ["agent-board", base, session] */
   board: (base: string, sessionId: Id) =>
     queryOptions({
@@ -151,13 +155,6 @@ export const agentQueries = {
 };
 
 export const approvalQueries = {
-  /** ['approvals'] */
-  all: queryRoots.approvals,
-  roots: {
-    approvals: queryRoots.approvals,
-    notifications: queryRoots.notifications,
-    reminders: queryRoots.reminders,
-  },
   /** ["notifications", base] */
   notifications: (base: string) =>
     queryOptions({
@@ -172,7 +169,7 @@ export const approvalQueries = {
     queryOptions({ queryKey: [queryPrefixes.reminders] as const, queryFn: () => backendApi.reminders(base) }),
   /** ["approvals"]: the approvals page; inline cards and the workflow editor mark it stale. */
   page: (base: string) =>
-    queryOptions({ queryKey: ['approvals'] as const, queryFn: () => backendApi.listApprovals(base) }),
+    queryOptions({ queryKey: [queryPrefixes.approvals] as const, queryFn: () => backendApi.listApprovals(base) }),
   /** ["approvals", base, session] */
   list: (base: string, sessionId: Id) =>
     queryOptions({
@@ -182,13 +179,6 @@ export const approvalQueries = {
 };
 
 export const sessionQueries = {
-  roots: {
-    detail: queryRoots.sessionDetail,
-    tasks: queryRoots.sessionTasks,
-    memory: queryRoots.sessionMemory,
-    settings: queryRoots.groupSettings,
-    workflow: queryRoots.nativeWorkflow,
-  },
   /** ["session-detail", base, session] */
   detail: (base: string, sessionId: Id) =>
     queryOptions({
@@ -222,8 +212,6 @@ export const sessionQueries = {
 };
 
 export const taskQueries = {
-  /** ['native-task-audit'] */
-  all: queryRoots.nativeTaskAudit,
   /** ["native-task-audit", base, task] */
   audit: (base: string, taskId: Id) =>
     queryOptions({
@@ -233,14 +221,6 @@ export const taskQueries = {
 };
 
 export const memoryQueries = {
-  /** ['native-memory-items']: the memory drawer's list and the group info total under it. */
-  all: queryRoots.nativeMemoryItems,
-  roots: {
-    items: queryRoots.nativeMemoryItems,
-    recap: queryRoots.memoryItems,
-    memberProfile: queryRoots.memberProfileMemory,
-    companyGoals: queryRoots.nativeCompanyGoals,
-  },
   /** ["memory-items", base, project]: the recap page, limit 30. */
   recap: (base: string, projectId: Id) =>
     queryOptions({
@@ -277,13 +257,6 @@ export const memoryQueries = {
 };
 
 export const artifactQueries = {
-  /** ['native-artifacts']: the outputs drawer's list and the group info count under it. */
-  all: queryRoots.nativeArtifacts,
-  roots: {
-    list: queryRoots.nativeArtifacts,
-    recap: queryRoots.artifacts,
-    memberProfile: queryRoots.memberProfileArtifacts,
-  },
   /** ["artifacts", base, project, session]: the recap page, limit 30. */
   recap: (base: string, projectId: Id, sessionId: Id) =>
     queryOptions({
@@ -333,8 +306,6 @@ export const artifactQueries = {
 };
 
 export const templateQueries = {
-  /** ['native-templates'] */
-  all: queryRoots.nativeTemplates,
   /** ["native-templates", base] */
   list: (base: string) =>
     queryOptions({
@@ -344,10 +315,6 @@ export const templateQueries = {
 };
 
 export const connectorQueries = {
-  roots: {
-    providers: queryRoots.nativeConnectorsProviders,
-    connections: queryRoots.nativeConnectorsConnections,
-  },
   /** ["native-connectors-providers", base] */
   providers: (base: string) =>
     queryOptions({
@@ -363,9 +330,6 @@ export const connectorQueries = {
 };
 
 export const scheduleQueries = {
-  /** ['native-schedules']; the health has a root of its own. */
-  all: queryRoots.nativeSchedules,
-  roots: { list: queryRoots.nativeSchedules, health: queryRoots.nativeSchedulesHealth },
   /** ["native-schedules", base] */
   list: (base: string) =>
     queryOptions({
@@ -384,7 +348,7 @@ export const scheduleQueries = {
 
 /** What a card action (approval decision, source action) may have changed; resolves when all have refetched. */
 export function refreshAfterCardAction(client: QueryClient, base: string, sessionId: string | null): Promise<void> {
-  const roots: QueryKey[] = [artifactQueries.all, memoryQueries.all];
+  const roots: QueryKey[] = [queryRoots.nativeArtifacts, queryRoots.nativeMemoryItems];
   if (sessionId) {
     roots.push(sessionQueries.detail(base, sessionId).queryKey, sessionQueries.tasks(base, sessionId).queryKey);
   }
@@ -393,15 +357,15 @@ export function refreshAfterCardAction(client: QueryClient, base: string, sessio
 
 /** The outputs lists, after an upload. */
 export function invalidateArtifacts(client: QueryClient): Promise<void> {
-  return invalidateRoots(client, artifactQueries.all);
+  return invalidateRoots(client, queryRoots.nativeArtifacts);
 }
 
 /** The memory drawer's items and the totals under them. */
 export function invalidateMemoryItems(client: QueryClient): Promise<void> {
-  return invalidateRoots(client, memoryQueries.all);
+  return invalidateRoots(client, queryRoots.nativeMemoryItems);
 }
 
 /** The approval lists, after a decision. */
 export function invalidateApprovals(client: QueryClient): Promise<void> {
-  return invalidateRoots(client, approvalQueries.all);
+  return invalidateRoots(client, queryRoots.approvals);
 }

@@ -1,7 +1,15 @@
 // What each row of the message menu does. Store values are read when a row acts, so the rows of
 // the thread never subscribe to the store.
-import type { QueryClient } from '@tanstack/react-query';
-import { agentQueries, backendApi, queryPrefixes, sessionQueries, type ChatMessage, type SessionType } from '../api';
+import type { QueryClient, QueryKey } from '@tanstack/react-query';
+import {
+  agentQueries,
+  backendApi,
+  invalidateRoots,
+  queryRoots,
+  sessionQueries,
+  type ChatMessage,
+  type SessionType,
+} from '../api';
 import { textFor, toast, useAppStore } from '../store';
 import { messageMenuTexts as T, sourceRequested, trainingTexts } from '../store/texts';
 import { applyTraining, type TrainingAction } from '../shared/agentTraining';
@@ -26,16 +34,16 @@ export interface MessageMenuTarget {
 /** Refetches what a menu action may have changed in the open chat and the project's memory. */
 export async function refreshAfterAction(client: QueryClient): Promise<void> {
   const { backendUrl, currentSessionId, currentProjectId } = useAppStore.getState();
-  const jobs: Promise<unknown>[] = [];
+  const keys: QueryKey[] = [];
   if (currentSessionId) {
-    jobs.push(
-      client.invalidateQueries({ queryKey: sessionQueries.detail(backendUrl, currentSessionId).queryKey }),
-      client.invalidateQueries({ queryKey: sessionQueries.tasks(backendUrl, currentSessionId).queryKey }),
-      client.invalidateQueries({ queryKey: agentQueries.board(backendUrl, currentSessionId).queryKey }),
+    keys.push(
+      sessionQueries.detail(backendUrl, currentSessionId).queryKey,
+      sessionQueries.tasks(backendUrl, currentSessionId).queryKey,
+      agentQueries.board(backendUrl, currentSessionId).queryKey,
     );
   }
-  if (currentProjectId) jobs.push(client.invalidateQueries({ queryKey: [queryPrefixes.nativeMemoryItems] }));
-  await Promise.all(jobs);
+  if (currentProjectId) keys.push(queryRoots.nativeMemoryItems);
+  await invalidateRoots(client, ...keys);
 }
 
 async function train(action: TrainingAction, target: MessageMenuTarget, client: QueryClient): Promise<void> {

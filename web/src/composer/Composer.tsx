@@ -273,17 +273,7 @@ export function Composer() {
       sendGuard.current = false;
       setSending(false);
     }
-  }, [
-    t,
-    obtainSession,
-    routedAgent,
-    backendUrl,
-    workpack,
-    setReplyingTo,
-    isMobile,
-    focusInput,
-    refreshChat,
-  ]);
+  }, [t, obtainSession, routedAgent, backendUrl, workpack, setReplyingTo, isMobile, focusInput, refreshChat]);
 
   // A trailing newline typed on a phone asks for a send once there is something to send.
   useEffect(() => {

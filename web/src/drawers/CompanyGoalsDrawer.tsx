@@ -2,7 +2,7 @@
 // a draft and saved whole into the project's pinned company-profile memory item.
 import { useEffect, useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { backendApi, describeError, memoryQueries, queryPrefixes, sessionQueries } from '../api';
+import { backendApi, describeError, exactly, invalidateRoots, memoryQueries, queryRoots, sessionQueries } from '../api';
 import type { CompanyProfile, PriorityStatus } from '../api';
 import { companyGoalsTexts as T, splitBilingualLabel, toast, useAppStore, useLocale, useTexts } from '../store';
 import { LabeledSection, NoticeBox } from '../shared/ui';
@@ -44,17 +44,12 @@ export function CompanyGoalsDrawer() {
         projectId: currentProjectId ?? undefined,
       });
       setDraft(saved);
-      await Promise.all([
-        queryClient.invalidateQueries({ queryKey: [queryPrefixes.nativeCompanyGoals] }),
-        queryClient.invalidateQueries({
-          queryKey: memoryQueries.items(backendUrl, currentProjectId).queryKey,
-          exact: true,
-        }),
-        queryClient.invalidateQueries({
-          queryKey: sessionQueries.detail(backendUrl, currentSessionId).queryKey,
-          exact: true,
-        }),
-      ]);
+      await invalidateRoots(
+        queryClient,
+        queryRoots.nativeCompanyGoals,
+        exactly(memoryQueries.items(backendUrl, currentProjectId).queryKey),
+        exactly(sessionQueries.detail(backendUrl, currentSessionId).queryKey),
+      );
       toast.success(t(T.saved));
     } catch (error) {
       toast.error(t(T.saveFailed) + describeError(error));

@@ -3,7 +3,7 @@
 // connection and Remove ends it. One action runs at a time across all providers.
 import { useRef, useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { backendApi, connectorQueries, describeError, queryPrefixes } from '../api';
+import { backendApi, connectorQueries, describeError, invalidateRoots, queryRoots } from '../api';
 import type { ConnectorConnection, ConnectorProvider } from '../api';
 import { openUrl } from '../native';
 import { connectorsCountTexts, connectorsTexts as T, toast, useAppStore, useTexts } from '../store';
@@ -51,10 +51,7 @@ export function ConnectorsDrawer() {
   const connectionList = connections.data?.connections ?? noConnections;
 
   const refresh = () =>
-    Promise.all([
-      queryClient.invalidateQueries({ queryKey: [queryPrefixes.nativeConnectorsProviders] }),
-      queryClient.invalidateQueries({ queryKey: [queryPrefixes.nativeConnectorsConnections] }),
-    ]);
+    invalidateRoots(queryClient, queryRoots.nativeConnectorsProviders, queryRoots.nativeConnectorsConnections);
 
   const connect = async (provider: ConnectorProvider) => {
     const id = provider.id ?? '';

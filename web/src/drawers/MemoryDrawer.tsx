@@ -2,7 +2,7 @@
 // the drawer is open or not (the layout keeps every drawer mounted), so opening it shows the cache.
 import { useState } from 'react';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { backendApi, describeError, memoryQueries, type MemoryItem } from '../api';
+import { backendApi, describeError, invalidateRoots, memoryQueries, type MemoryItem } from '../api';
 import { memoryDrawerTexts as T, toast, useAppStore, useTexts } from '../store';
 import { NoticeBox, StatTile } from '../shared/ui';
 import { DrawerShell } from './DrawerShell';
@@ -32,7 +32,7 @@ export function MemoryDrawer() {
     onSuccess: async (_item, { project, draft }) => {
       // Only what was saved is cleared: text typed while the save was on its way stays.
       setText((current) => (current === draft ? '' : current));
-      await queryClient.invalidateQueries({ queryKey: memoryQueries.items(base, project).queryKey });
+      await invalidateRoots(queryClient, memoryQueries.items(base, project).queryKey);
       toast.success(t(T.saved));
     },
     onError: (failure) => toast.error(t(T.saveFailed) + describeError(failure)),
@@ -41,7 +41,7 @@ export function MemoryDrawer() {
   const remove = useMutation({
     mutationFn: (item: MemoryItem) => backendApi.deleteMemoryItem(base, item.id),
     onSuccess: async () => {
-      await queryClient.invalidateQueries({ queryKey: listKey });
+      await invalidateRoots(queryClient, listKey);
       toast.success(t(T.removed));
     },
     onError: (failure) => toast.error(t(T.deleteFailed) + describeError(failure)),

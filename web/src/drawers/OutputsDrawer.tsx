@@ -1,6 +1,6 @@
 // The chat's outputs (else the project's): continue in the composer, save to memory, download.
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { artifactQueries, backendApi, describeError, queryPrefixes, type Artifact } from '../api';
+import { artifactQueries, backendApi, describeError, invalidateRoots, queryRoots, type Artifact } from '../api';
 import { openUrl } from '../native';
 import { outputsDrawerTexts as T, toast, useAppStore, useTexts } from '../store';
 import { prefillComposer } from '../shared/composePrefill';
@@ -26,10 +26,11 @@ export function OutputsDrawer() {
     // Awaited, so the button stays busy until the lists show the new item and a second click
     // cannot save the same output twice.
     onSuccess: async () => {
-      await Promise.all([
-        queryClient.invalidateQueries({ queryKey: [queryPrefixes.nativeMemoryItems] }),
-        queryClient.invalidateQueries({ queryKey: artifactQueries.list(base, sessionId, projectId).queryKey }),
-      ]);
+      await invalidateRoots(
+        queryClient,
+        queryRoots.nativeMemoryItems,
+        artifactQueries.list(base, sessionId, projectId).queryKey,
+      );
       toast.success(t(T.savedToMemory));
     },
     onError: (failure) => toast.error(t(T.saveFailed) + describeError(failure)),

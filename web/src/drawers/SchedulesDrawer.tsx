@@ -3,7 +3,7 @@
 // at once and deletes each schedule. A run started here opens its task in the task audit drawer.
 import { useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { backendApi, describeError, queryPrefixes, scheduleQueries } from '../api';
+import { backendApi, describeError, invalidateRoots, queryRoots, scheduleQueries } from '../api';
 import type { Schedule } from '../api';
 import {
   schedulesCountTexts,
@@ -62,11 +62,7 @@ export function SchedulesDrawer() {
   const healthy = !list.isError && storageReady && runnerReady;
   const lastScanAt = health.data?.worker?.lastScanAt;
 
-  const refresh = () =>
-    Promise.all([
-      queryClient.invalidateQueries({ queryKey: [queryPrefixes.nativeSchedules] }),
-      queryClient.invalidateQueries({ queryKey: [queryPrefixes.nativeSchedulesHealth] }),
-    ]);
+  const refresh = () => invalidateRoots(queryClient, queryRoots.nativeSchedules, queryRoots.nativeSchedulesHealth);
 
   /** Runs one action: its receipt and a refresh on success, an error toast on failure. */
   const act = async (request: () => Promise<unknown>, success: BilingualText, failure: BilingualText) => {

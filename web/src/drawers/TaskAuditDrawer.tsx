@@ -3,7 +3,7 @@
 // since drawers (the schedules drawer, for one) open it over themselves.
 import { useEffect } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { backendApi, queryPrefixes, taskQueries, type Handoff, type Trace } from '../api';
+import { backendApi, invalidateRoots, queryRoots, taskQueries, type Handoff, type Trace } from '../api';
 import { openUrl } from '../native';
 import { toast, useAppStore, useTexts } from '../store';
 import { taskAuditTexts as T } from '../store/texts';
@@ -132,11 +132,7 @@ function OpenTaskAudit({ taskId }: { taskId: string }) {
   const retry = async () => {
     try {
       const next = await backendApi.retryTask(backendUrl, taskId);
-      await Promise.all(
-        [queryPrefixes.sessionDetail, queryPrefixes.sessionTasks, queryPrefixes.nativeTaskAudit].map((prefix) =>
-          client.invalidateQueries({ queryKey: [prefix] }),
-        ),
-      );
+      await invalidateRoots(client, queryRoots.sessionDetail, queryRoots.sessionTasks, queryRoots.nativeTaskAudit);
       // An answer without an id keeps the drawer on this task rather than closing it.
       setTaskAuditId(next.id || taskId);
       toast.success(t(T.queuedAgain));

@@ -3,7 +3,15 @@
 import { useMemo, useRef, useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
-import { backendApi, describeError, queryPrefixes, sessionQueries, templateQueries } from '../api';
+import {
+  backendApi,
+  describeError,
+  exactly,
+  invalidateRoots,
+  queryRoots,
+  sessionQueries,
+  templateQueries,
+} from '../api';
 import type { Template } from '../api';
 import {
   splitBilingualLabel,
@@ -55,17 +63,12 @@ export function TemplatesDrawer() {
       });
       const projectId = result.projectId || currentProjectId || null;
       setCurrent({ projectId, sessionId: result.sessionId, memberId: null });
-      await Promise.all([
-        queryClient.invalidateQueries({ queryKey: [queryPrefixes.workspaceHome] }),
-        queryClient.invalidateQueries({
-          queryKey: sessionQueries.detail(backendUrl, result.sessionId).queryKey,
-          exact: true,
-        }),
-        queryClient.invalidateQueries({
-          queryKey: sessionQueries.tasks(backendUrl, result.sessionId).queryKey,
-          exact: true,
-        }),
-      ]);
+      await invalidateRoots(
+        queryClient,
+        queryRoots.workspaceHome,
+        exactly(sessionQueries.detail(backendUrl, result.sessionId).queryKey),
+        exactly(sessionQueries.tasks(backendUrl, result.sessionId).queryKey),
+      );
       setOpenDrawer(null);
       navigate('/chats');
       toast.success(t(templatesCountTexts.started(title)));

@@ -2,7 +2,15 @@
 // initialised from the recommended collaboration template of the chat's profession.
 import { useEffect, useMemo, useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { agentQueries, backendApi, describeError, queryPrefixes, sessionQueries, workspaceQueries } from '../api';
+import {
+  agentQueries,
+  backendApi,
+  describeError,
+  invalidateRoots,
+  queryRoots,
+  sessionQueries,
+  workspaceQueries,
+} from '../api';
 import type { WorkflowConfig } from '../api';
 import { toast, useAppStore, useLocale, useTexts, workflowCounted as C, workflowTexts as T } from '../store';
 import { NoticeBox } from '../shared/ui';
@@ -79,11 +87,7 @@ export function WorkflowDrawer() {
     setInitializing(true);
     try {
       await backendApi.applyRecommendedWorkflow(base, sessionId, template);
-      await Promise.all(
-        [queryPrefixes.nativeWorkflow, queryPrefixes.agentBoard, queryPrefixes.workspaceHome].map((prefix) =>
-          queryClient.invalidateQueries({ queryKey: [prefix] }),
-        ),
-      );
+      await invalidateRoots(queryClient, queryRoots.nativeWorkflow, queryRoots.agentBoard, queryRoots.workspaceHome);
       toast.success(t(T.initialized));
       setDirty(false);
     } catch (failure) {
@@ -98,14 +102,13 @@ export function WorkflowDrawer() {
     setSaving(true);
     try {
       await backendApi.saveSessionWorkflow(base, sessionId, saveBody(editor, config));
-      await Promise.all(
-        [
-          queryPrefixes.nativeWorkflow,
-          queryPrefixes.agentBoard,
-          queryPrefixes.workspaceHome,
-          queryPrefixes.approvals,
-          queryPrefixes.notifications,
-        ].map((prefix) => queryClient.invalidateQueries({ queryKey: [prefix] })),
+      await invalidateRoots(
+        queryClient,
+        queryRoots.nativeWorkflow,
+        queryRoots.agentBoard,
+        queryRoots.workspaceHome,
+        queryRoots.approvals,
+        queryRoots.notifications,
       );
       toast.success(t(T.saved));
       setDirty(false);

@@ -1,12 +1,9 @@
 // How things get into the drop tray: chosen files, links and texts, screenshots and native file drops.
 import type { QueryClient } from '@tanstack/react-query';
-import { artifactQueries, invalidateArtifacts } from '../api/queries';
+import { invalidateArtifacts } from '../api/queries';
 import { announce, textFor, toast, useAppStore, type DropItem } from '../store';
 import { backendApi, captureScreenshot, makeId, toDropItem, uploadDrop } from './service';
 import { addedAnnouncement, dropTexts as T, uploadingAnnouncement } from '../store/texts';
-
-/** The outputs lists an upload refreshes (the root of their keys). */
-export const artifactsKeyPrefix = artifactQueries.all;
 
 function nowIso(): string {
   return new Date().toISOString();

@@ -1,7 +1,7 @@
 // The approvals that wait for the user, with their two decisions, over the most recently decided.
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
-import { approvalQueries, backendApi } from '../api';
+import { approvalQueries, backendApi, invalidateRoots } from '../api';
 import type { ActionApproval } from '../api';
 import { approvalsTexts as T, toast, useAppStore, useTexts } from '../store';
 import { ApprovalCard } from './approvals/ApprovalCard';
@@ -32,7 +32,7 @@ export function ApprovalsPage() {
       return;
     }
     toast.success(t(decision === 'approve' ? T.goingAhead : T.holdingOff));
-    void queryClient.invalidateQueries({ queryKey: approvalQueries.page(base).queryKey });
+    void invalidateRoots(queryClient, approvalQueries.page(base).queryKey);
   };
 
   return (

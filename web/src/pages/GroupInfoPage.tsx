@@ -8,9 +8,9 @@ import {
   agentQueries,
   artifactQueries,
   backendApi,
+  invalidateRoots,
   memoryQueries,
   professionTeams,
-  queryPrefixes,
   queryRoots,
   sessionQueries,
   workspaceQueries,
@@ -72,12 +72,13 @@ export function GroupInfoPage() {
     setChange(key);
     try {
       await backendApi.updateSession(base, id, patch);
-      await Promise.all([
-        queryClient.invalidateQueries({ queryKey: [queryPrefixes.workspaceHome] }),
-        queryClient.invalidateQueries({ queryKey: [...queryRoots.groupSettings, id] }),
-        queryClient.invalidateQueries({ queryKey: [queryPrefixes.agentBoard, id] }),
-        queryClient.invalidateQueries({ queryKey: [queryPrefixes.notifications] }),
-      ]);
+      await invalidateRoots(
+        queryClient,
+        queryRoots.workspaceHome,
+        sessionQueries.settings(base, id).queryKey,
+        agentQueries.boardBySession(base, id).queryKey,
+        queryRoots.notifications,
+      );
       toast.success(t(success));
       if (patch.status === 'ARCHIVED' || patch.status === 'DELETED') navigate('/chats');
     } catch {

@@ -6,8 +6,9 @@ import {
   agentQueries,
   artifactQueries,
   backendApi,
-  queryRoots,
+  invalidateRoots,
   memoryQueries,
+  queryRoots,
   sessionQueries,
   type Artifact,
   type MemoryItem,
@@ -219,7 +220,7 @@ export function MemberProfilePage() {
         sessionId: answer.session.id,
         memberId: answer.session.memberId || profile.id,
       });
-      void queryClient.invalidateQueries({ queryKey: queryRoots.workspaceHome });
+      void invalidateRoots(queryClient, queryRoots.workspaceHome);
       navigate('/chats');
       toast.success(t(memberOpenedChatText(profile.name)));
     } catch (error) {
@@ -242,8 +243,11 @@ export function MemberProfilePage() {
         baseAgentId: profile.id,
         responsibility: profile.responsibility,
       });
-      void queryClient.invalidateQueries({ queryKey: agentQueries.boardBySession(base, sessionId).queryKey });
-      void queryClient.invalidateQueries({ queryKey: queryRoots.agentLibrarySummary });
+      void invalidateRoots(
+        queryClient,
+        agentQueries.boardBySession(base, sessionId).queryKey,
+        queryRoots.agentLibrarySummary,
+      );
       toast.success(t(T.added));
     } catch (error) {
       toast.error(t(T.addFailed) + errorText(error));
