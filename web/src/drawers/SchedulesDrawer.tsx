@@ -14,7 +14,7 @@ import {
   useTexts,
   type BilingualText,
 } from '../store';
-import { NoticeBox, StatTile } from '../shared/ui';
+import { ButtonPair, NoticeBox, StatTile } from '../shared/ui';
 import { DrawerShell } from './DrawerShell';
 import {
   activeCount,
@@ -172,25 +172,21 @@ export function SchedulesDrawer() {
                     onChange={(event) => setEditing({ ...edit, cron: event.target.value })}
                     className={`${fieldClass} font-mono`}
                   />
-                  <div className="flex gap-2">
-                    <button
-                      type="button"
-                      data-testid="native-schedule-edit-save"
-                      disabled={!edit.prompt.trim() || !edit.cron.trim()}
-                      onClick={() => void saveEdit(edit)}
-                      className="rounded-lg bg-brand px-3 py-1 text-xs font-semibold text-white disabled:opacity-50"
-                    >
-                      {t(T.save)}
-                    </button>
-                    <button
-                      type="button"
-                      data-testid="native-schedule-edit-cancel"
-                      onClick={() => setEditing(null)}
-                      className={rowButton}
-                    >
-                      {t(T.cancel)}
-                    </button>
-                  </div>
+                  <ButtonPair
+                    compact
+                    first="confirm"
+                    confirm={{
+                      label: t(T.save),
+                      testId: 'native-schedule-edit-save',
+                      disabled: !edit.prompt.trim() || !edit.cron.trim(),
+                      onClick: () => void saveEdit(edit),
+                    }}
+                    cancel={{
+                      label: t(T.cancel),
+                      testId: 'native-schedule-edit-cancel',
+                      onClick: () => setEditing(null),
+                    }}
+                  />
                 </>
               ) : (
                 <>

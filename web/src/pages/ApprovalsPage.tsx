@@ -1,9 +1,9 @@
 // The approvals that wait for the user, with their two decisions, over the most recently decided.
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useNavigate } from 'react-router-dom';
 import { approvalQueries, backendApi, invalidateRoots } from '../api';
 import type { ActionApproval } from '../api';
 import { approvalsTexts as T, toast, useAppStore, useTexts } from '../store';
+import { BackHeaderPage } from '../shared/ui';
 import { ApprovalCard } from './approvals/ApprovalCard';
 
 const decidedShown = 8;
@@ -17,7 +17,6 @@ function timeOfDay(value: string | undefined): string {
 export function ApprovalsPage() {
   const base = useAppStore((s) => s.backendUrl);
   const t = useTexts();
-  const navigate = useNavigate();
   const queryClient = useQueryClient();
   const approvals: ActionApproval[] = useQuery(approvalQueries.page(base)).data ?? [];
 
@@ -36,85 +35,73 @@ export function ApprovalsPage() {
   };
 
   return (
-    <section
-      data-testid="native-approvals-page"
-      className="h-full overflow-y-auto bg-surface-bg pb-16 md:ml-[68px] md:pb-4"
-    >
-      <div className="min-h-full w-full max-w-[42rem] md:mx-auto">
-        <header className="sticky top-0 z-10 flex items-center gap-2 border-b border-line bg-surface/95 px-3 py-2 backdrop-blur-[4px]">
-          <button
-            type="button"
-            aria-label={t(T.back)}
-            title={t(T.back)}
-            className="flex h-8 w-8 items-center justify-center rounded-full text-xl text-ink hover:bg-surface-soft"
-            onClick={() => navigate(-1)}
+    <BackHeaderPage
+      testId="native-approvals-page"
+      title={t(T.title)}
+      backLabel={t(T.back)}
+      headerEnd={
+        waiting.length > 0 ? (
+          <span
+            data-testid="native-approvals-count"
+            className="min-w-[22px] rounded-full bg-warn px-2 py-0.5 text-center text-xs font-bold text-white"
           >
-            ‹
-          </button>
-          <h1 className="flex-1 text-base font-semibold text-ink">{t(T.title)}</h1>
-          {waiting.length > 0 ? (
-            <span
-              data-testid="native-approvals-count"
-              className="min-w-[22px] rounded-full bg-warn px-2 py-0.5 text-center text-xs font-bold text-white"
-            >
-              {waiting.length}
-            </span>
-          ) : null}
-        </header>
-
-        {waiting.length === 0 && decided.length === 0 ? (
-          <div data-testid="native-approvals-empty" className="flex flex-col items-center gap-3 px-6 py-20 text-center">
-            <span className="text-5xl text-brand" aria-hidden>
-              ✓
-            </span>
-            <p className="text-sm text-ink-mute">{t(T.empty)}</p>
-          </div>
-        ) : null}
-
-        <div className="px-3 py-3">
-          {waiting.length > 0 ? (
-            <section className="mb-6">
-              <h2 className="mb-2 text-[11px] font-semibold uppercase tracking-widest text-ink-mute">{t(T.waiting)}</h2>
-              <div className="flex flex-col gap-2">
-                {waiting.map((approval, index) => (
-                  <ApprovalCard
-                    key={approval.id ?? `waiting-${index}`}
-                    approval={approval}
-                    onApprove={() => void decide(approval, 'approve')}
-                    onReject={() => void decide(approval, 'reject')}
-                    t={t}
-                  />
-                ))}
-              </div>
-            </section>
-          ) : null}
-          {decided.length > 0 ? (
-            <section>
-              <h2 className="mb-2 text-[11px] font-semibold uppercase tracking-widest text-ink-mute">{t(T.decided)}</h2>
-              <ul className="flex flex-col gap-1 opacity-70">
-                {decided.map((approval, index) => (
-                  <li
-                    key={approval.id ?? `decided-${index}`}
-                    data-testid="native-approval-decided"
-                    data-approval-id={approval.id ?? ''}
-                    className="flex items-center gap-2 rounded-lg border border-line bg-surface px-3 py-2"
-                  >
-                    <span
-                      className={`shrink-0 rounded-full px-2 py-0.5 text-[11px] font-semibold ${
-                        approval.status === 'APPROVED' ? 'bg-brand-tint text-brand' : 'bg-surface-soft text-ink-mute'
-                      }`}
-                    >
-                      {t(approval.status === 'APPROVED' ? T.ok : T.no)}
-                    </span>
-                    <span className="min-w-0 flex-1 truncate text-sm text-ink">{approval.summary}</span>
-                    <span className="shrink-0 text-xs text-ink-mute">{timeOfDay(approval.createdAt)}</span>
-                  </li>
-                ))}
-              </ul>
-            </section>
-          ) : null}
+            {waiting.length}
+          </span>
+        ) : null
+      }
+    >
+      {waiting.length === 0 && decided.length === 0 ? (
+        <div data-testid="native-approvals-empty" className="flex flex-col items-center gap-3 px-6 py-20 text-center">
+          <span className="text-5xl text-brand" aria-hidden>
+            ✓
+          </span>
+          <p className="text-sm text-ink-mute">{t(T.empty)}</p>
         </div>
+      ) : null}
+
+      <div className="px-3 py-3">
+        {waiting.length > 0 ? (
+          <section className="mb-6">
+            <h2 className="mb-2 text-[11px] font-semibold uppercase tracking-widest text-ink-mute">{t(T.waiting)}</h2>
+            <div className="flex flex-col gap-2">
+              {waiting.map((approval, index) => (
+                <ApprovalCard
+                  key={approval.id ?? `waiting-${index}`}
+                  approval={approval}
+                  onApprove={() => void decide(approval, 'approve')}
+                  onReject={() => void decide(approval, 'reject')}
+                  t={t}
+                />
+              ))}
+            </div>
+          </section>
+        ) : null}
+        {decided.length > 0 ? (
+          <section>
+            <h2 className="mb-2 text-[11px] font-semibold uppercase tracking-widest text-ink-mute">{t(T.decided)}</h2>
+            <ul className="flex flex-col gap-1 opacity-70">
+              {decided.map((approval, index) => (
+                <li
+                  key={approval.id ?? `decided-${index}`}
+                  data-testid="native-approval-decided"
+                  data-approval-id={approval.id ?? ''}
+                  className="flex items-center gap-2 rounded-lg border border-line bg-surface px-3 py-2"
+                >
+                  <span
+                    className={`shrink-0 rounded-full px-2 py-0.5 text-[11px] font-semibold ${
+                      approval.status === 'APPROVED' ? 'bg-brand-tint text-brand' : 'bg-surface-soft text-ink-mute'
+                    }`}
+                  >
+                    {t(approval.status === 'APPROVED' ? T.ok : T.no)}
+                  </span>
+                  <span className="min-w-0 flex-1 truncate text-sm text-ink">{approval.summary}</span>
+                  <span className="shrink-0 text-xs text-ink-mute">{timeOfDay(approval.createdAt)}</span>
+                </li>
+              ))}
+            </ul>
+          </section>
+        ) : null}
       </div>
-    </section>
+    </BackHeaderPage>
   );
 }

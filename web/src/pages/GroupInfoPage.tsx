@@ -21,6 +21,7 @@ import { groupInfoCounts as counts, groupInfoTexts as T, toast, useAppStore, use
 import { governanceLabel, nextGovernanceLevel, nextReportPolicy, reportPolicyLabel } from './groupInfo/cycles';
 import { GroupInfoRow } from './groupInfo/GroupInfoRow';
 import { ConfirmDialog, RenameDialog } from './groupInfo/dialogs';
+import { BackHeaderPage } from '../shared/ui';
 import type { Confirmation } from './groupInfo/dialogs';
 
 type ChangeKey = 'rename' | 'report' | 'governance' | 'pin' | 'archive' | 'leave';
@@ -109,162 +110,144 @@ export function GroupInfoPage() {
   const created = localDate(settings?.createdAt);
 
   return (
-    <section
-      data-testid="native-group-info-page"
-      className="h-full overflow-y-auto bg-surface-bg pb-16 md:ml-[68px] md:pb-4"
-    >
-      <div className="mx-auto w-full max-w-[672px]">
-        <header className="sticky top-0 z-10 flex items-center gap-2 border-b border-line bg-surface/95 px-3 py-2 backdrop-blur-[4px]">
+    <BackHeaderPage testId="native-group-info-page" title={t(T.heading)} backLabel={t(T.back)}>
+      <div className="flex flex-col items-center gap-2 px-4 py-6 text-center">
+        <div className="flex h-20 w-20 items-center justify-center rounded-2xl bg-brand-tint text-4xl" aria-hidden>
+          {preset?.icon ?? '💬'}
+        </div>
+        <h2 data-testid="group-info-title" className="max-w-full break-words text-lg font-semibold text-ink">
+          {name}
+        </h2>
+        <p className="text-sm text-ink-mute">{subtitle}</p>
+      </div>
+
+      <section className="mx-3 mb-3 rounded-xl border border-line bg-surface p-3">
+        <h3 className="mb-2 text-xs font-semibold uppercase tracking-wide text-ink-mute">{t(T.members)}</h3>
+        <div className="grid grid-cols-5 gap-2">
+          {(preset?.members ?? []).map((member) => {
+            const busy = agents.some((agent) => agent.agentId === member.id && agent.state !== 'idle');
+            return (
+              <button
+                key={member.id}
+                type="button"
+                data-testid="group-info-member"
+                data-member-id={member.id}
+                className="flex min-w-0 flex-col items-center gap-1 rounded-lg p-1 hover:bg-surface-soft"
+                onClick={() => navigate(`/team/${member.id}`)}
+              >
+                <span className="relative flex h-11 w-11 items-center justify-center rounded-full bg-brand-tint font-semibold text-brand">
+                  {member.avatar}
+                  {busy ? (
+                    <span
+                      data-testid="group-info-member-running"
+                      className="absolute -right-0.5 -top-0.5 h-2.5 w-2.5 pulse-soft rounded-full bg-brand"
+                    />
+                  ) : null}
+                </span>
+                <span className="w-full truncate text-xs text-ink">{member.name}</span>
+              </button>
+            );
+          })}
           <button
             type="button"
-            aria-label={t(T.back)}
-            title={t(T.back)}
-            className="flex h-8 w-8 items-center justify-center rounded-full text-xl text-ink hover:bg-surface-soft"
-            onClick={() => navigate(-1)}
+            data-testid="group-info-add-ai"
+            aria-label={t(T.viewAllMembers)}
+            className="flex min-w-0 flex-col items-center gap-1 rounded-lg p-1 hover:bg-surface-soft"
+            onClick={() => openDrawer('members')}
           >
-            ‹
+            <span className="flex h-11 w-11 items-center justify-center rounded-full border border-dashed border-line text-xl text-ink-mute">
+              +
+            </span>
+            <span className="w-full truncate text-xs text-ink-mute">{t(T.add)}</span>
           </button>
-          <h1 className="text-base font-semibold text-ink">{t(T.heading)}</h1>
-        </header>
-
-        <div className="flex flex-col items-center gap-2 px-4 py-6 text-center">
-          <div className="flex h-20 w-20 items-center justify-center rounded-2xl bg-brand-tint text-4xl" aria-hidden>
-            {preset?.icon ?? '💬'}
-          </div>
-          <h2 data-testid="group-info-title" className="max-w-full break-words text-lg font-semibold text-ink">
-            {name}
-          </h2>
-          <p className="text-sm text-ink-mute">{subtitle}</p>
         </div>
+      </section>
 
-        <section className="mx-3 mb-3 rounded-xl border border-line bg-surface p-3">
-          <h3 className="mb-2 text-xs font-semibold uppercase tracking-wide text-ink-mute">{t(T.members)}</h3>
-          <div className="grid grid-cols-5 gap-2">
-            {(preset?.members ?? []).map((member) => {
-              const busy = agents.some((agent) => agent.agentId === member.id && agent.state !== 'idle');
-              return (
-                <button
-                  key={member.id}
-                  type="button"
-                  data-testid="group-info-member"
-                  data-member-id={member.id}
-                  className="flex min-w-0 flex-col items-center gap-1 rounded-lg p-1 hover:bg-surface-soft"
-                  onClick={() => navigate(`/team/${member.id}`)}
-                >
-                  <span className="relative flex h-11 w-11 items-center justify-center rounded-full bg-brand-tint font-semibold text-brand">
-                    {member.avatar}
-                    {busy ? (
-                      <span
-                        data-testid="group-info-member-running"
-                        className="absolute -right-0.5 -top-0.5 h-2.5 w-2.5 pulse-soft rounded-full bg-brand"
-                      />
-                    ) : null}
-                  </span>
-                  <span className="w-full truncate text-xs text-ink">{member.name}</span>
-                </button>
-              );
-            })}
-            <button
-              type="button"
-              data-testid="group-info-add-ai"
-              aria-label={t(T.viewAllMembers)}
-              className="flex min-w-0 flex-col items-center gap-1 rounded-lg p-1 hover:bg-surface-soft"
-              onClick={() => openDrawer('members')}
-            >
-              <span className="flex h-11 w-11 items-center justify-center rounded-full border border-dashed border-line text-xl text-ink-mute">
-                +
-              </span>
-              <span className="w-full truncate text-xs text-ink-mute">{t(T.add)}</span>
-            </button>
-          </div>
-        </section>
+      <RowGroup>
+        <GroupInfoRow
+          icon="🧠"
+          label={t(T.memory)}
+          value={t(counts.memoryItems(memory?.summary?.total ?? 0))}
+          onPress={() => openDrawer('memory')}
+          testId="group-info-memory"
+        />
+        <GroupInfoRow
+          icon="📂"
+          label={t(T.artifacts)}
+          value={t(counts.outputs(outputs?.length ?? 0))}
+          onPress={() => openDrawer('artifacts')}
+          testId="group-info-artifacts"
+        />
+        <GroupInfoRow
+          icon="🔀"
+          label={t(T.workflow)}
+          value={t(T.workflowValue)}
+          onPress={() => openDrawer('workflow')}
+          testId="group-info-workflow"
+        />
+      </RowGroup>
+      <RowGroup>
+        <GroupInfoRow
+          icon="📢"
+          label={t(T.reportPolicy)}
+          value={t(reportPolicyLabel(settings?.reportPolicy))}
+          onPress={() =>
+            void runChange({ reportPolicy: nextReportPolicy(settings?.reportPolicy) }, T.reportUpdated, 'report')
+          }
+          testId="group-info-report-policy"
+        />
+        <GroupInfoRow
+          icon="🛡"
+          label={t(T.governance)}
+          value={t(governanceLabel(settings?.governanceLevel))}
+          onPress={() =>
+            void runChange(
+              { governanceLevel: nextGovernanceLevel(settings?.governanceLevel) },
+              T.governanceUpdated,
+              'governance',
+            )
+          }
+          testId="group-info-governance-level"
+        />
+        <GroupInfoRow
+          icon="🔔"
+          label={t(T.notifications)}
+          value={t(T.notificationsValue)}
+          onPress={() => openDrawer('notifications')}
+          testId="group-info-notifications"
+        />
+      </RowGroup>
+      <RowGroup>
+        <GroupInfoRow icon="✎" label={t(T.rename)} onPress={() => setRenameText(name)} testId="group-info-rename" />
+        <GroupInfoRow
+          icon="📌"
+          label={t(T.pin)}
+          value={t(pinned ? T.on : T.off)}
+          onPress={() => void runChange({ pinned: !pinned }, pinned ? T.unpinned : T.pinned, 'pin')}
+          testId="group-info-pin"
+        />
+      </RowGroup>
+      <RowGroup>
+        <GroupInfoRow
+          icon="🗄"
+          label={t(T.archive)}
+          danger
+          onPress={() => setConfirmation('archive')}
+          testId="group-info-archive"
+        />
+        <GroupInfoRow
+          icon="↗"
+          label={t(T.leave)}
+          danger
+          onPress={() => setConfirmation('leave')}
+          testId="group-info-leave"
+        />
+      </RowGroup>
 
-        <RowGroup>
-          <GroupInfoRow
-            icon="🧠"
-            label={t(T.memory)}
-            value={t(counts.memoryItems(memory?.summary?.total ?? 0))}
-            onPress={() => openDrawer('memory')}
-            testId="group-info-memory"
-          />
-          <GroupInfoRow
-            icon="📂"
-            label={t(T.artifacts)}
-            value={t(counts.outputs(outputs?.length ?? 0))}
-            onPress={() => openDrawer('artifacts')}
-            testId="group-info-artifacts"
-          />
-          <GroupInfoRow
-            icon="🔀"
-            label={t(T.workflow)}
-            value={t(T.workflowValue)}
-            onPress={() => openDrawer('workflow')}
-            testId="group-info-workflow"
-          />
-        </RowGroup>
-        <RowGroup>
-          <GroupInfoRow
-            icon="📢"
-            label={t(T.reportPolicy)}
-            value={t(reportPolicyLabel(settings?.reportPolicy))}
-            onPress={() =>
-              void runChange({ reportPolicy: nextReportPolicy(settings?.reportPolicy) }, T.reportUpdated, 'report')
-            }
-            testId="group-info-report-policy"
-          />
-          <GroupInfoRow
-            icon="🛡"
-            label={t(T.governance)}
-            value={t(governanceLabel(settings?.governanceLevel))}
-            onPress={() =>
-              void runChange(
-                { governanceLevel: nextGovernanceLevel(settings?.governanceLevel) },
-                T.governanceUpdated,
-                'governance',
-              )
-            }
-            testId="group-info-governance-level"
-          />
-          <GroupInfoRow
-            icon="🔔"
-            label={t(T.notifications)}
-            value={t(T.notificationsValue)}
-            onPress={() => openDrawer('notifications')}
-            testId="group-info-notifications"
-          />
-        </RowGroup>
-        <RowGroup>
-          <GroupInfoRow icon="✎" label={t(T.rename)} onPress={() => setRenameText(name)} testId="group-info-rename" />
-          <GroupInfoRow
-            icon="📌"
-            label={t(T.pin)}
-            value={t(pinned ? T.on : T.off)}
-            onPress={() => void runChange({ pinned: !pinned }, pinned ? T.unpinned : T.pinned, 'pin')}
-            testId="group-info-pin"
-          />
-        </RowGroup>
-        <RowGroup>
-          <GroupInfoRow
-            icon="🗄"
-            label={t(T.archive)}
-            danger
-            onPress={() => setConfirmation('archive')}
-            testId="group-info-archive"
-          />
-          <GroupInfoRow
-            icon="↗"
-            label={t(T.leave)}
-            danger
-            onPress={() => setConfirmation('leave')}
-            testId="group-info-leave"
-          />
-        </RowGroup>
-
-        <p className="px-4 py-4 text-center text-xs text-ink-mute" data-testid="group-info-created">
-          {t(T.createdOn)}
-          {created ?? t(T.noDate)}
-        </p>
-      </div>
+      <p className="px-4 py-4 text-center text-xs text-ink-mute" data-testid="group-info-created">
+        {t(T.createdOn)}
+        {created ?? t(T.noDate)}
+      </p>
 
       {renameText !== null ? (
         <RenameDialog
@@ -282,7 +265,7 @@ export function GroupInfoPage() {
           onCancel={() => setConfirmation(null)}
         />
       ) : null}
-    </section>
+    </BackHeaderPage>
   );
 }
 

@@ -29,7 +29,8 @@ import {
   pageCatalog,
   searchQuery,
 } from './team/library';
-import { BoardAgentRow, CatalogAgentRow, PresetTeamBoards, RowButton, WorkspaceMemberRow } from './team/TeamRows';
+import { ButtonPair, SheetDialog } from '../shared/ui';
+import { BoardAgentRow, CatalogAgentRow, PresetTeamBoards, WorkspaceMemberRow } from './team/TeamRows';
 import { memberProfilePath, useTeamActions } from './team/useTeamActions';
 
 const seconds = (n: number) => n * 1000;
@@ -250,34 +251,27 @@ export function TeamPage() {
       </div>
 
       {pendingRemoval ? (
-        <div
-          className="fixed inset-0 z-[100] flex items-end justify-center bg-black/40 md:items-center"
-          onClick={(event) => {
-            if (event.target === event.currentTarget) actions.cancelRemoval();
-          }}
+        <SheetDialog
+          testId="native-team-remove-dialog"
+          labelledBy="native-team-remove-title"
+          onCancel={actions.cancelRemoval}
+          closeOnVeil
         >
-          <div
-            role="dialog"
-            aria-modal="true"
-            aria-labelledby="native-team-remove-title"
-            data-testid="native-team-remove-dialog"
-            className="w-full max-w-md rounded-t-2xl border border-line bg-surface p-5 shadow-xl md:rounded-2xl"
-          >
-            <h2 id="native-team-remove-title" className="text-base font-semibold text-ink">
-              {t(teamRemoveTitleText(pendingRemoval.name))}
-            </h2>
-            <p className="mt-1 text-sm text-ink-soft">{t(T.removeText)}</p>
-            <div className="mt-4 flex justify-end gap-2">
-              <RowButton testId="native-team-remove-cancel" label={t(T.cancel)} onClick={actions.cancelRemoval} />
-              <RowButton
-                testId="native-team-remove-confirm"
-                label={t(busy === `remove:${pendingRemoval.agentId}` ? T.removing : T.remove)}
-                tone="danger"
-                onClick={actions.confirmRemoval}
-              />
-            </div>
-          </div>
-        </div>
+          <h2 id="native-team-remove-title" className="text-base font-semibold text-ink">
+            {t(teamRemoveTitleText(pendingRemoval.name))}
+          </h2>
+          <p className="mt-1 text-sm text-ink-soft">{t(T.removeText)}</p>
+          <ButtonPair
+            className="mt-4"
+            cancel={{ label: t(T.cancel), testId: 'native-team-remove-cancel', onClick: actions.cancelRemoval }}
+            confirm={{
+              label: t(busy === `remove:${pendingRemoval.agentId}` ? T.removing : T.remove),
+              testId: 'native-team-remove-confirm',
+              tone: 'danger',
+              onClick: actions.confirmRemoval,
+            }}
+          />
+        </SheetDialog>
       ) : null}
     </div>
   );

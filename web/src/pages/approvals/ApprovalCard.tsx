@@ -2,6 +2,7 @@
 import type { ActionApproval } from '../../api';
 import { approvalsTexts as T } from '../../store';
 import type { BilingualText } from '../../store';
+import { ButtonPair } from '../../shared/ui';
 
 export interface ApprovalCardProps {
   approval: ActionApproval;
@@ -50,24 +51,12 @@ export function ApprovalCard({ approval, onApprove, onReject, t }: ApprovalCardP
           {context}
         </p>
       ) : null}
-      <div className="mt-3 grid grid-cols-2 gap-2">
-        <button
-          type="button"
-          data-testid="native-approval-approve"
-          className="rounded-lg bg-brand px-3 py-2 text-sm font-semibold text-white hover:bg-brand-dark"
-          onClick={onApprove}
-        >
-          {t(T.goAhead)}
-        </button>
-        <button
-          type="button"
-          data-testid="native-approval-reject"
-          className="rounded-lg border border-line bg-surface-soft px-3 py-2 text-sm text-ink"
-          onClick={onReject}
-        >
-          {t(T.notNow)}
-        </button>
-      </div>
+      <ButtonPair
+        className="mt-3"
+        first="confirm"
+        confirm={{ label: t(T.goAhead), testId: 'native-approval-approve', onClick: onApprove }}
+        cancel={{ label: t(T.notNow), testId: 'native-approval-reject', onClick: onReject }}
+      />
     </article>
   );
 }

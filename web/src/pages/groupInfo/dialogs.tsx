@@ -2,7 +2,7 @@
 import { useRef } from 'react';
 import type { KeyboardEvent } from 'react';
 import { groupInfoTexts as T, useTexts } from '../../store';
-import { SheetDialog } from '../../shared/ui';
+import { ButtonPair, SheetDialog } from '../../shared/ui';
 
 export type Confirmation = 'archive' | 'leave';
 
@@ -44,25 +44,16 @@ export function RenameDialog({ value, saving, onChange, onSave, onCancel }: Rena
         onChange={(event) => onChange(event.target.value)}
         onKeyDown={onKeyDown}
       />
-      <div className="mt-4 flex gap-2">
-        <button
-          type="button"
-          data-testid="group-info-rename-cancel"
-          className="flex-1 rounded-lg border border-line bg-surface-soft px-3 py-2 text-sm text-ink"
-          onClick={onCancel}
-        >
-          {t(T.cancel)}
-        </button>
-        <button
-          type="button"
-          data-testid="group-info-rename-confirm"
-          disabled={saving}
-          className="flex-1 rounded-lg bg-brand px-3 py-2 text-sm font-semibold text-white disabled:opacity-60"
-          onClick={onSave}
-        >
-          {t(saving ? T.saving : T.save)}
-        </button>
-      </div>
+      <ButtonPair
+        className="mt-4"
+        cancel={{ label: t(T.cancel), testId: 'group-info-rename-cancel', onClick: onCancel }}
+        confirm={{
+          label: t(saving ? T.saving : T.save),
+          testId: 'group-info-rename-confirm',
+          disabled: saving,
+          onClick: onSave,
+        }}
+      />
     </SheetDialog>
   );
 }
@@ -82,24 +73,16 @@ export function ConfirmDialog({ kind, onConfirm, onCancel }: ConfirmDialogProps)
         {t(archive ? T.archiveQuestion : T.leaveQuestion)}
       </h2>
       <p className="mt-1 text-sm text-ink-mute">{t(archive ? T.archiveNote : T.leaveNote)}</p>
-      <div className="mt-4 flex gap-2">
-        <button
-          type="button"
-          data-testid="group-info-action-cancel"
-          className="flex-1 rounded-lg border border-line bg-surface-soft px-3 py-2 text-sm text-ink"
-          onClick={onCancel}
-        >
-          {t(T.cancel)}
-        </button>
-        <button
-          type="button"
-          data-testid="group-info-action-confirm"
-          className="flex-1 rounded-lg bg-danger px-3 py-2 text-sm font-semibold text-white"
-          onClick={onConfirm}
-        >
-          {t(archive ? T.archiveConfirm : T.leaveConfirm)}
-        </button>
-      </div>
+      <ButtonPair
+        className="mt-4"
+        cancel={{ label: t(T.cancel), testId: 'group-info-action-cancel', onClick: onCancel }}
+        confirm={{
+          label: t(archive ? T.archiveConfirm : T.leaveConfirm),
+          testId: 'group-info-action-confirm',
+          tone: 'danger',
+          onClick: onConfirm,
+        }}
+      />
     </SheetDialog>
   );
 }

@@ -1,6 +1,6 @@
 // The sign-out confirmation: a card at the bottom of the window over a blurred backdrop.
 import { meTexts, useTexts } from '../../store';
-import { SheetDialog } from '../../shared/ui';
+import { ButtonPair, SheetDialog } from '../../shared/ui';
 
 export interface SignOutDialogProps {
   busy: boolean;
@@ -22,25 +22,17 @@ export function SignOutDialog({ busy, onCancel, onConfirm }: SignOutDialogProps)
         {t(meTexts.dialogTitle)}
       </h2>
       <p className="mt-2 text-sm text-ink-mute">{t(meTexts.dialogBody)}</p>
-      <div className="mt-4 flex gap-2">
-        <button
-          type="button"
-          data-testid="native-me-sign-out-cancel"
-          onClick={onCancel}
-          className="flex-1 rounded-xl border border-line px-3 py-2 text-sm text-ink"
-        >
-          {t(meTexts.cancel)}
-        </button>
-        <button
-          type="button"
-          data-testid="native-me-sign-out-confirm"
-          disabled={busy}
-          onClick={onConfirm}
-          className="flex-1 rounded-xl bg-danger px-3 py-2 text-sm font-semibold text-white disabled:opacity-60"
-        >
-          {t(busy ? meTexts.signingOut : meTexts.confirm)}
-        </button>
-      </div>
+      <ButtonPair
+        className="mt-4"
+        cancel={{ label: t(meTexts.cancel), testId: 'native-me-sign-out-cancel', onClick: onCancel }}
+        confirm={{
+          label: t(busy ? meTexts.signingOut : meTexts.confirm),
+          testId: 'native-me-sign-out-confirm',
+          tone: 'danger',
+          disabled: busy,
+          onClick: onConfirm,
+        }}
+      />
     </SheetDialog>
   );
 }

@@ -2,7 +2,7 @@
 // hand it a task in that group's chat, open a direct chat with it, remove one from the group (behind a
 // confirmation) and open its profile. Each change runs under a busy marker, refreshes what it touched and
 // reports a failure as a toast with the failure's text.
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
 import {
@@ -54,16 +54,6 @@ export function useTeamActions({ group, targetProjectId, board }: TeamActionsInp
 
   const [busy, setBusy] = useState<string | null>(null);
   const [pendingRemoval, setPendingRemoval] = useState<SessionAgent | null>(null);
-
-  // Escape closes the removal confirmation, as it closes the drawers.
-  useEffect(() => {
-    if (!pendingRemoval) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') setPendingRemoval(null);
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [pendingRemoval]);
 
   const errorText = (error: unknown) => String(error);
 

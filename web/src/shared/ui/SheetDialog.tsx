@@ -55,8 +55,9 @@ export function SheetDialog({
       event.preventDefault();
       cancel.current();
     };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
+    // On the window: a key pressed anywhere in the page reaches it, and so does one aimed at the window itself.
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
   }, []);
 
   return (

@@ -13,3 +13,7 @@ export type { SheetDialogProps } from './SheetDialog';
 export { focusablesIn, isTabKey, nextTrapStop, useFocusTrap } from './focusTrap';
 export { clearSpan, focusScrollDelta, revealFocused, useFocusInView } from './focusInView';
 export type { Span } from './focusInView';
+export { BackHeaderPage } from './BackHeaderPage';
+export type { BackHeaderPageProps } from './BackHeaderPage';
+export { ButtonPair } from './ButtonPair';
+export type { ButtonPairProps, PairButton } from './ButtonPair';
