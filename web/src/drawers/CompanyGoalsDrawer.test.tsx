@@ -5,7 +5,7 @@ import type { CompanyProfile } from '../api';
 import { useAppStore } from '../store';
 import { CompanyGoalsDrawer } from './CompanyGoalsDrawer';
 import { addGoal, addPriority, newEntryId } from './companyGoals/draft';
-import { answer, catchToasts, renderDrawer, resetDrawerStore, testBase } from './templates/testing';
+import { answer, catchToasts, renderDrawer, resetDrawerStore, testBase } from '../testing';
 
 const stored: CompanyProfile = {
   vision: 'Turn chat into an AI team · 把聊天变成 AI 团队',

@@ -3,7 +3,7 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import type { ConnectorConnectionList, ConnectorProviderList } from '../api';
 import { ConnectorsDrawer } from './ConnectorsDrawer';
 import { connectorBadge, connectorDisplay, connectorReadiness, connectorVerifiedText } from './connectors/readiness';
-import { answer, catchToasts, deferred, renderDrawer, resetDrawerStore, testBase } from './templates/testing';
+import { answer, catchToasts, deferred, renderDrawer, resetDrawerStore, testBase } from '../testing';
 
 const providers: ConnectorProviderList = {
   providers: [

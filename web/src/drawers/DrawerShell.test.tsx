@@ -1,7 +1,7 @@
 import { describe, expect, it, beforeEach, vi } from 'vitest';
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { useAppStore, drawerKeys, type DrawerKey } from '../store';
-import { renderDrawer as renderInShell, resetDrawerStore as resetStore } from './testing';
+import { renderDrawer as renderInShell, resetDrawerStore as resetStore } from '../testing';
 import { DrawerShell } from './DrawerShell';
 import { drawerRegistry } from './registry';
 import * as drawers from './index';

@@ -3,7 +3,7 @@ import { act, fireEvent, screen, waitFor, within } from '@testing-library/react'
 import { ApiRequestError, backendApi, type MemoryList } from '../api';
 import { useAppStore } from '../store';
 import { MemoryDrawer } from './MemoryDrawer';
-import { catchToasts, deferred, memoryItem, renderDrawer, resetDrawerStore, testBase } from './testing';
+import { catchToasts, deferred, memoryItem, renderDrawer, resetDrawerStore, testBase } from '../testing';
 
 beforeEach(() => {
   vi.restoreAllMocks();

@@ -4,7 +4,7 @@ import { backendApi, type Artifact, type MemoryItem } from '../api';
 import { openUrl } from '../native';
 import { composePrefillEvent, composePrefillKey } from '../shared/composePrefill';
 import { OutputsDrawer } from './OutputsDrawer';
-import { artifact, catchToasts, deferred, memoryItem, renderDrawer, resetDrawerStore, testBase } from './testing';
+import { artifact, catchToasts, deferred, memoryItem, renderDrawer, resetDrawerStore, testBase } from '../testing';
 
 vi.mock('../native', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../native')>()),

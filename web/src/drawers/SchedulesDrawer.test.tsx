@@ -10,7 +10,7 @@ import {
   scheduleStorageReady,
   scheduleWhen,
 } from './schedules/schedules';
-import { answer, catchToasts, renderDrawer, resetDrawerStore, testBase } from './templates/testing';
+import { answer, catchToasts, renderDrawer, resetDrawerStore, testBase } from '../testing';
 
 const morning: Schedule = {
   id: 'sch-1',

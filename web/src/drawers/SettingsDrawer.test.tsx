@@ -4,7 +4,7 @@ import { authChangedEvent, backendApi, getAuthToken, storeAuthTokens } from '../
 import { backendUrlKey, localeKey, themeKey, useAppStore } from '../store';
 import { committableBackendUrl } from './backendAddress';
 import { SettingsDrawer } from './SettingsDrawer';
-import { catchToasts, renderDrawer, resetDrawerStore, testBase } from './testing';
+import { catchToasts, renderDrawer, resetDrawerStore, testBase } from '../testing';
 
 beforeEach(() => {
   window.localStorage.clear();

@@ -3,7 +3,7 @@ import { fireEvent, screen, waitFor } from '@testing-library/react';
 import type { Template } from '../api';
 import { useAppStore } from '../store';
 import { TemplatesDrawer } from './TemplatesDrawer';
-import { answer, catchToasts, deferred, renderDrawer, resetDrawerStore, testBase } from './templates/testing';
+import { answer, catchToasts, deferred, renderDrawer, resetDrawerStore, testBase } from '../testing';
 
 const template = (id: string, patch: Partial<Template> = {}): Template => ({
   id,

@@ -4,7 +4,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import type { WorkflowConfig } from '../api';
 import { useAppStore } from '../store';
-import { resetDrawerStore as resetStore } from './testing';
+import { resetDrawerStore as resetStore } from '../testing';
 import { WorkflowDrawer } from './WorkflowDrawer';
 
 const api = vi.hoisted(() => ({

@@ -4,7 +4,7 @@ import { backendApi, type NotificationItem, type SessionAgent, type WorkspaceHom
 import { MembersDrawer } from './MembersDrawer';
 import { NotificationsDrawer } from './NotificationsDrawer';
 import { TeamActivityDrawer } from './TeamActivityDrawer';
-import { renderDrawer, resetDrawerStore, testBase } from './testing';
+import { renderDrawer, resetDrawerStore, testBase } from '../testing';
 
 afterEach(() => vi.restoreAllMocks());
 

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { announceEvent, registerToast, useAppStore } from '../store';
-import { makeQueryClient, resetStore } from '../testing';
+import { deferred, makeQueryClient, resetStore } from '../testing';
 import {
   addLinkOrText,
   captureScreenshotToTray,
@@ -9,7 +9,7 @@ import {
   uploadChosenFiles,
 } from './dropFlows';
 import { dropKindIcon, formatFileSize } from './format';
-import { deferred, makeDropDoubles } from './testing';
+import { makeDropDoubles } from './testing';
 
 const doubles = vi.hoisted(() => ({ current: null as null | ReturnType<typeof import('./testing').makeDropDoubles> }));
 vi.mock('./service', async () => {

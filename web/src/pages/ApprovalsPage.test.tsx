@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { MemoryRouter } from 'react-router-dom';
+import { cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { QueryClient } from '@tanstack/react-query';
 import type { ActionApproval } from '../api';
 import { useAppStore } from '../store';
 import type { AppState } from '../store';
+import { renderApp } from '../testing';
 import { ApprovalsPage } from './ApprovalsPage';
 import { contextText } from './approvals/ApprovalCard';
 
@@ -31,15 +31,8 @@ function approval(id: string, patch: Partial<ActionApproval> = {}): ActionApprov
 }
 
 function renderPage() {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  render(
-    <QueryClientProvider client={client}>
-      <MemoryRouter future={{ v7_startTransition: true, v7_relativeSplatPath: true }}>
-        <ApprovalsPage />
-      </MemoryRouter>
-    </QueryClientProvider>,
-  );
-  return client;
+  return renderApp(<ApprovalsPage />, { client: new QueryClient({ defaultOptions: { queries: { retry: false } } }) })
+    .client;
 }
 
 const cards = () => screen.queryAllByTestId('native-approval-card');

@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
+import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
+import { QueryClient } from '@tanstack/react-query';
 import type { SessionSettings } from '../api';
 import { useAppStore } from '../store';
 import type { AppState } from '../store';
+import { renderRoutes } from '../testing';
 import { GroupInfoPage } from './GroupInfoPage';
 import { governanceLabel, nextGovernanceLevel, nextReportPolicy, reportPolicyLabel } from './groupInfo/cycles';
 
@@ -38,25 +38,8 @@ function settings(patch: Partial<SessionSettings> = {}): SessionSettings {
   };
 }
 
-function LocationProbe() {
-  return <div data-testid="location">{useLocation().pathname}</div>;
-}
-
 function renderPage(client = new QueryClient({ defaultOptions: { queries: { retry: false } } })) {
-  render(
-    <QueryClientProvider client={client}>
-      <MemoryRouter
-        initialEntries={['/sessions/s1/info']}
-        future={{ v7_startTransition: true, v7_relativeSplatPath: true }}
-      >
-        <Routes>
-          <Route path="sessions/:id/info" element={<GroupInfoPage />} />
-          <Route path="*" element={null} />
-        </Routes>
-        <LocationProbe />
-      </MemoryRouter>
-    </QueryClientProvider>,
-  );
+  renderRoutes([{ path: 'sessions/:id/info', element: <GroupInfoPage /> }], '/sessions/s1/info', client);
   return client;
 }
 

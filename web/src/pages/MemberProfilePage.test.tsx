@@ -6,7 +6,7 @@ import { composePrefillKey } from '../shared/composePrefill';
 // The serialised writer reads and writes through the sessions resource itself.
 import { sessionsApi } from '../api/resources/sessions';
 import { MemberProfilePage } from './MemberProfilePage';
-import { renderPage, resetStore } from './team/renderPage';
+import { renderRoutes, resetStore } from '../testing';
 
 const base = 'http://127.0.0.1:8080';
 const agent = (agentId: string, patch: Partial<SessionAgent> = {}): SessionAgent => ({
@@ -73,7 +73,7 @@ function mockService(
   };
 }
 
-const show = (path: string) => renderPage([{ path: '/team/:memberId', element: <MemberProfilePage /> }], path);
+const show = (path: string) => renderRoutes([{ path: '/team/:memberId', element: <MemberProfilePage /> }], path);
 
 beforeEach(() => {
   resetStore({ backendUrl: base, currentSessionId: 's1', currentProjectId: 'p1', locale: 'en' });

@@ -11,7 +11,7 @@ import {
 import { useAppStore } from '../store';
 import { composePrefillKey } from '../shared/composePrefill';
 import { TeamPage } from './TeamPage';
-import { renderPage, resetStore } from './team/renderPage';
+import { renderRoutes, resetStore } from '../testing';
 
 const base = 'http://127.0.0.1:8080';
 const session = (id: string, patch: Partial<Session> = {}): Session => ({
@@ -93,7 +93,7 @@ function mockService(data: Partial<Data> = {}) {
 }
 
 const show = () =>
-  renderPage(
+  renderRoutes(
     [
       { path: '/team', element: <TeamPage /> },
       { path: '/team/:memberId', element: <div data-testid="profile-route" /> },
