@@ -1,6 +1,11 @@
 import { defineConfig } from 'vite';
 import legacy from '@vitejs/plugin-legacy';
 
+// Test deadlines, scaled like every wait of the tests (VARNU_DEADLINE_SCALE, set by scripts/test-all; see
+// tests/desktop/lib/deadline.mjs): a wait ends when its condition holds, so a longer deadline costs a passing run
+// nothing. vitest.setup.ts scales Testing Library's waits by the same factor.
+const deadlineScale = Math.max(1, Number(process.env.VARNU_DEADLINE_SCALE) || 1);
+
 // The output goes to the build tree (VARNU_DIST_DIR), never into the source tree.
 export default defineConfig(({ mode }) => ({
   base: './',
@@ -22,5 +27,7 @@ export default defineConfig(({ mode }) => ({
     environment: 'jsdom',
     setupFiles: ['./vitest.setup.ts'],
     include: ['src/**/*.test.{ts,tsx}'],
+    testTimeout: 15_000 * deadlineScale,
+    hookTimeout: 15_000 * deadlineScale,
   },
 }));

@@ -8,13 +8,13 @@ import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
 import { findWindow, launchApp, windowGeometry, xdotool, waitFor, sleep } from './lib/app.mjs';
 import { dropFiles, DRAG_SOURCE_TITLE } from './lib/drop.mjs';
-import { toolPath } from './lib/util.mjs';
+import { skipOrFail, toolPath } from './lib/util.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { eventSentinel } from './lib/page.mjs';
 
 const skip =
   skipUnlessBuilt('varnu-desktop-automation') ||
-  (fs.existsSync(toolPath('drag-source')) ? false : 'drag-source not built');
+  skipOrFail(!fs.existsSync(toolPath('drag-source')) && 'drag-source not built');
 let session;
 let wd;
 

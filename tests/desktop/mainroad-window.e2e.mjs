@@ -25,14 +25,14 @@ import {
 } from './lib/pagewindow.mjs';
 import { startSession } from './lib/session.mjs';
 import { skipUnlessBuilt, startShell } from './lib/shell.mjs';
-import { toolPath } from './lib/util.mjs';
+import { skipOrFail, toolPath } from './lib/util.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
 
 const QA_PHONE = '13800000000';
 
 const skipBuild =
   skipUnlessBuilt('varnu-desktop-automation') ||
-  (fs.existsSync(toolPath('drag-source')) ? false : 'drag-source not built');
+  skipOrFail(!fs.existsSync(toolPath('drag-source')) && 'drag-source not built');
 
 const serviceLog = (filter) => serviceLogAt(DEFAULT_URL, filter);
 const lastSeq = () => lastSeqAt(DEFAULT_URL);
@@ -202,7 +202,7 @@ test(
   async (t) => {
     if (skip) return t.skip(skip);
     // A fault on a shared service would fail someone else's probes too.
-    if (service.shared) return t.skip(`${DEFAULT_URL} is a dev-service this test did not start`);
+    if (service.shared) return t.skip(skipOrFail(`${DEFAULT_URL} is a dev-service this test did not start`));
     await onChats();
     const sinceSeq = await lastSeq();
     const fault = await fetch(`${DEFAULT_URL}/__dev/fault`, {

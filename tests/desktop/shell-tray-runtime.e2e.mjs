@@ -8,9 +8,10 @@ import { startSession } from './lib/session.mjs';
 import { launchApp, findWindow, windowState, toolPath, waitFor, sleep, xdotool } from './lib/app.mjs';
 import { listIndicators, getMenuLayout, clickMenuItem } from './lib/dbus.mjs';
 import { dropFiles } from './lib/drop.mjs';
+import { skipOrFail } from './lib/util.mjs';
 
 const host = toolPath('tray-host');
-const built = fs.existsSync(host);
+const built = !skipOrFail(!fs.existsSync(host) && 'tray-host not built');
 let session;
 
 before(async () => {

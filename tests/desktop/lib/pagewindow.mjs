@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { startDevService } from '../../../dev-service/src/server.mjs';
 import { installRecorder } from './opener.mjs';
 import { startSession } from './session.mjs';
-import { sleep, waitFor } from './util.mjs';
+import { deadline, skipOrFail, sleep, waitFor } from './util.mjs';
 import { WebDriverSession } from './webdriver.mjs';
 
 export { handOverSentinel, recordedAddresses } from './opener.mjs';
@@ -28,10 +28,11 @@ export async function portAnswersDevService() {
 }
 
 // The service at the default address: ours in-process when the port is free, else one dev-service already there
-// ({service: {close, shared}}). Anything else on the port: {skip: reason}.
+// ({service: {close, shared}}). Anything else on the port: {skip: reason} (under CI=true it throws instead: nothing
+// but the run's own tests may hold the port there).
 export async function defaultService() {
   // Another program may hold the port for a moment (a test of its own ending): wait a little before giving up.
-  const deadline = Date.now() + 15000;
+  const until = Date.now() + deadline(15000);
   for (;;) {
     try {
       const own = await startDevService({ host: DEFAULT_HOST, port: DEFAULT_PORT });
@@ -40,7 +41,7 @@ export async function defaultService() {
       if (err?.code !== 'EADDRINUSE') throw err;
     }
     if (await portAnswersDevService()) return { service: { close: async () => undefined, shared: true } };
-    if (Date.now() > deadline) return { skip: `${DEFAULT_URL} is taken by something that is not dev-service` };
+    if (Date.now() > until) return { skip: skipOrFail(`${DEFAULT_URL} is taken by something that is not dev-service`) };
     await sleep(500);
   }
 }

@@ -1,7 +1,7 @@
 // A tiny W3C WebDriver client for WebKitWebDriver on a free loopback port, driving the automation build.
 import { spawn } from 'node:child_process';
 import { binaryPath } from './app.mjs';
-import { freePort, terminate, waitFor } from './util.mjs';
+import { deadline, freePort, terminate, waitFor } from './util.mjs';
 
 export class WebDriverSession {
   constructor(driver, base, id) {
@@ -30,23 +30,27 @@ export class WebDriverSession {
         method: 'POST',
         headers: { 'content-type': 'application/json' },
         body: JSON.stringify({ capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } } }),
-        signal: AbortSignal.timeout(timeoutMs),
+        signal: AbortSignal.timeout(deadline(timeoutMs)),
       });
       const body = await res.json();
       if (!res.ok) throw new Error(`new session failed: ${JSON.stringify(body.value)}`);
-      return new WebDriverSession(driver, base, body.value.sessionId);
+      const wd = new WebDriverSession(driver, base, body.value.sessionId);
+      // The driver's own limit on an asynchronous script (30 s by default), scaled like every other deadline.
+      await wd.setScriptTimeout(deadline(30000));
+      return wd;
     } catch (err) {
       await terminate(driver);
       throw new Error(`${err.message}\n${log}`, { cause: err });
     }
   }
 
+  // `timeoutMs` is scaled (see deadline.mjs).
   async command(method, path, body, timeoutMs = 30000) {
     const res = await fetch(`${this.base}/session/${this.id}${path}`, {
       method,
       headers: body === undefined ? {} : { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(timeoutMs),
+      signal: AbortSignal.timeout(deadline(timeoutMs)),
     });
     const json = await res.json();
     if (!res.ok) {
@@ -65,6 +69,7 @@ export class WebDriverSession {
     return this.command('POST', '/execute/async', { script, args }, timeoutMs + 5000);
   }
 
+  // The driver's limit on an asynchronous script, in ms as given (pass a deadline()).
   setScriptTimeout(ms) {
     return this.command('POST', '/timeouts', { script: ms });
   }
@@ -79,7 +84,10 @@ export class WebDriverSession {
 
   async quit() {
     try {
-      await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE', signal: AbortSignal.timeout(10000) });
+      await fetch(`${this.base}/session/${this.id}`, {
+        method: 'DELETE',
+        signal: AbortSignal.timeout(deadline(10000)),
+      });
     } catch {
       /* the browser may be gone already */
     }

@@ -7,10 +7,10 @@ import fs from 'node:fs';
 import { startSession } from '../../desktop/lib/session.mjs';
 import { WebDriverSession } from '../../desktop/lib/webdriver.mjs';
 import { binaryPath, launchApp, sleep, waitFor } from '../../desktop/lib/app.mjs';
-import { run as runProgram } from '../../desktop/lib/util.mjs';
+import { run as runProgram, skipOrFail } from '../../desktop/lib/util.mjs';
 
 const binary = binaryPath('varnu-desktop-automation');
-const skip = !fs.existsSync(binary) && `not built: ${binary}`;
+const skip = skipOrFail(!fs.existsSync(binary) && `not built: ${binary}`);
 
 let session;
 let server;
