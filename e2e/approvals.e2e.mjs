@@ -2,7 +2,7 @@
 // the decision requests dev-service logs, a failed decision, and the empty state.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceFault, startStack, waitForRequests } from './lib/index.mjs';
+import { deadline, serviceFault, startStack, waitForRequests } from './lib/index.mjs';
 
 const shots = process.env.VARNU_SHOTS_DIR;
 
@@ -31,7 +31,10 @@ test('waiting cards and decided rows; approve and reject move them once the list
   const stack = await startStack({ viewport: { width: 1280, height: 800 } });
   try {
     const page = await stack.open('#/approvals');
-    await page.getByTestId('native-approval-card').first().waitFor({ timeout: 20_000 });
+    await page
+      .getByTestId('native-approval-card')
+      .first()
+      .waitFor({ timeout: deadline(20_000) });
     assert.deepEqual(await cardIds(page), ['appr-discount', 'appr-email']);
     assert.deepEqual(await decidedIds(page), ['appr-old']);
     assert.equal(await page.getByTestId('native-approvals-count').innerText(), '2');
@@ -48,7 +51,10 @@ test('waiting cards and decided rows; approve and reject move them once the list
     await first.getByTestId('native-approval-approve').click();
     const [approve] = await requestsFor(stack.service, decisions, 'the approval');
     assert.equal(approve.path, '/workspace/action-approvals/appr-discount/approve');
-    await page.getByTestId('native-toast').filter({ hasText: 'Going ahead' }).waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('native-toast')
+      .filter({ hasText: 'Going ahead' })
+      .waitFor({ timeout: deadline(5_000) });
     await until(page, cardIds, ['appr-email']);
     assert.equal(await page.getByTestId('native-approvals-count').innerText(), '1');
     await until(page, decidedIds, ['appr-discount', 'appr-old']);
@@ -56,7 +62,10 @@ test('waiting cards and decided rows; approve and reject move them once the list
     await page.getByTestId('native-approval-reject').click();
     const sent = await requestsFor(stack.service, decisions, 'the rejection', 2);
     assert.equal(sent[1].path, '/workspace/action-approvals/appr-email/reject');
-    await page.getByTestId('native-toast').filter({ hasText: 'Holding off' }).waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('native-toast')
+      .filter({ hasText: 'Holding off' })
+      .waitFor({ timeout: deadline(5_000) });
     await until(page, cardIds, []);
     assert.equal(await page.getByTestId('native-approvals-count').count(), 0);
     const rejected = page.locator('[data-testid="native-approval-decided"][data-approval-id="appr-email"]');
@@ -76,7 +85,10 @@ test('a failed decision shows nothing and leaves the list; the empty state', asy
       times: 1,
     });
     const page = await stack.open('#/approvals');
-    await page.getByTestId('native-approval-card').first().waitFor({ timeout: 20_000 });
+    await page
+      .getByTestId('native-approval-card')
+      .first()
+      .waitFor({ timeout: deadline(20_000) });
     await page.getByTestId('native-approval-approve').first().click();
     await requestsFor(stack.service, decisions, 'the failed approval');
     await page.waitForTimeout(600);
@@ -89,7 +101,7 @@ test('a failed decision shows nothing and leaves the list; the empty state', asy
   const empty = await startStack({ seed: 'empty' });
   try {
     const page = await empty.open('#/approvals');
-    await page.getByTestId('native-approvals-empty').waitFor({ timeout: 20_000 });
+    await page.getByTestId('native-approvals-empty').waitFor({ timeout: deadline(20_000) });
     assert.match(
       await page.getByTestId('native-approvals-empty').innerText(),
       /Nothing waiting for you\. AI is shipping the rest\./,
@@ -111,7 +123,10 @@ test('screenshots in both languages and themes, narrow and wide', { skip: !shots
     });
     try {
       const page = await stack.open('#/approvals');
-      await page.getByTestId('native-approval-card').first().waitFor({ timeout: 20_000 });
+      await page
+        .getByTestId('native-approval-card')
+        .first()
+        .waitFor({ timeout: deadline(20_000) });
       await page.screenshot({ path: `${shots}/approvals-${width}-${locale}-${theme}.png` });
     } finally {
       await stack.stop();

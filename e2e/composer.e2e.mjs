@@ -2,13 +2,15 @@
 // the send guard, a failed send, workpacks, the browser-QA launch and write-back, and voice.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceFault, serviceLog, startStack } from './lib/index.mjs';
+import { deadline, serviceFault, serviceLog, startStack } from './lib/index.mjs';
 
 const hint = { language: 'en', confidence: 0.8, source: 'native-client' };
 
 async function openChats(stack) {
   const page = await stack.open('#/chats');
-  await page.locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' }).waitFor({ timeout: 20_000 });
+  await page
+    .locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' })
+    .waitFor({ timeout: deadline(20_000) });
   return page;
 }
 
@@ -27,7 +29,11 @@ async function waitFor(check, what, timeout = 10_000) {
 }
 
 async function toast(page, text) {
-  await page.getByTestId('native-toast').filter({ hasText: text }).first().waitFor({ timeout: 10_000 });
+  await page
+    .getByTestId('native-toast')
+    .filter({ hasText: text })
+    .first()
+    .waitFor({ timeout: deadline(10_000) });
 }
 
 async function devState(stack) {
@@ -86,7 +92,9 @@ test('plain, mention, reply and tray-only sends put exactly their bodies on the 
     await page
       .getByTestId('native-drop-file-input')
       .setInputFiles([{ name: 'brief.txt', mimeType: 'text/plain', buffer: Buffer.from('launch brief') }]);
-    await page.locator('[data-testid="native-drop-item"][data-status="uploaded"]').waitFor({ timeout: 10_000 });
+    await page
+      .locator('[data-testid="native-drop-item"][data-status="uploaded"]')
+      .waitFor({ timeout: deadline(10_000) });
     assert.equal(await page.getByTestId('native-composer-attachment-hint').innerText(), '⌘+Enter to hand off 1 item');
     await input.press('Control+Enter');
     await waitFor(async () => (await taskPosts(stack)).length === 4, 'the tray send');
@@ -116,7 +124,7 @@ test('with no chat at all the first send finds or makes the quick-drop chat and 
   try {
     const page = await stack.open('#/chats');
     const input = page.getByTestId('native-chat-input');
-    await input.waitFor({ timeout: 20_000 });
+    await input.waitFor({ timeout: deadline(20_000) });
     await input.fill('Start somewhere');
     await input.press('Control+Enter');
     await toast(page, 'Handed off to your AI team');
@@ -132,7 +140,7 @@ test('with no chat at all the first send finds or makes the quick-drop chat and 
     await page
       .getByTestId('native-chat-title')
       .filter({ hasText: state.sessions[0].title })
-      .waitFor({ timeout: 10_000 });
+      .waitFor({ timeout: deadline(10_000) });
   } finally {
     await stack.stop();
   }
@@ -168,7 +176,9 @@ test('a double press during a slow send makes one request; a failed send keeps t
     await page
       .getByTestId('native-drop-file-input')
       .setInputFiles([{ name: 'keep.txt', mimeType: 'text/plain', buffer: Buffer.from('k') }]);
-    await page.locator('[data-testid="native-drop-item"][data-status="uploaded"]').waitFor({ timeout: 10_000 });
+    await page
+      .locator('[data-testid="native-drop-item"][data-status="uploaded"]')
+      .waitFor({ timeout: deadline(10_000) });
     await input.fill('Keep all of this');
     await input.press('Control+Enter');
     await toast(page, 'Send failed: ApiRequestError: queue is down');

@@ -1,3 +1,4 @@
+import { availableParallelism } from 'node:os';
 import { defineConfig } from 'vite';
 import legacy from '@vitejs/plugin-legacy';
 
@@ -23,8 +24,14 @@ export default defineConfig(({ mode }) => ({
       },
     },
   },
+  // Every test file runs in a fresh worker with its own module graph, so none sees another's leftovers. What a file
+  // costs before its first test is mostly jsdom's start (well over a second a file on a busy machine): a file whose
+  // tests need no DOM says `// @vitest-environment node` and skips it. Worker threads start faster than processes,
+  // and every processor runs one (vitest's default leaves one idle, which on two cores halves the speed).
   test: {
     environment: 'jsdom',
+    pool: 'threads',
+    maxWorkers: availableParallelism(),
     setupFiles: ['./vitest.setup.ts'],
     include: ['src/**/*.test.{ts,tsx}'],
     testTimeout: 15_000 * deadlineScale,

@@ -9,6 +9,7 @@ const deadlineScale = Math.max(1, Number(process.env.VARNU_DEADLINE_SCALE) || 1)
 configure({ asyncUtilTimeout: 5_000 * deadlineScale });
 
 afterEach(() => {
+  if (typeof window === 'undefined') return; // a file that runs without a DOM
   cleanup();
   window.localStorage.clear();
 });

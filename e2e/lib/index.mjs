@@ -3,3 +3,4 @@ export { launchBrowser, chromiumFlags, chromiumPath } from './browser.mjs';
 export { startSite, startSite as startStaticServer, assertLoopback } from './site.mjs';
 export { waitFor, waitForRequests, openSeededChat, seededChat } from './wait.mjs';
 export { distDir, repoRoot } from './paths.mjs';
+export { deadline, deadlineScale, quietFor } from './deadline.mjs';

@@ -1,17 +1,18 @@
 // Bounded waits of the browser tests: poll a check until it yields a value, or fail naming what was awaited.
+import { deadline } from './deadline.mjs';
 import { serviceLog } from './harness.mjs';
 
 /**
  * Calls `check` (sync or async) every `interval` ms until it returns something other than
- * undefined, null or false, and resolves with that; rejects after `timeout` ms with "timed out
- * waiting for <what>".
+ * undefined, null or false, and resolves with that; rejects after `timeout` ms (scaled, see
+ * deadline.mjs) with "timed out waiting for <what>".
  */
 export async function waitFor(check, { timeout = 10_000, interval = 100, what = 'a condition' } = {}) {
-  const deadline = Date.now() + timeout;
+  const until = Date.now() + deadline(timeout);
   for (;;) {
     const value = await check();
     if (value !== undefined && value !== null && value !== false) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
     await new Promise((resolve) => setTimeout(resolve, interval));
   }
 }
@@ -33,6 +34,8 @@ export const seededChat = { id: 'ses-group', title: 'Launch war room' };
 /** Opens the page at `hash` and waits until the thread of the seeded group chat shows its title. */
 export async function openSeededChat(stack, hash = '#/chats') {
   const page = await stack.open(hash);
-  await page.locator('[data-testid="native-chat-title"]', { hasText: seededChat.title }).waitFor({ timeout: 20_000 });
+  await page
+    .locator('[data-testid="native-chat-title"]', { hasText: seededChat.title })
+    .waitFor({ timeout: deadline(20_000) });
   return page;
 }
