@@ -11,6 +11,7 @@ import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
 import { pageBridge, reloadPage } from './lib/page.mjs';
 import { waitFor, sleep } from './lib/app.mjs';
+import { deadline } from './lib/util.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { installRecorder } from './lib/opener.mjs';
 
@@ -232,7 +233,7 @@ test(
     out.deeper = await settle(rt.invoke('plugin:window|title', { label: 'main', x: nest(100000) }));
     // Past the bridge, without the secret: refused before anything of it is decoded. (Far deeper values never leave
     // the page: the engine does not post what it cannot serialise, which is why the bridge posts JSON text.)
-    out.rawDeep = await settleRaw(Promise.race([post({ cmd: 'x', args: nest(20000) }), new Promise((_, r) => setTimeout(() => r('no answer'), 15000))]));
+    out.rawDeep = await settleRaw(Promise.race([post({ cmd: 'x', args: nest(20000) }), new Promise((_, r) => setTimeout(() => r('no answer'), ${deadline(15000)}))]));
     const big = 'x'.repeat(20 << 20);
     let t0 = performance.now();
     out.big = await settle(rt.invoke('plugin:window|title', { label: 'main', pad: big }));

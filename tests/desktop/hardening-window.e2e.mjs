@@ -14,7 +14,7 @@ import { pageBridge } from './lib/page.mjs';
 import { waitFor, sleep } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { handOverSentinel, installRecorder } from './lib/opener.mjs';
-import { runOk } from './lib/util.mjs';
+import { deadline, runOk } from './lib/util.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
 const ORIGIN = 'varnu://localhost';
@@ -243,7 +243,7 @@ test(
     f.srcdoc = '<script>fetch(' + JSON.stringify(a[0]) + ').then(async (r) => parent.postMessage({ status: r.status, text: await r.text() }, "*"), (e) => parent.postMessage({ failed: String(e) }, "*"));</script>';
     const answer = new Promise((r) => addEventListener('message', (m) => r(m.data), { once: true }));
     document.body.append(f);
-    const got = await Promise.race([answer, new Promise((r) => setTimeout(() => r('no answer'), 8000))]);
+    const got = await Promise.race([answer, new Promise((r) => setTimeout(() => r('no answer'), ${deadline(8000)}))]);
     f.remove();
     return got;`,
       [assetUrl(file)],

@@ -34,10 +34,7 @@ export class WebDriverSession {
       });
       const body = await res.json();
       if (!res.ok) throw new Error(`new session failed: ${JSON.stringify(body.value)}`);
-      const wd = new WebDriverSession(driver, base, body.value.sessionId);
-      // The driver's own limit on an asynchronous script (30 s by default), scaled like every other deadline.
-      await wd.setScriptTimeout(deadline(30000));
-      return wd;
+      return new WebDriverSession(driver, base, body.value.sessionId);
     } catch (err) {
       await terminate(driver);
       throw new Error(`${err.message}\n${log}`, { cause: err });
@@ -64,14 +61,17 @@ export class WebDriverSession {
     return this.command('POST', '/execute/sync', { script, args });
   }
 
-  // `script` ends by calling arguments[arguments.length - 1](result).
-  executeAsync(script, args = [], timeoutMs = 30000) {
+  // `script` ends by calling arguments[arguments.length - 1](result); it may run `timeoutMs` (scaled), and the
+  // driver's own limit on scripts is raised to that first where it is lower.
+  async executeAsync(script, args = [], timeoutMs = 30000) {
+    if (deadline(timeoutMs) > (this.scriptTimeoutMs ?? 0)) await this.setScriptTimeout(deadline(timeoutMs));
     return this.command('POST', '/execute/async', { script, args }, timeoutMs + 5000);
   }
 
   // The driver's limit on an asynchronous script, in ms as given (pass a deadline()).
-  setScriptTimeout(ms) {
-    return this.command('POST', '/timeouts', { script: ms });
+  async setScriptTimeout(ms) {
+    await this.command('POST', '/timeouts', { script: ms });
+    this.scriptTimeoutMs = ms;
   }
 
   title() {
