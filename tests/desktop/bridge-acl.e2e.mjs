@@ -8,7 +8,7 @@ import path from 'node:path';
 import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
 import { pageBridge } from './lib/page.mjs';
-import { findWindow, waitFor, sleep } from './lib/app.mjs';
+import { findWindow, waitFor, quietFor } from './lib/app.mjs';
 import { skipUnlessBuilt, windowTitle } from './lib/shell.mjs';
 import { handOverSentinel, installRecorder } from './lib/opener.mjs';
 import { deadline, repoRoot } from './lib/util.mjs';
@@ -330,9 +330,10 @@ test(
       const url = `http://127.0.0.1:${server.address().port}/`;
       const before = await wd.url();
       await wd.execute('window.location.assign(arguments[0]);', [url]);
-      // No sentinel: a refused navigation leaves no trace, a second one would cancel this one, and a request of the
-      // page's own can overtake a navigation's load.
-      await sleep(1000);
+      await quietFor(
+        1000,
+        "a refused navigation leaves no trace, a second one would cancel it, and a page's request can overtake a load",
+      );
       assert.equal(await wd.url(), before);
       assert.equal(await wd.execute('return typeof window.__RT_INTERNALS__;'), 'object');
       assert.deepEqual(hits, []);

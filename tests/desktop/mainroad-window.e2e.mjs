@@ -12,14 +12,16 @@ import { findWindow, waitFor } from './lib/app.mjs';
 import { dropFiles } from './lib/drop.mjs';
 import { eventSentinel } from './lib/page.mjs';
 import {
+  clickShown,
   DEFAULT_URL,
-  ORIGIN,
   handOverSentinel,
   lastSeq as lastSeqAt,
+  ORIGIN,
   pageUntil,
   recordedAddresses,
   serviceLog as serviceLogAt,
   serviceSentinel,
+  shownElement,
   startPageWindow,
   stopPageWindow,
 } from './lib/pagewindow.mjs';
@@ -112,26 +114,9 @@ async function onChats(extra = () => true, what = 'the chats page') {
   return until((s) => signedInOnChats(s) && extra(s), what);
 }
 
-// The first shown element `css` selects (whose text is `text`, when given), as a WebDriver reference.
-async function element(css, text) {
-  const ref = await waitFor(
-    async () => {
-      const found = await wd.execute(
-        `return Array.from(document.querySelectorAll(arguments[0]))
-        .find((el) => el.getClientRects().length > 0 && (arguments[1] === null || el.textContent.trim() === arguments[1])) ?? null;`,
-        [css, text ?? null],
-      );
-      return found;
-    },
-    { timeoutMs: 20000, what: `an element ${css}${text ? ` reading "${text}"` : ''}` },
-  );
-  return Object.values(ref)[0];
-}
-
-async function click(css, text) {
-  const id = await element(css, text);
-  await wd.command('POST', `/element/${id}/click`, {});
-}
+// The first shown element `css` selects whose text reads `text` (when given), and a click on it.
+const element = (css, text) => shownElement(wd, css, text, { exact: true });
+const click = (css, text) => clickShown(wd, css, text, { exact: true });
 
 const openedAddresses = () => recordedAddresses(openLog);
 

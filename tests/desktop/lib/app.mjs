@@ -3,7 +3,7 @@ import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { buildDir, deadline, run, runOk, sleep, waitFor } from './util.mjs';
 
-export { buildDir, toolPath, waitFor, sleep } from './util.mjs';
+export { buildDir, deadline, quietFor, toolPath, waitFor, sleep } from './util.mjs';
 
 export function binaryPath(name = 'varnu-desktop') {
   return path.join(buildDir(), name);

@@ -14,9 +14,10 @@ export const deadline = (ms) => Math.round(ms * deadlineScale);
 /**
  * Waits `ms` where nothing can be waited on instead: a test that shows something does not happen has no event to
  * wait for, so it gives the thing a fair while to happen. `why` says what the quiet spell is for (it is the reason
- * there is no sentinel). The spell is scaled too, so a slow machine is given the same fair chance.
+ * there is no sentinel). Not scaled: on a slow machine a spell only shows less, it never fails a test that should
+ * pass, and every spell would lengthen every run.
  */
 export function quietFor(ms, why) {
   if (!why) throw new Error('quietFor needs the reason there is nothing to wait on');
-  return new Promise((resolve) => setTimeout(resolve, deadline(ms)));
+  return new Promise((resolve) => setTimeout(resolve, ms));
 }

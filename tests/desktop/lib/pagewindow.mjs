@@ -126,3 +126,38 @@ export async function serviceSentinel(wd, base) {
     { timeoutMs: 10000, what: `the service to answer the sentinel request ${id}` },
   );
 }
+
+// WebDriver's key for an element reference in scripts' arguments and results.
+export const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+// The first shown element `css` selects whose text contains `text` (when given; with `exact`, whose trimmed text is
+// `text`), as a WebDriver reference id; waits for it.
+export async function shownElement(wd, css, text, { exact = false, timeoutMs = 20000 } = {}) {
+  const ref = await waitFor(
+    () =>
+      wd.execute(
+        `const [css, text, exact] = arguments;
+        return Array.from(document.querySelectorAll(css)).find((el) => el.getClientRects().length > 0 &&
+          (text === null || (exact ? el.textContent.trim() === text : el.textContent.includes(text)))) ?? null;`,
+        [css, text ?? null, exact],
+      ),
+    { timeoutMs, what: `an element ${css}${text ? ` ${exact ? 'reading' : 'holding'} "${text}"` : ''}` },
+  );
+  return ref[ELEMENT];
+}
+
+// Clicks that element through WebDriver (a real click at its centre); a refused click names what is there instead.
+export async function clickShown(wd, css, text, options) {
+  const id = await shownElement(wd, css, text, options);
+  try {
+    await wd.command('POST', `/element/${id}/click`, {});
+  } catch (err) {
+    const at = await wd.execute(
+      `const r = arguments[0].getBoundingClientRect();
+       const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+       return [JSON.stringify(r), hit ? hit.outerHTML.slice(0, 200) : null, innerWidth, innerHeight];`,
+      [{ [ELEMENT]: id }],
+    );
+    throw new Error(`${err.message}; ${JSON.stringify(at)}`, { cause: err });
+  }
+}
