@@ -2,14 +2,9 @@
 // the decision requests dev-service logs, a failed decision, and the empty state.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deadline, serviceFault, startStack, waitForRequests } from './lib/index.mjs';
+import { deadline, quietFor, requestsFor, serviceFault, startStack } from './lib/index.mjs';
 
 const shots = process.env.VARNU_SHOTS_DIR;
-
-/** The requests (preflights left out) matching `match`, once there are `count`. */
-function requestsFor(service, match, what, count = 1) {
-  return waitForRequests(service, (e) => e.method !== 'OPTIONS' && match(e), { count, what });
-}
 
 const decisions = (e) => e.method === 'POST' && e.path.startsWith('/workspace/action-approvals/');
 const cardIds = (page) =>
@@ -18,11 +13,11 @@ const decidedIds = (page) =>
   page.$$eval('[data-testid="native-approval-decided"]', (rows) => rows.map((r) => r.getAttribute('data-approval-id')));
 
 async function until(page, read, expected) {
-  const deadline = Date.now() + 8_000;
+  const ends = Date.now() + deadline(8_000);
   for (;;) {
     const value = await read(page);
     if (JSON.stringify(value) === JSON.stringify(expected)) return;
-    if (Date.now() > deadline) assert.deepEqual(value, expected);
+    if (Date.now() > ends) assert.deepEqual(value, expected);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
@@ -91,7 +86,7 @@ test('a failed decision shows nothing and leaves the list; the empty state', asy
       .waitFor({ timeout: deadline(20_000) });
     await page.getByTestId('native-approval-approve').first().click();
     await requestsFor(stack.service, decisions, 'the failed approval');
-    await page.waitForTimeout(600);
+    await quietFor(600, 'a toast for the failed decision would come from the page, after nothing we see');
     assert.equal(await page.getByTestId('native-toast').count(), 0);
     assert.deepEqual(await cardIds(page), ['appr-discount', 'appr-email']);
   } finally {

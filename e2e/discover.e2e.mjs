@@ -15,11 +15,11 @@ async function openFromChats(stack, hash) {
 
 async function subIs(page, testId, pattern) {
   const locator = page.getByTestId(`${testId}-sub`);
-  const deadline = Date.now() + 8_000;
+  const ends = Date.now() + deadline(8_000);
   for (;;) {
     const text = await locator.innerText();
     if (pattern.test(text)) return text;
-    if (Date.now() > deadline) assert.match(text, pattern);
+    if (Date.now() > ends) assert.match(text, pattern);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }

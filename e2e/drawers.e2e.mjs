@@ -2,7 +2,7 @@
 // and the requests their actions send as dev-service logs them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deadline, serviceLog, startStack } from './lib/index.mjs';
+import { deadline, requestsFor, serviceLog, startStack } from './lib/index.mjs';
 
 function bodyOf(entry) {
   if (typeof entry.body === 'string') {
@@ -13,16 +13,6 @@ function bodyOf(entry) {
     }
   }
   return entry.body;
-}
-
-async function waitForRequests(service, match, what, count = 1) {
-  const deadline = Date.now() + 15_000;
-  for (;;) {
-    const found = (await serviceLog(service)).filter((e) => e.method !== 'OPTIONS' && match(e));
-    if (found.length >= count) return found;
-    if (Date.now() > deadline) assert.fail(`no request for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 150));
-  }
 }
 
 async function signedIn(stack, hash) {
@@ -119,7 +109,7 @@ test('outputs: continue fills the composer, save to memory sends its body, downl
     await fromGroupInfo(page, 'Files & outputs', 'artifacts');
     const save = row.getByTestId('native-artifact-save-memory');
     await save.click();
-    const [posted] = await waitForRequests(
+    const [posted] = await requestsFor(
       stack.service,
       (e) => e.method === 'POST' && e.path === '/workspace/projects/proj-ops/memory-items',
       'save to memory',
@@ -161,7 +151,7 @@ test('outputs: continue fills the composer, save to memory sends its body, downl
     assert.doesNotMatch(address, /token|csrf/i);
     assert.equal(request.isNavigationRequest(), true, 'a tab navigated to it');
     assert.equal(page.url(), shownBefore, 'the page itself stayed where it was');
-    const [download] = await waitForRequests(
+    const [download] = await requestsFor(
       stack.service,
       (e) => e.method === 'GET' && e.path === '/workspace/artifacts/art-pricing/download',
       'the download',
@@ -185,7 +175,7 @@ test('memory: add with its body, then delete', async () => {
     const input = page.getByTestId('native-memory-add-input');
     await input.fill('  Ship on Fridays only after QA  ');
     await page.getByTestId('native-memory-add').click();
-    const [posted] = await waitForRequests(
+    const [posted] = await requestsFor(
       stack.service,
       (e) => e.method === 'POST' && e.path === '/workspace/projects/proj-ops/memory-items',
       'memory add',
@@ -208,7 +198,7 @@ test('memory: add with its body, then delete', async () => {
     assert.match(await added.innerText(), /CUSTOM[\s\S]*PROJECT[\s\S]*#native-client[\s\S]*#manual/);
 
     await added.getByRole('button', { name: 'Delete' }).click();
-    const [deleted] = await waitForRequests(
+    const [deleted] = await requestsFor(
       stack.service,
       (e) => e.method === 'DELETE' && e.path.startsWith('/workspace/memory-items/'),
       'memory delete',
@@ -268,10 +258,10 @@ test('settings: the service address is committed on Enter, never while typing, a
     await new Promise((resolve) => setTimeout(resolve, 500));
     assert.equal((await serviceLog(second)).length, 0, 'no request while typing');
     await field.press('Enter');
-    await waitForRequests(second, (e) => e.path === '/auth/login' || e.path === '/auth/me', 'sign-in at the second');
+    await requestsFor(second, (e) => e.path === '/auth/login' || e.path === '/auth/me', 'sign-in at the second');
     const firstCount = (await serviceLog(stack.service)).filter((e) => e.method !== 'OPTIONS').length;
     await page.getByTestId('native-shell').waitFor({ timeout: deadline(20_000) });
-    await waitForRequests(second, (e) => e.path === '/workspace/projects', 'the workspace from the second');
+    await requestsFor(second, (e) => e.path === '/workspace/projects', 'the workspace from the second');
     await new Promise((resolve) => setTimeout(resolve, 1_000));
     const after = (await serviceLog(stack.service)).filter((e) => e.method !== 'OPTIONS');
     assert.deepEqual(
@@ -298,7 +288,7 @@ test('settings: sign out drops the sign-in and the local service signs in again'
     const before = await logins();
     await page.getByTestId('native-settings-sign-out').click();
     await page.getByTestId('native-toast').filter({ hasText: 'Signed out' }).first().waitFor();
-    await waitForRequests(
+    await requestsFor(
       stack.service,
       (e) => e.method === 'POST' && e.path === '/auth/login',
       'a new sign-in',

@@ -2,14 +2,9 @@
 // opens, and the PATCH of the session each change sends as dev-service logs it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deadline, openSeededChat, serviceFault, serviceLog, startStack, waitForRequests } from './lib/index.mjs';
+import { deadline, openSeededChat, requestsFor, serviceFault, serviceLog, startStack } from './lib/index.mjs';
 
 const shots = process.env.VARNU_SHOTS_DIR;
-
-/** The requests (preflights left out) matching `match`, once there are `count`. */
-function requestsFor(service, match, what, count = 1) {
-  return waitForRequests(service, (e) => e.method !== 'OPTIONS' && match(e), { count, what });
-}
 
 const patchesOf = (sessionId) => (e) => e.method === 'PATCH' && e.path === `/workspace/sessions/${sessionId}`;
 

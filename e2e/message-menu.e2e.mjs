@@ -2,14 +2,11 @@
 // project memory in a group chat, training the AI of a direct chat, and two trainings in a row.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deadline, serviceFault, serviceLog, startStack } from './lib/index.mjs';
+import { deadline, openSeededChat, seededChat, serviceFault, serviceLog, startStack } from './lib/index.mjs';
 
 async function openChat(stack, title, hash = '#/chats') {
-  const page = await stack.open(hash);
-  await page
-    .locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' })
-    .waitFor({ timeout: deadline(20_000) });
-  if (title !== 'Launch war room') {
+  const page = await openSeededChat(stack, hash);
+  if (title !== seededChat.title) {
     await page.locator(`[data-testid="native-chat-row"][data-session-id="${title}"]`).click();
     await page
       .locator('[data-testid="native-chat-message"]', { hasText: '我会先检查付款条款' })

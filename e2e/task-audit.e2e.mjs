@@ -5,20 +5,13 @@ import assert from 'node:assert/strict';
 import {
   clearServiceFaults,
   deadline,
+  openSeededChat,
   quietFor,
   serviceFault,
   serviceLog,
   startStack,
   waitForRequests,
 } from './lib/index.mjs';
-
-async function openChats(stack) {
-  const page = await stack.open('#/chats');
-  await page
-    .locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' })
-    .waitFor({ timeout: deadline(20_000) });
-  return page;
-}
 
 async function devPost(stack, path, body) {
   const res = await fetch(`${stack.service.url}${path}`, {
@@ -47,7 +40,7 @@ async function auditReads(stack, taskId) {
 test('the seeded audit shows summary, trace and handoffs; it polls every 5 s until Escape', async () => {
   const stack = await startStack();
   try {
-    const page = await openChats(stack);
+    const page = await openSeededChat(stack);
     const drawer = await openAudit(page, 'Compare competitor pricing');
     await page
       .locator('#native-task-audit-title', { hasText: 'Compare competitor pricing' })
@@ -99,7 +92,7 @@ test('retry queues the task again, follows an answer naming another task, and re
         },
       ],
     });
-    const page = await openChats(stack);
+    const page = await openSeededChat(stack);
     await openAudit(page, 'Import last quarter sales');
     await page
       .locator('#native-task-audit-title', { hasText: 'Import last quarter sales' })
@@ -174,7 +167,7 @@ test('a failed load shows the notice and its retry; the browser receipt and the 
       status: 500,
       body: { error: 'DOWN' },
     });
-    const page = await openChats(stack);
+    const page = await openSeededChat(stack);
     const drawer = await openAudit(page, 'Draft the launch checklist');
     await page.getByText('Audit request failed.').waitFor({ timeout: deadline(10_000) });
     await clearServiceFaults(stack.service);

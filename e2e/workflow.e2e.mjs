@@ -4,15 +4,10 @@
 // never collide).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deadline, openSeededChat, serviceFault, serviceLog, startStack, waitForRequests } from './lib/index.mjs';
+import { deadline, openSeededChat, requestsFor, serviceFault, serviceLog, startStack } from './lib/index.mjs';
 
 const shots = process.env.VARNU_SHOTS_DIR;
 const configPath = '/workspace/sessions/ses-group/workflow-config';
-
-/** The requests (preflights left out) matching `match`, once there are `count`. */
-function requestsFor(service, match, what, count = 1) {
-  return waitForRequests(service, (e) => e.method !== 'OPTIONS' && match(e), { count, what });
-}
 
 const saves = (e) => e.method === 'PATCH' && e.path === configPath;
 

@@ -28,6 +28,14 @@ export function waitForRequests(service, match, { count = 1, timeout = 8_000, wh
   );
 }
 
+/**
+ * The requests matching `match` that are not CORS preflights, once there are `count`: what a test of the page's own
+ * calls waits for.
+ */
+export function requestsFor(service, match, what, count = 1, { timeout = 15_000 } = {}) {
+  return waitForRequests(service, (e) => e.method !== 'OPTIONS' && match(e), { count, timeout, what });
+}
+
 /** The seeded group chat every fresh stack opens on. */
 export const seededChat = { id: 'ses-group', title: 'Launch war room' };
 
