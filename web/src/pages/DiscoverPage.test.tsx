@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter, useLocation } from 'react-router-dom';
-import type { ActionApproval, ReportItem, SessionAgent, Task } from '../api/records';
+import type { ActionApproval, ReportItem, SessionAgent, Task } from '../api';
 import { useAppStore } from '../store';
 import type { AppState } from '../store';
 import { DiscoverPage } from './DiscoverPage';
