@@ -29,7 +29,7 @@ import {
   pageCatalog,
   searchQuery,
 } from './team/library';
-import { ButtonPair, SheetDialog } from '../shared/ui';
+import { DecisionSheet } from '../shared/ui';
 import { BoardAgentRow, CatalogAgentRow, PresetTeamBoards, WorkspaceMemberRow } from './team/TeamRows';
 import { memberProfilePath, useTeamActions } from './team/useTeamActions';
 
@@ -251,27 +251,20 @@ export function TeamPage() {
       </div>
 
       {pendingRemoval ? (
-        <SheetDialog
+        <DecisionSheet
           testId="native-team-remove-dialog"
-          labelledBy="native-team-remove-title"
-          onCancel={actions.cancelRemoval}
+          headingId="native-team-remove-title"
+          heading={t(teamRemoveTitleText(pendingRemoval.name))}
+          note={t(T.removeText)}
           closeOnVeil
-        >
-          <h2 id="native-team-remove-title" className="text-base font-semibold text-ink">
-            {t(teamRemoveTitleText(pendingRemoval.name))}
-          </h2>
-          <p className="mt-1 text-sm text-ink-soft">{t(T.removeText)}</p>
-          <ButtonPair
-            className="mt-4"
-            cancel={{ label: t(T.cancel), testId: 'native-team-remove-cancel', onClick: actions.cancelRemoval }}
-            confirm={{
-              label: t(busy === `remove:${pendingRemoval.agentId}` ? T.removing : T.remove),
-              testId: 'native-team-remove-confirm',
-              tone: 'danger',
-              onClick: actions.confirmRemoval,
-            }}
-          />
-        </SheetDialog>
+          cancel={{ label: t(T.cancel), testId: 'native-team-remove-cancel', onClick: actions.cancelRemoval }}
+          confirm={{
+            label: t(busy === `remove:${pendingRemoval.agentId}` ? T.removing : T.remove),
+            testId: 'native-team-remove-confirm',
+            tone: 'danger',
+            onClick: actions.confirmRemoval,
+          }}
+        />
       ) : null}
     </div>
   );

@@ -2,7 +2,7 @@
 import { useRef } from 'react';
 import type { KeyboardEvent } from 'react';
 import { groupInfoTexts as T, useTexts } from '../../store';
-import { ButtonPair, SheetDialog } from '../../shared/ui';
+import { DecisionSheet } from '../../shared/ui';
 
 export type Confirmation = 'archive' | 'leave';
 
@@ -30,11 +30,19 @@ export function RenameDialog({ value, saving, onChange, onSave, onCancel }: Rena
     }
   };
   return (
-    <SheetDialog labelledBy="group-info-rename-heading" onCancel={onCancel} initialFocus={field}>
-      <h2 id="group-info-rename-heading" className="text-base font-semibold text-ink">
-        {t(T.rename)}
-      </h2>
-      <p className="mt-1 text-sm text-ink-mute">{t(T.renameNote)}</p>
+    <DecisionSheet
+      headingId="group-info-rename-heading"
+      heading={t(T.rename)}
+      note={t(T.renameNote)}
+      initialFocus={field}
+      cancel={{ label: t(T.cancel), testId: 'group-info-rename-cancel', onClick: onCancel }}
+      confirm={{
+        label: t(saving ? T.saving : T.save),
+        testId: 'group-info-rename-confirm',
+        disabled: saving,
+        onClick: onSave,
+      }}
+    >
       <input
         ref={field}
         data-testid="group-info-rename-input"
@@ -44,17 +52,7 @@ export function RenameDialog({ value, saving, onChange, onSave, onCancel }: Rena
         onChange={(event) => onChange(event.target.value)}
         onKeyDown={onKeyDown}
       />
-      <ButtonPair
-        className="mt-4"
-        cancel={{ label: t(T.cancel), testId: 'group-info-rename-cancel', onClick: onCancel }}
-        confirm={{
-          label: t(saving ? T.saving : T.save),
-          testId: 'group-info-rename-confirm',
-          disabled: saving,
-          onClick: onSave,
-        }}
-      />
-    </SheetDialog>
+    </DecisionSheet>
   );
 }
 
@@ -68,21 +66,17 @@ export function ConfirmDialog({ kind, onConfirm, onCancel }: ConfirmDialogProps)
   const t = useTexts();
   const archive = kind === 'archive';
   return (
-    <SheetDialog labelledBy="group-info-action-heading" onCancel={onCancel}>
-      <h2 id="group-info-action-heading" className="text-base font-semibold text-ink">
-        {t(archive ? T.archiveQuestion : T.leaveQuestion)}
-      </h2>
-      <p className="mt-1 text-sm text-ink-mute">{t(archive ? T.archiveNote : T.leaveNote)}</p>
-      <ButtonPair
-        className="mt-4"
-        cancel={{ label: t(T.cancel), testId: 'group-info-action-cancel', onClick: onCancel }}
-        confirm={{
-          label: t(archive ? T.archiveConfirm : T.leaveConfirm),
-          testId: 'group-info-action-confirm',
-          tone: 'danger',
-          onClick: onConfirm,
-        }}
-      />
-    </SheetDialog>
+    <DecisionSheet
+      headingId="group-info-action-heading"
+      heading={t(archive ? T.archiveQuestion : T.leaveQuestion)}
+      note={t(archive ? T.archiveNote : T.leaveNote)}
+      cancel={{ label: t(T.cancel), testId: 'group-info-action-cancel', onClick: onCancel }}
+      confirm={{
+        label: t(archive ? T.archiveConfirm : T.leaveConfirm),
+        testId: 'group-info-action-confirm',
+        tone: 'danger',
+        onClick: onConfirm,
+      }}
+    />
   );
 }

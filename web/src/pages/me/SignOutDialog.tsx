@@ -1,6 +1,6 @@
 // The sign-out confirmation: a card at the bottom of the window over a blurred backdrop.
 import { meTexts, useTexts } from '../../store';
-import { ButtonPair, SheetDialog } from '../../shared/ui';
+import { DecisionSheet } from '../../shared/ui';
 
 export interface SignOutDialogProps {
   busy: boolean;
@@ -11,28 +11,21 @@ export interface SignOutDialogProps {
 export function SignOutDialog({ busy, onCancel, onConfirm }: SignOutDialogProps) {
   const t = useTexts();
   return (
-    <SheetDialog
+    <DecisionSheet
       testId="native-me-sign-out-dialog"
-      labelledBy="native-me-sign-out-title"
-      onCancel={onCancel}
+      headingId="native-me-sign-out-title"
+      heading={t(meTexts.dialogTitle)}
+      note={t(meTexts.dialogBody)}
       veilClassName="fixed inset-0 z-[190] flex items-end bg-black/30 p-4 backdrop-blur-[2px] md:justify-center"
       cardClassName="w-full max-w-[24rem] rounded-[1.5rem] bg-surface p-5 shadow-elev"
-    >
-      <h2 id="native-me-sign-out-title" className="text-base font-bold text-ink">
-        {t(meTexts.dialogTitle)}
-      </h2>
-      <p className="mt-2 text-sm text-ink-mute">{t(meTexts.dialogBody)}</p>
-      <ButtonPair
-        className="mt-4"
-        cancel={{ label: t(meTexts.cancel), testId: 'native-me-sign-out-cancel', onClick: onCancel }}
-        confirm={{
-          label: t(busy ? meTexts.signingOut : meTexts.confirm),
-          testId: 'native-me-sign-out-confirm',
-          tone: 'danger',
-          disabled: busy,
-          onClick: onConfirm,
-        }}
-      />
-    </SheetDialog>
+      cancel={{ label: t(meTexts.cancel), testId: 'native-me-sign-out-cancel', onClick: onCancel }}
+      confirm={{
+        label: t(busy ? meTexts.signingOut : meTexts.confirm),
+        testId: 'native-me-sign-out-confirm',
+        tone: 'danger',
+        disabled: busy,
+        onClick: onConfirm,
+      }}
+    />
   );
 }

@@ -17,3 +17,5 @@ export { BackHeaderPage } from './BackHeaderPage';
 export type { BackHeaderPageProps } from './BackHeaderPage';
 export { ButtonPair } from './ButtonPair';
 export type { ButtonPairProps, PairButton } from './ButtonPair';
+export { DecisionSheet } from './DecisionSheet';
+export type { DecisionSheetProps } from './DecisionSheet';
