@@ -13,6 +13,8 @@ import {
   lastSeq,
   serviceLog,
   serviceSentinel,
+  showPage,
+  shownElement,
   startPageWindow,
   stopPageWindow,
 } from './lib/pagewindow.mjs';
@@ -26,22 +28,6 @@ const TRIES = 10;
 let skip = skipBuild;
 let up;
 let wd;
-
-const shown = (css, what = css) =>
-  waitFor(
-    () =>
-      wd
-        .execute('return [...document.querySelectorAll(arguments[0])].some((el) => el.getClientRects().length > 0);', [
-          css,
-        ])
-        .then((ok) => ok || null),
-    { timeoutMs: 20000, what },
-  );
-
-async function go(hash, ready) {
-  await wd.execute('location.hash = arguments[0]; return null;', [hash]);
-  await shown(ready, `${hash} with ${ready}`);
-}
 
 // Real key presses to the window, which has the focus.
 const keys = async (...names) => {
@@ -63,7 +49,7 @@ before(async () => {
     return;
   }
   wd = up.wd;
-  await shown('[data-testid="native-shell"]', 'the signed-in shell');
+  await shownElement(wd, '[data-testid="native-shell"]');
   await placeWindow(up.session, wd, 1100, 720);
 });
 
@@ -140,7 +126,7 @@ test('Ctrl+K, L, N and 1 from Team, Discover and Me focus their target every tim
     for (const [key, target] of targets) {
       let hits = 0;
       for (let i = 0; i < TRIES; i++) {
-        await go(hash, ready);
+        await showPage(wd, hash, ready);
         await wd.execute('document.activeElement?.blur(); return null;');
         await keys(key);
         const got = await waitFor(async () => ((await focused()) === target ? true : null), {
@@ -158,9 +144,9 @@ test('Ctrl+K, L, N and 1 from Team, Discover and Me focus their target every tim
 
 test('Tab stays inside an open drawer', { skip: skipBuild }, async (t) => {
   if (skip) return t.skip(skip);
-  await go('#/me', '[data-testid="native-me-open-settings"]');
+  await showPage(wd, '#/me', '[data-testid="native-me-open-settings"]');
   await wd.execute('document.querySelector(\'[data-testid="native-me-open-settings"]\').click(); return null;');
-  await shown('[data-testid="native-settings-drawer-shell"]');
+  await shownElement(wd, '[data-testid="native-settings-drawer-shell"]');
   const controls = await wd.execute(
     'return document.querySelector(\'[data-testid="native-settings-drawer-shell"]\').querySelectorAll("button, select, input").length;',
   );
@@ -182,7 +168,7 @@ test('Tab stays inside an open drawer', { skip: skipBuild }, async (t) => {
 async function dialogRound(opener, dialog, what) {
   await wd.execute('document.querySelector(arguments[0]).focus(); return null;', [opener]);
   await keys('Return');
-  await shown(dialog, what);
+  await shownElement(wd, dialog);
   await waitFor(
     () =>
       wd
@@ -206,15 +192,15 @@ test(
   { skip: skipBuild },
   async (t) => {
     if (skip) return t.skip(skip);
-    await go('#/me', '[data-testid="native-me-sign-out"]');
+    await showPage(wd, '#/me', '[data-testid="native-me-sign-out"]');
     const since = await lastSeq(DEFAULT_URL);
     await dialogRound(
       '[data-testid="native-me-sign-out"]',
       '[data-testid="native-me-sign-out-dialog"]',
       'the sign-out dialog',
     );
-    await go('#/chats', '[data-testid="native-chat-message"]');
-    await go('#/sessions/ses-group/info', '[data-testid="group-info-archive"]');
+    await showPage(wd, '#/chats', '[data-testid="native-chat-message"]');
+    await showPage(wd, '#/sessions/ses-group/info', '[data-testid="group-info-archive"]');
     for (const row of ['group-info-archive', 'group-info-leave']) {
       await dialogRound(
         `[data-testid="${row}"]`,
@@ -240,10 +226,10 @@ test(
   { skip: skipBuild },
   async (t) => {
     if (skip) return t.skip(skip);
-    await go('#/chats', '[data-testid="native-chat-message"]');
-    await go('#/sessions/ses-group/info', '[data-testid="group-info-workflow"]');
+    await showPage(wd, '#/chats', '[data-testid="native-chat-message"]');
+    await showPage(wd, '#/sessions/ses-group/info', '[data-testid="group-info-workflow"]');
     await wd.execute('document.querySelector(\'[data-testid="group-info-workflow"]\').click(); return null;');
-    await shown('[data-testid="native-workflow-node"]', 'the workflow nodes');
+    await shownElement(wd, '[data-testid="native-workflow-node"]');
     const shell = '[data-testid="native-workflow-drawer-shell"]';
     const count = await wd.execute(
       'return document.querySelector(arguments[0]).querySelectorAll("button:not([disabled]), select, input, textarea").length;',

@@ -6,7 +6,15 @@
 // sends again.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { DEFAULT_URL, lastSeq, serviceLog, startPageWindow, stopPageWindow } from './lib/pagewindow.mjs';
+import {
+  DEFAULT_URL,
+  lastSeq,
+  serviceLog,
+  showPage,
+  shownElement,
+  startPageWindow,
+  stopPageWindow,
+} from './lib/pagewindow.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { waitFor } from './lib/util.mjs';
 import { overlap, placeWindow, realClick, rectsOf, unreachableControls } from './lib/windowlayout.mjs';
@@ -40,25 +48,9 @@ before(async () => {
 
 after(() => stopPageWindow(up ?? {}));
 
-const shown = (css, what = css) =>
-  waitFor(
-    () =>
-      wd
-        .execute('return [...document.querySelectorAll(arguments[0])].some((el) => el.getClientRects().length > 0);', [
-          css,
-        ])
-        .then((ok) => ok || null),
-    { timeoutMs: 20000, what },
-  );
-
-async function go(hash, ready) {
-  await wd.execute('location.hash = arguments[0]; return null;', [hash]);
-  await shown(ready, `${hash} with ${ready}`);
-}
-
 // The page's own click on the first shown element `css` selects (a control's action, not what is tested here).
 async function press(css) {
-  await shown(css);
+  await shownElement(wd, css);
   await wd.execute(
     '[...document.querySelectorAll(arguments[0])].find((el) => el.getClientRects().length > 0).click(); return null;',
     [css],
@@ -94,7 +86,7 @@ const popoverShown = () => wd.execute('return !!document.querySelector(arguments
 
 async function openTaskPopover() {
   if (!(await popoverShown())) await press('[data-testid="native-task-chip"]');
-  await shown(popover, 'the task popover');
+  await shownElement(wd, popover);
 }
 
 async function closeTaskPopover() {
@@ -104,8 +96,8 @@ async function closeTaskPopover() {
 
 async function memberPath() {
   // The chat list makes a chat current, whose project's team the group info shows.
-  await go('#/chats', '[data-testid="native-chat-message"]');
-  await go('#/sessions/ses-group/info', '[data-testid="group-info-member"]');
+  await showPage(wd, '#/chats', '[data-testid="native-chat-message"]');
+  await showPage(wd, '#/sessions/ses-group/info', '[data-testid="group-info-member"]');
   return wd.execute(
     'return document.querySelector(\'[data-testid="group-info-member"]\').getAttribute("data-member-id");',
   );
@@ -128,17 +120,17 @@ test('on every page a click at the centre of each control reaches it', { skip: s
   for (const [width, height] of SIZES) {
     await placeWindow(up.session, wd, width, height);
     for (const [hash, ready] of pages) {
-      await go(hash, ready);
+      await showPage(wd, hash, ready);
       await assertReachable(`${hash} at ${width}x${height}`);
     }
     // The task popover over the page, and the chat list of a narrow window.
-    await go('#/chats', '[data-testid="native-task-chip"]');
+    await showPage(wd, '#/chats', '[data-testid="native-task-chip"]');
     await openTaskPopover();
     await assertReachable(`the task popover at ${width}x${height}`);
     await closeTaskPopover();
     if (width < 768) {
       await press('[data-testid="native-chat-header"] button[aria-label]');
-      await shown('[data-testid="native-chat-search"]');
+      await shownElement(wd, '[data-testid="native-chat-search"]');
       await assertReachable(`the chat list at ${width}x${height}`);
       await press('[data-testid="native-chat-row"]');
     }
@@ -156,23 +148,23 @@ test('in every drawer a click at the centre of each control reaches it', { skip:
   for (const [width, height] of SIZES) {
     await placeWindow(up.session, wd, width, height);
     for (const key of fromMe) {
-      await go('#/me', `[data-testid="native-me-open-${key}"]`);
+      await showPage(wd, '#/me', `[data-testid="native-me-open-${key}"]`);
       await press(`[data-testid="native-me-open-${key}"]`);
-      await shown(`[data-testid="native-${key}-drawer-shell"]`);
+      await shownElement(wd, `[data-testid="native-${key}-drawer-shell"]`);
       await assertReachable(`the ${key} drawer at ${width}x${height}`);
       await escape();
     }
     for (const [key, row] of fromGroupInfo) {
-      await go('#/sessions/ses-group/info', `[data-testid="${row}"]`);
+      await showPage(wd, '#/sessions/ses-group/info', `[data-testid="${row}"]`);
       await press(`[data-testid="${row}"]`);
-      await shown(`[data-testid="native-${key}-drawer-shell"]`);
+      await shownElement(wd, `[data-testid="native-${key}-drawer-shell"]`);
       await assertReachable(`the ${key} drawer at ${width}x${height}`);
       await escape();
     }
-    await go('#/chats', '[data-testid="native-task-chip"]');
+    await showPage(wd, '#/chats', '[data-testid="native-task-chip"]');
     await openTaskPopover();
     await press('[data-testid="native-task-audit-open"]');
-    await shown('[data-testid="native-task-audit-drawer"]');
+    await shownElement(wd, '[data-testid="native-task-audit-drawer"]');
     await assertReachable(`the task audit at ${width}x${height}`);
     await escape();
   }
@@ -180,7 +172,7 @@ test('in every drawer a click at the centre of each control reaches it', { skip:
 
 // The centre of the first shown element `css` selects, in page coordinates.
 async function centreOf(css) {
-  await shown(css);
+  await shownElement(wd, css);
   return wd.execute(
     `const r = [...document.querySelectorAll(arguments[0])].find((el) => el.getClientRects().length > 0).getBoundingClientRect();
     return [r.left + r.width / 2, r.top + r.height / 2];`,
@@ -194,13 +186,13 @@ test(
   async (t) => {
     if (skip) return t.skip(skip);
     await placeWindow(up.session, wd, 1100, 720);
-    await go('#/chats', '[data-testid="native-task-chip"]');
+    await showPage(wd, '#/chats', '[data-testid="native-task-chip"]');
     await closeTaskPopover();
     // The second chip: the strip overflows, so its scroll bar's band lies over every chip.
     const chip = '[data-testid="native-task-chip"]:nth-of-type(2)';
     const [x, y] = await centreOf(chip);
     await realClick(up.session, x, y);
-    await shown(popover, 'the task popover after a real click');
+    await shownElement(wd, popover);
     assert.equal(
       await wd.execute('return document.querySelector(arguments[0]).getAttribute("aria-expanded");', [chip]),
       'true',
@@ -208,7 +200,7 @@ test(
     await realClick(up.session, x, y);
 
     await placeWindow(up.session, wd, 420, 720);
-    await go('#/chats', '[data-testid="native-suggestion-bar"] button');
+    await showPage(wd, '#/chats', '[data-testid="native-suggestion-bar"] button');
     const suggestion = '[data-testid="native-suggestion-bar"] button[aria-label="Use suggestion: Write PRD"]';
     const [sx, sy] = await centreOf(suggestion);
     await realClick(up.session, sx, sy);
@@ -224,7 +216,7 @@ test(
 test('a real click at the Send button under a toast sends again', { skip: skipBuild }, async (t) => {
   if (skip) return t.skip(skip);
   await placeWindow(up.session, wd, 1100, 720);
-  await go('#/chats', '[data-testid="native-chat-input"]');
+  await showPage(wd, '#/chats', '[data-testid="native-chat-input"]');
   const fault = {
     method: 'POST',
     path: '/workspace/tasks',
@@ -247,7 +239,7 @@ test('a real click at the Send button under a toast sends again', { skip: skipBu
   );
   const send = '[data-testid="native-composer-send"]';
   await press(send);
-  await shown('[data-testid="native-toast"][data-tone="error"]', 'the "Send failed" toast');
+  await shownElement(wd, '[data-testid="native-toast"][data-tone="error"]');
   const rects = await rectsOf(wd, { toast: '[data-testid="native-toast"][data-tone="error"]', send });
   assert.ok(
     overlap(rects.toast, rects.send),

@@ -161,3 +161,9 @@ export async function clickShown(wd, css, text, options) {
     throw new Error(`${err.message}; ${JSON.stringify(at)}`, { cause: err });
   }
 }
+
+// Goes to the page at `hash` and waits until an element `ready` selects shows there.
+export async function showPage(wd, hash, ready) {
+  await wd.execute('location.hash = arguments[0]; return null;', [hash]);
+  await shownElement(wd, ready);
+}
