@@ -172,6 +172,16 @@ test(
           `${name} is drawn at ${width}x${height}: ${JSON.stringify(rect)}`,
         );
       }
+      // The input row lies within the column's shown box: where the column has to scroll, opening the panel
+      // scrolled it into view (at 320x560 it was cut off under the column's lower edge).
+      const column = await wd.execute(
+        `const r = document.querySelector('[data-testid="native-chat-column"]').getBoundingClientRect();
+        return { top: r.top, bottom: r.bottom };`,
+      );
+      assert.ok(
+        rects.input.top >= column.top && rects.input.bottom <= column.bottom,
+        `the input row is shown whole at ${width}x${height}: ${JSON.stringify({ input: rects.input, column })}`,
+      );
       const names = Object.keys(rects);
       for (let i = 0; i < names.length; i++) {
         for (let j = i + 1; j < names.length; j++) {

@@ -77,6 +77,7 @@ export function Composer() {
   const [newlineSendRequested, setNewlineSendRequested] = useState(false);
 
   const inputRef = useRef<HTMLTextAreaElement | null>(null);
+  const footerRef = useRef<HTMLElement | null>(null);
   const textRef = useRef(text);
   textRef.current = text;
   // Set before the first await of a send, so a second start in the same tick is dropped.
@@ -322,6 +323,12 @@ export function Composer() {
     replaceText(appendTranscript(el ? el.value : textRef.current, phrase));
   };
 
+  // In a window too short for the thread, the panel and the input, the column scrolls; opening the panel
+  // brings the input back into view instead of leaving it cut off under the column's lower edge.
+  useEffect(() => {
+    if (browserPanelOpen) footerRef.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [browserPanelOpen]);
+
   const showPicker = mentionQuery !== null && candidates.length > 0;
   const sendLabel = t(sending ? T.sending : T.send);
   const hint = shownItems.length > 0 ? t(attachmentHint(shownItems.length, isMobile)) : '';
@@ -340,7 +347,11 @@ export function Composer() {
           onWriteBack={(status) => void browserQa.writeBack(status)}
         />
       ) : null}
-      <footer aria-label={t(T.composerLabel)} className="relative rounded-xl border border-line bg-surface px-3 py-2">
+      <footer
+        ref={footerRef}
+        aria-label={t(T.composerLabel)}
+        className="relative rounded-xl border border-line bg-surface px-3 py-2"
+      >
         <div data-testid="native-composer" aria-busy={sending} className="relative flex items-end gap-2">
           {showPicker ? (
             <div
