@@ -1,37 +1,27 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ReactNode } from 'react';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { backendApi, type Task, type TaskAudit } from '../api';
-import { registerToast, useAppStore, type AppState } from '../store';
+import { useAppStore } from '../store';
 import { composePrefillEvent, composePrefillKey } from '../shared/composePrefill';
+import { catchToasts, renderInShell, resetStore, task, type CaughtToast } from '../testing';
 import { TaskAuditDrawer } from './TaskAuditDrawer';
 
-const pristine: AppState = useAppStore.getState();
-const toasts: { tone: string; text: string }[] = [];
+let toasts: CaughtToast[] = [];
 
-function task(id: string, patch: Partial<Task> = {}): Task {
-  return {
-    id,
-    projectId: 'p1',
-    sessionId: 's1',
-    agentId: null,
-    title: `Task ${id}`,
+/** A finished browser check of chat s1. */
+function auditedTask(id: string, patch: Partial<Task> = {}): Task {
+  return task(id, {
     status: 'SUCCESS',
     inputText: 'Check the checkout page',
     outputText: 'Checkout works',
-    outputJson: null,
-    routeSource: null,
-    startedAt: null,
-    finishedAt: null,
     createdAt: '',
     ...patch,
-  };
+  });
 }
 
 function audit(id: string, patch: Partial<TaskAudit> = {}): TaskAudit {
   return {
-    task: task(id),
+    task: auditedTask(id),
     traces: [
       {
         id: 'a',
@@ -78,23 +68,11 @@ function audit(id: string, patch: Partial<TaskAudit> = {}): TaskAudit {
   };
 }
 
-function mount() {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  const wrapper = ({ children }: { children?: ReactNode }) => (
-    <QueryClientProvider client={client}>{children}</QueryClientProvider>
-  );
-  return { client, ...render(<TaskAuditDrawer />, { wrapper }) };
-}
+const mount = () => renderInShell(<TaskAuditDrawer />);
 
 beforeEach(() => {
-  useAppStore.setState({ ...pristine, locale: 'en', backendUrl: 'https://api.example.test', taskAuditId: 't1' }, true);
-  toasts.length = 0;
-  registerToast({
-    info: (text) => toasts.push({ tone: 'info', text }),
-    success: (text) => toasts.push({ tone: 'success', text }),
-    warn: (text) => toasts.push({ tone: 'warn', text }),
-    error: (text) => toasts.push({ tone: 'error', text }),
-  });
+  resetStore({ locale: 'en', backendUrl: 'https://api.example.test', taskAuditId: 't1' });
+  toasts = catchToasts();
 });
 afterEach(() => vi.restoreAllMocks());
 
@@ -137,7 +115,7 @@ describe('TaskAuditDrawer', () => {
       audit('t1', {
         traces: [],
         handoffs: [],
-        task: task('t1', { inputText: null, outputText: null }),
+        task: auditedTask('t1', { inputText: null, outputText: null }),
         summary: { totalTraces: 0, approvalsCount: 0, memoryHits: 0, toolCallsCount: 0, handoffCount: 0 },
       }),
     );
@@ -172,8 +150,8 @@ describe('TaskAuditDrawer', () => {
   });
 
   it.each([
-    ['another task', task('t2', { title: 'Retried' }), 't2'],
-    ['an answer without id', task('', { title: '' }), 't1'],
+    ['another task', auditedTask('t2', { title: 'Retried' }), 't2'],
+    ['an answer without id', auditedTask('', { title: '' }), 't1'],
   ])('Retry task with %s', async (_name, answer, shown) => {
     vi.spyOn(backendApi, 'taskAudit').mockImplementation(async (_base, id) => audit(id));
     const retry = vi.spyOn(backendApi, 'retryTask').mockResolvedValue(answer);

@@ -23,29 +23,19 @@ const tones = {
 
 export function ButtonPair({ confirm, cancel, first = 'cancel', compact = false, className = '' }: ButtonPairProps) {
   const size = compact ? 'rounded-lg px-3 py-1 text-xs' : 'flex-1 rounded-xl px-3 py-2 text-sm';
-  const acting = (
+  const draw = (key: string, button: PairButton, look: string) => (
     <button
-      key="confirm"
+      key={key}
       type="button"
-      data-testid={confirm.testId}
-      disabled={confirm.disabled}
-      onClick={confirm.onClick}
-      className={`${size} font-semibold disabled:opacity-60 ${tones[confirm.tone ?? 'brand']}`}
+      data-testid={button.testId}
+      disabled={button.disabled}
+      onClick={button.onClick}
+      className={`${size} ${look} disabled:opacity-60`}
     >
-      {confirm.label}
+      {button.label}
     </button>
   );
-  const plain = (
-    <button
-      key="cancel"
-      type="button"
-      data-testid={cancel.testId}
-      disabled={cancel.disabled}
-      onClick={cancel.onClick}
-      className={`${size} border border-line bg-surface-soft text-ink hover:bg-surface disabled:opacity-60`}
-    >
-      {cancel.label}
-    </button>
-  );
+  const acting = draw('confirm', confirm, `font-semibold ${tones[confirm.tone ?? 'brand']}`);
+  const plain = draw('cancel', cancel, 'border border-line bg-surface-soft text-ink hover:bg-surface');
   return <div className={`flex gap-2 ${className}`}>{first === 'cancel' ? [plain, acting] : [acting, plain]}</div>;
 }
