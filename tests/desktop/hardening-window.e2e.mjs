@@ -14,7 +14,7 @@ import { pageBridge } from './lib/page.mjs';
 import { waitFor, quietFor } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { handOverSentinel, installRecorder } from './lib/opener.mjs';
-import { deadline, runOk } from './lib/util.mjs';
+import { deadline, runOk, terminate } from './lib/util.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
 const ORIGIN = 'varnu://localhost';
@@ -299,7 +299,8 @@ test('a FIFO swapped in for an asset leaves the window responsive', { skip }, as
       assert.ok(['200 regular', '403', '404'].includes(status), JSON.stringify(result.value.statuses));
     }
   } finally {
-    swapper.kill('SIGTERM');
+    // Gone before the name is reused below: a swapper still moving files would race the mkfifo.
+    await terminate(swapper);
   }
   // A FIFO that stays in place is simply not found, and the window answers at once.
   fs.rmSync(target, { force: true });
