@@ -10,6 +10,7 @@
 
 #include "app_state.hpp"
 #include "asset_protocol_caller.hpp"
+#include "bridge_message.hpp"
 #include "bridge_routing.hpp"
 #include "hooks.hpp"
 #include "runtime/ipc.hpp"
@@ -180,45 +181,6 @@ struct ViewLink {
   std::string label;
 };
 
-// The length of a text value, read through a String object around it rather than by copying the text out.
-std::optional<std::size_t> text_length(JSCContext* context, JSCValue* text) {
-  g_autoptr(JSCValue) string_type = jsc_context_get_value(context, "String");
-  if (!string_type || !jsc_value_is_constructor(string_type)) return std::nullopt;
-  g_autoptr(JSCValue) boxed = jsc_value_constructor_call(string_type, JSC_TYPE_VALUE, text, G_TYPE_NONE);
-  if (jsc_context_get_exception(context) || !boxed || !jsc_value_is_object(boxed)) {
-    jsc_context_clear_exception(context);
-    return std::nullopt;
-  }
-  g_autoptr(JSCValue) length = jsc_value_object_get_property(boxed, "length");
-  if (!length || !jsc_value_is_number(length)) return std::nullopt;
-  double n = jsc_value_to_double(length);
-  if (!(n >= 0)) return std::nullopt;
-  return static_cast<std::size_t>(n);
-}
-
-// Reads the message's small fields as properties, without converting the rest of the value and without running any
-// code in WebKit's context: a page may post anything (huge texts, deep nesting), and nothing of it is decoded before
-// the caller is known. A text is copied out only once its length is known to be within its limit.
-IpcFields message_fields(JSCValue* value) {
-  IpcFields fields;
-  if (!jsc_value_is_object(value) || jsc_value_is_array(value) || jsc_value_is_function(value)) return fields;
-  fields.is_object = true;
-  JSCContext* context = jsc_value_get_context(value);
-  auto text_of = [&](const char* name, std::size_t limit) -> std::optional<std::string> {
-    g_autoptr(JSCValue) item = jsc_value_object_get_property(value, name);
-    if (!item || !jsc_value_is_string(item)) return std::nullopt;
-    auto length = text_length(context, item);
-    if (!length || *length > limit) return std::nullopt;
-    g_autofree char* text = jsc_value_to_string(item);
-    return text ? std::optional<std::string>(text) : std::nullopt;
-  };
-  fields.cmd = text_of("cmd", kMaxCommandNameLength);
-  fields.secret = text_of("secret", kMaxSecretLength);
-  g_autoptr(JSCValue) args = jsc_value_object_get_property(value, "args");
-  if (args && jsc_value_is_string(args)) fields.args_length = text_length(context, args);
-  return fields;
-}
-
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* link = static_cast<ViewLink*>(data);
   auto core = link->core.lock();
@@ -236,11 +198,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   message.caller = IpcCaller{page_uri, entry->label, entry->secret, origin, &core->config.security.command_windows};
   message.window_label = entry->label;
   message.webview_label = entry->label;
-  message.read_args = [value] {
-    g_autoptr(JSCValue) args = jsc_value_object_get_property(value, "args");
-    g_autofree char* text = args && jsc_value_is_string(args) ? jsc_value_to_string(args) : nullptr;
-    return std::string(text ? text : "");
-  };
+  message.read_args = [value] { return message_args(value); };
   message.open_reply = [&] { return Responder(std::make_shared<ReplySink>(app, reply, entry->label)); };
   message.refuse = [reply](const std::string& envelope) { reply_now(reply, envelope); };
 
@@ -492,6 +450,10 @@ Result<Window> create_window(Core& core, const WindowConfig& config) {
 
   WebKitSettings* settings = webkit_web_view_get_settings(entry->view);
   webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
+  // A page kept in the page cache and shown again by a back or forward navigation keeps its old callbacks, which the
+  // commit of the page after it released (its listeners, its pending replies): it would hear no more events and get
+  // no answers. Going back or forward loads the page anew instead.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
 
   gtk_window_set_title(entry->window, config.title.c_str());
