@@ -133,6 +133,9 @@ Outcome upload_drop(const nlohmann::json& json_args, const UploadLimits& limits)
       return "upload failed: " + failure->message;
     }
     const rt::http::Response& response = std::get<rt::http::Response>(sent);
+    // A redirect the client did not follow (to another origin, or one that would have made the POST a GET): the
+    // file was not stored, whatever its body says.
+    if (response.status >= 300 && response.status <= 399) return "upload failed: " + std::to_string(response.status);
     auto resp = decode_upload_resp_text(response.body);
     if (auto* err = std::get_if<std::string>(&resp)) return *err;
     const UploadResp& answer = std::get<UploadResp>(resp);

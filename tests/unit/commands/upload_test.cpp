@@ -248,6 +248,53 @@ TEST_F(Upload, AnswersAndStatuses) {
   }
 }
 
+TEST_F(Upload, RedirectsNeverLeaveTheOriginNorTurnTheFormIntoAGet) {
+  testsupport::TestServer other;  // another origin: the same host on another port
+  const std::string path = file("moved.txt", "moved body");
+  struct Case {
+    int status;
+    bool same_origin;
+    std::string error;  // "" when the form reaches the new address and succeeds
+  };
+  const Case cases[] = {
+      {301, true, "upload failed: 301"},
+      {302, true, "upload failed: 302"},
+      {303, true, "upload failed: 303"},
+      {307, true, ""},
+      {308, true, ""},
+      {301, false, "upload failed: 301"},
+      {302, false, "upload failed: 302"},
+      {303, false, "upload failed: 303"},
+      {307, false, "upload failed: 307"},
+      {308, false, "upload failed: 308"},
+  };
+  for (const auto& c : cases) {
+    server->reset();
+    other.reset();
+    const std::string target = (c.same_origin ? server->base() : other.base()) + "/moved/upload";
+    server->script(json::array({{{"status", c.status}, {"body", ""}, {"location", target}}}));
+    auto out = upload_drop(args({path}, {{"authToken", "tok"}, {"csrfToken", "csrf"}}));
+    const std::string label = std::to_string(c.status) + (c.same_origin ? " same origin" : " other origin");
+    EXPECT_TRUE(other.log().empty()) << label << ": nothing goes to another origin";
+    auto log = server->log();
+    if (!c.error.empty()) {
+      EXPECT_EQ(error_of(out), c.error) << label;
+      ASSERT_EQ(log.size(), 1u) << label << ": the redirect is not followed";
+      EXPECT_EQ(log[0].method, "POST") << label;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << label << " " << error_of(out);
+    EXPECT_EQ(value_of(out).at(0).at("server_id"), "a1") << label;
+    ASSERT_EQ(log.size(), 2u) << label;
+    EXPECT_EQ(log[1].method, "POST") << label;
+    EXPECT_EQ(log[1].url, "/moved/upload") << label;
+    EXPECT_EQ(log[1].body,
+              expected_body(boundary_of(log[1]), "moved.txt", "text/plain", "moved body", "p1", std::nullopt))
+        << label << ": the same form, whole";
+    EXPECT_EQ(log[1].header("x-csrf-token"), std::vector<std::string>{"csrf"}) << label;
+  }
+}
+
 TEST_F(Upload, FileNamesAndTypesOnTheWire) {
   struct Case {
     std::string name;
