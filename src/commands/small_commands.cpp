@@ -12,6 +12,7 @@
 #include "commands/fd.hpp"
 #include "commands/open_pattern.hpp"
 #include "commands/unsized_read.hpp"
+#include "runtime/dropped_paths.hpp"
 #include "runtime/http.hpp"
 
 namespace varnu::commands {
@@ -60,7 +61,10 @@ Outcome read_dropped_file(const nlohmann::json& args, const ReadLimits& limits) 
   if (auto* err = std::get_if<std::string>(&max)) return *err;
   const std::uint64_t limit = std::get<std::optional<std::uint64_t>>(max).value_or(kDefaultReadLimit);
 
-  const std::string& name = std::get<std::string>(path);
+  // A dropped name that is no UTF-8 comes as its file URI (runtime/dropped_paths.hpp).
+  const auto native = rt::native_path(std::get<std::string>(path));
+  if (!native) return "open: " + std::string(rt::kNotALocalFile);
+  const std::string& name = *native;
   if (name.find('\0') != std::string::npos) return "open: " + std::string(kNulInPath);
   // O_NONBLOCK for the open only: a FIFO without a writer must not hold a pool thread forever.
   const int raw = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -9,6 +9,7 @@
 #include "commands/fd.hpp"
 #include "commands/mime.hpp"
 #include "commands/unsized_read.hpp"
+#include "runtime/dropped_paths.hpp"
 #include "runtime/http.hpp"
 
 namespace varnu::commands {
@@ -32,7 +33,12 @@ struct FileBody {
   std::optional<UnsizedBytes> bytes;  // only when not streamed
 };
 
-std::variant<FileBody, std::string> open_body(const std::string& path, const UploadLimits& limits) {
+// `page_path` is a dropped path as the page holds it (runtime/dropped_paths.hpp: a name that is no UTF-8 comes as
+// its file URI).
+std::variant<FileBody, std::string> open_body(const std::string& page_path, const UploadLimits& limits) {
+  const auto native = rt::native_path(page_path);
+  if (!native) return std::string(rt::kNotALocalFile);
+  const std::string& path = *native;
   // The system call would stop at the first NUL and open a different file.
   if (path.find('\0') != std::string::npos) return std::string(kNulInPath);
   // O_NONBLOCK: opening a FIFO without a writer must not hang the command.
@@ -102,8 +108,9 @@ Outcome upload_drop(const nlohmann::json& json_args, const UploadLimits& limits)
 
     rt::http::StreamPart part;
     part.name = "file";
-    part.filename = file_name_of(path);
-    part.content_type = mime_for_path(path);
+    const std::string shown = rt::display_path(path);
+    part.filename = file_name_of(shown);
+    part.content_type = mime_for_path(shown);
     part.size = body.size;
     if (!body.bytes) {
       const int fd = body.fd->get();

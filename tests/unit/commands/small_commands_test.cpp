@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "commands/commands.hpp"
+#include "runtime/dropped_paths.hpp"
 #include "support.hpp"
 
 using namespace varnu::commands;
@@ -209,6 +210,17 @@ TEST_F(ReadDroppedFile, SpecialPathsNeitherHangNorMisread) {
   auto out = read_dropped_file(json{{"path", fifo}});
   ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
   EXPECT_EQ(std::get<ordered_json>(out), "");
+}
+
+TEST_F(ReadDroppedFile, ANameThatIsNoUtf8IsReadThroughItsFileUriNotItsReplacementTwin) {
+  testsupport::write_file(dir + "/\xE9.txt", "latin-1 named");
+  testsupport::write_file(dir + "/\xEF\xBF\xBD.txt", "the twin");
+  const std::string page_form = rt::page_path(dir + "/\xE9.txt");
+  ASSERT_EQ(page_form.rfind("file:///", 0), 0u) << page_form;
+  EXPECT_EQ(std::get<ordered_json>(read_dropped_file(json{{"path", page_form}})), "latin-1 named");
+  EXPECT_EQ(std::get<ordered_json>(read_dropped_file(json{{"path", dir + "/\xEF\xBF\xBD.txt"}})), "the twin");
+  EXPECT_EQ(error_of(read_dropped_file(json{{"path", "file://elsewhere.invalid/x"}})),
+            "open: the address names no file of this machine");
 }
 
 TEST_F(ReadDroppedFile, RelativePathsStartAtTheWorkingDirectory) {

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "commands/commands.hpp"
+#include "runtime/dropped_paths.hpp"
 #include "runtime/http.hpp"
 #include "support.hpp"
 
@@ -321,6 +322,26 @@ TEST_F(Upload, FileNamesAndTypesOnTheWire) {
     EXPECT_EQ(log[0].body, expected_body(boundary_of(log[0]), c.filename_param, c.mime, "data", "p1", std::nullopt))
         << c.name;
   }
+}
+
+TEST_F(Upload, ANameThatIsNoUtf8UploadsThatFileNotItsReplacementTwin) {
+  const std::string latin1 = file("\xE9t\xE9.txt", "the dropped file");
+  file("\xEF\xBF\xBDt\xEF\xBF\xBD.txt", "its twin");
+  const std::string page_form = rt::page_path(latin1);  // what the drop event carries
+  auto out = value_of(upload_drop(args({page_form})));
+  ASSERT_EQ(out.size(), 1u) << out.dump();
+  EXPECT_EQ(out[0].at("name"), "\xEF\xBF\xBDt\xEF\xBF\xBD.txt") << "shown with the replacement character";
+  EXPECT_EQ(out[0].at("mime"), "text/plain");
+  EXPECT_EQ(out[0].at("size"), 16);
+  EXPECT_EQ(out[0].at("local_path"), page_form) << "the path as the page gave it";
+  auto log = server->log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].body, expected_body(boundary_of(log[0]), "\xEF\xBF\xBDt\xEF\xBF\xBD.txt", "text/plain",
+                                       "the dropped file", "p1", std::nullopt));
+  server->reset();
+  EXPECT_EQ(error_of(upload_drop(args({"file://elsewhere.invalid/x.txt"}))),
+            "read failed: file://elsewhere.invalid/x.txt: the address names no file of this machine");
+  EXPECT_TRUE(server->log().empty());
 }
 
 TEST_F(Upload, FirstFailureEndsTheCommand) {
