@@ -1,5 +1,9 @@
 #include "bridge_message.hpp"
 
+#include "app_state.hpp"
+#include "bridge_routing.hpp"
+#include "pending_reply.hpp"
+
 namespace rt::detail {
 
 namespace {
@@ -55,6 +59,55 @@ std::string message_args(JSCValue* message) {
   g_autoptr(JSCValue) args = jsc_value_object_get_property(message, "args");
   if (!args || !jsc_value_is_string(args)) return {};
   return text_bytes(args).value_or(std::string());
+}
+
+namespace {
+
+constexpr const char* kHandlerName = "rt";
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* link = static_cast<ViewLink*>(data);
+  auto core = link->core.lock();
+  if (!core) return FALSE;
+  WindowEntry* entry = core->find_window(link->label);
+  if (!entry) return FALSE;
+  note_message_context(value);
+
+  const char* uri = webkit_web_view_get_uri(entry->view);
+  const std::string page_uri = uri ? uri : "";
+  const std::string origin = core->config.origin();
+  AppHandle app(core);
+  BridgeMessage message;
+  message.fields = message_fields(value);
+  message.caller = IpcCaller{page_uri, entry->label, entry->secret, origin, &core->config.security.command_windows};
+  message.window_label = entry->label;
+  message.webview_label = entry->label;
+  message.read_args = [value] { return message_args(value); };
+  message.open_reply = [&] { return open_reply(app, reply, entry->label); };
+  message.refuse = [reply](const std::string& envelope) { reply_now(reply, envelope); };
+
+  BridgeTargets targets;
+  targets.has_plugin = [&](std::string_view name) { return core->find_plugin(name) != nullptr; };
+  targets.resolve = [&](std::string_view key, bool registered, std::string_view window, std::string_view webview,
+                        bool local) {
+    return core->acl_resolver(core->config.acl, key, registered, window, webview, local);
+  };
+  targets.run_plugin = [&](std::string_view name, std::string_view command, Invocation& invocation,
+                           const AclScope* scope) {
+    return core->find_plugin(name)->handle(app, command, invocation, scope);
+  };
+  if (core->handler) targets.run_command = [&](Invocation& invocation) { return core->handler(app, invocation); };
+  route_bridge_message(std::move(message), targets);
+  return TRUE;
+}
+
+}  // namespace
+
+bool connect_bridge(WebKitUserContentManager* content, const ViewLink& link) {
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, nullptr))
+    return false;
+  connect_with_link(content, "script-message-with-reply-received::rt", G_CALLBACK(on_message), link);
+  return true;
 }
 
 }  // namespace rt::detail
