@@ -66,10 +66,10 @@ struct Task {
     }
     try {
       Outcome out = run(args);
-      if (auto* value = std::get_if<varnu::commands::ordered_json>(&out)) {
-        responder.resolve(*value);
+      if (out) {
+        responder.resolve(out.value());
       } else {
-        responder.reject(std::get<std::string>(std::move(out)));
+        responder.reject(out.error());
       }
     } catch (const std::exception& ex) {
       responder.reject(std::string("internal error: ") + ex.what());

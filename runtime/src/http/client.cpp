@@ -209,7 +209,7 @@ Client::Client() : impl_(std::make_unique<Impl>()) {
 
 Client::~Client() = default;
 
-std::variant<Head, Failure> Client::get_head(const std::string& url, const Limits& limits) {
+Result<Head, Failure> Client::get_head(const std::string& url, const Limits& limits) {
   if (auto bad = check_url(url)) return Failure{Failure::Kind::Transport, *bad};
   if (!impl_->easy) return Failure{Failure::Kind::Transport, "HTTP client could not be created"};
   Transfer t;
@@ -229,9 +229,9 @@ std::variant<Head, Failure> Client::get_head(const std::string& url, const Limit
   return Head{status, t.head_at};
 }
 
-std::variant<Response, Failure> Client::post_form(const std::string& url, const std::vector<Header>& headers,
-                                                  const StreamPart& file, const std::vector<TextPart>& texts,
-                                                  const Limits& limits) {
+Result<Response, Failure> Client::post_form(const std::string& url, const std::vector<Header>& headers,
+                                            const StreamPart& file, const std::vector<TextPart>& texts,
+                                            const Limits& limits) {
   if (auto bad = check_url(url)) return Failure{Failure::Kind::Transport, *bad};
   for (const Header& h : headers) {
     if (!header_value_ok(h.value)) {
