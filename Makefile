@@ -17,15 +17,17 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# A release build takes the service endpoints from the build environment (see README).
+# A release build takes the service endpoints from the build environment (see README). What a release is: the web
+# app in production mode and the program (no tests, no automation build).
 release: deps
-	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNU_WEB_MODE=production
-	cmake --build build-release -j $(JOBS)
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNU_WEB_MODE=production $(CMAKE_FLAGS)
+	cmake --build build-release -j $(JOBS) --target varnu-desktop
 
 run: build
 	bash scripts/run-dev
 
-test: deps
+# scripts/test-all installs what is missing itself, as its first timed step.
+test:
 	bash scripts/test-all
 
 test-native: build

@@ -2,14 +2,9 @@
 // the decision requests dev-service logs, a failed decision, and the empty state.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceFault, startStack, waitForRequests } from './lib/index.mjs';
+import { deadline, quietFor, requestsFor, serviceFault, startStack } from './lib/index.mjs';
 
 const shots = process.env.VARNU_SHOTS_DIR;
-
-/** The requests (preflights left out) matching `match`, once there are `count`. */
-function requestsFor(service, match, what, count = 1) {
-  return waitForRequests(service, (e) => e.method !== 'OPTIONS' && match(e), { count, what });
-}
 
 const decisions = (e) => e.method === 'POST' && e.path.startsWith('/workspace/action-approvals/');
 const cardIds = (page) =>
@@ -18,11 +13,11 @@ const decidedIds = (page) =>
   page.$$eval('[data-testid="native-approval-decided"]', (rows) => rows.map((r) => r.getAttribute('data-approval-id')));
 
 async function until(page, read, expected) {
-  const deadline = Date.now() + 8_000;
+  const ends = Date.now() + deadline(8_000);
   for (;;) {
     const value = await read(page);
     if (JSON.stringify(value) === JSON.stringify(expected)) return;
-    if (Date.now() > deadline) assert.deepEqual(value, expected);
+    if (Date.now() > ends) assert.deepEqual(value, expected);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
@@ -31,7 +26,10 @@ test('waiting cards and decided rows; approve and reject move them once the list
   const stack = await startStack({ viewport: { width: 1280, height: 800 } });
   try {
     const page = await stack.open('#/approvals');
-    await page.getByTestId('native-approval-card').first().waitFor({ timeout: 20_000 });
+    await page
+      .getByTestId('native-approval-card')
+      .first()
+      .waitFor({ timeout: deadline(20_000) });
     assert.deepEqual(await cardIds(page), ['appr-discount', 'appr-email']);
     assert.deepEqual(await decidedIds(page), ['appr-old']);
     assert.equal(await page.getByTestId('native-approvals-count').innerText(), '2');
@@ -48,7 +46,10 @@ test('waiting cards and decided rows; approve and reject move them once the list
     await first.getByTestId('native-approval-approve').click();
     const [approve] = await requestsFor(stack.service, decisions, 'the approval');
     assert.equal(approve.path, '/workspace/action-approvals/appr-discount/approve');
-    await page.getByTestId('native-toast').filter({ hasText: 'Going ahead' }).waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('native-toast')
+      .filter({ hasText: 'Going ahead' })
+      .waitFor({ timeout: deadline(5_000) });
     await until(page, cardIds, ['appr-email']);
     assert.equal(await page.getByTestId('native-approvals-count').innerText(), '1');
     await until(page, decidedIds, ['appr-discount', 'appr-old']);
@@ -56,7 +57,10 @@ test('waiting cards and decided rows; approve and reject move them once the list
     await page.getByTestId('native-approval-reject').click();
     const sent = await requestsFor(stack.service, decisions, 'the rejection', 2);
     assert.equal(sent[1].path, '/workspace/action-approvals/appr-email/reject');
-    await page.getByTestId('native-toast').filter({ hasText: 'Holding off' }).waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('native-toast')
+      .filter({ hasText: 'Holding off' })
+      .waitFor({ timeout: deadline(5_000) });
     await until(page, cardIds, []);
     assert.equal(await page.getByTestId('native-approvals-count').count(), 0);
     const rejected = page.locator('[data-testid="native-approval-decided"][data-approval-id="appr-email"]');
@@ -76,10 +80,13 @@ test('a failed decision shows nothing and leaves the list; the empty state', asy
       times: 1,
     });
     const page = await stack.open('#/approvals');
-    await page.getByTestId('native-approval-card').first().waitFor({ timeout: 20_000 });
+    await page
+      .getByTestId('native-approval-card')
+      .first()
+      .waitFor({ timeout: deadline(20_000) });
     await page.getByTestId('native-approval-approve').first().click();
     await requestsFor(stack.service, decisions, 'the failed approval');
-    await page.waitForTimeout(600);
+    await quietFor(600, 'a toast for the failed decision would come from the page, after nothing we see');
     assert.equal(await page.getByTestId('native-toast').count(), 0);
     assert.deepEqual(await cardIds(page), ['appr-discount', 'appr-email']);
   } finally {
@@ -89,7 +96,7 @@ test('a failed decision shows nothing and leaves the list; the empty state', asy
   const empty = await startStack({ seed: 'empty' });
   try {
     const page = await empty.open('#/approvals');
-    await page.getByTestId('native-approvals-empty').waitFor({ timeout: 20_000 });
+    await page.getByTestId('native-approvals-empty').waitFor({ timeout: deadline(20_000) });
     assert.match(
       await page.getByTestId('native-approvals-empty').innerText(),
       /Nothing waiting for you\. AI is shipping the rest\./,
@@ -111,7 +118,10 @@ test('screenshots in both languages and themes, narrow and wide', { skip: !shots
     });
     try {
       const page = await stack.open('#/approvals');
-      await page.getByTestId('native-approval-card').first().waitFor({ timeout: 20_000 });
+      await page
+        .getByTestId('native-approval-card')
+        .first()
+        .waitFor({ timeout: deadline(20_000) });
       await page.screenshot({ path: `${shots}/approvals-${width}-${locale}-${theme}.png` });
     } finally {
       await stack.stop();

@@ -1,7 +1,7 @@
 // Every inline card of the seeded group chat, and the request each action sends as dev-service logs it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openSeededChat, startStack, waitForRequests } from './lib/index.mjs';
+import { deadline, openSeededChat, startStack, waitForRequests } from './lib/index.mjs';
 
 const cardSelector = '[data-testid="native-inline-card"]';
 
@@ -20,7 +20,7 @@ test('task, approval, output, source, handoff and plan cards with their actions'
   const stack = await startStack();
   try {
     const page = await openSeededChat(stack);
-    await page.waitForSelector(cardSelector, { timeout: 10_000 });
+    await page.waitForSelector(cardSelector, { timeout: deadline(10_000) });
     const card = (text) => page.locator(cardSelector, { hasText: text });
 
     // What each card shows.
@@ -40,13 +40,13 @@ test('task, approval, output, source, handoff and plan cards with their actions'
 
     // Audit and Artifacts open their views through the store; Escape closes them.
     await card('Compare competitor pricing').first().getByRole('button', { name: 'Audit' }).click();
-    await page.getByTestId('native-task-audit-drawer').waitFor({ timeout: 5_000 });
+    await page.getByTestId('native-task-audit-drawer').waitFor({ timeout: deadline(5_000) });
     await page.keyboard.press('Escape');
-    await page.getByTestId('native-task-audit-drawer').waitFor({ state: 'detached', timeout: 5_000 });
+    await page.getByTestId('native-task-audit-drawer').waitFor({ state: 'detached', timeout: deadline(5_000) });
     await output.getByRole('button', { name: 'Artifacts' }).click();
-    await page.getByTestId('native-artifacts-drawer-shell').waitFor({ timeout: 5_000 });
+    await page.getByTestId('native-artifacts-drawer-shell').waitFor({ timeout: deadline(5_000) });
     await page.keyboard.press('Escape');
-    await page.getByTestId('native-artifacts-drawer-shell').waitFor({ state: 'detached', timeout: 5_000 });
+    await page.getByTestId('native-artifacts-drawer-shell').waitFor({ state: 'detached', timeout: deadline(5_000) });
 
     // Approve and reject.
     await card('Publishing a 15% discount').getByRole('button', { name: 'Approve' }).click();
@@ -55,7 +55,11 @@ test('task, approval, output, source, handoff and plan cards with their actions'
       (e) => e.method === 'POST' && e.path === '/workspace/action-approvals/appr-discount/approve',
       { what: 'approve' },
     );
-    await page.getByTestId('native-toast').filter({ hasText: 'Approved' }).first().waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('native-toast')
+      .filter({ hasText: 'Approved' })
+      .first()
+      .waitFor({ timeout: deadline(5_000) });
     await card('Three suppliers will get a reminder.').getByRole('button', { name: 'Reject' }).click();
     await waitForRequests(
       stack.service,
@@ -80,7 +84,7 @@ test('task, approval, output, source, handoff and plan cards with their actions'
       .getByTestId('native-toast')
       .filter({ hasText: 'Source task queued' })
       .first()
-      .waitFor({ timeout: 5_000 });
+      .waitFor({ timeout: deadline(5_000) });
 
     await source.getByRole('button', { name: 'Save' }).click();
     const [save] = await waitForRequests(
@@ -92,10 +96,14 @@ test('task, approval, output, source, handoff and plan cards with their actions'
     assert.equal(memory.content, 'Competitor price sheet\nhttps://example.com/prices');
     assert.equal(memory.sourceSessionId, 'ses-group');
     assert.deepEqual(memory.tags, ['varnu', 'source-card', 'native-client']);
-    await page.getByTestId('native-toast').filter({ hasText: 'Saved to memory' }).first().waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('native-toast')
+      .filter({ hasText: 'Saved to memory' })
+      .first()
+      .waitFor({ timeout: deadline(5_000) });
 
     // Output: Open hands the download address to the browser's opener.
-    const opened = stack.context.waitForEvent('page', { timeout: 5_000 });
+    const opened = stack.context.waitForEvent('page', { timeout: deadline(5_000) });
     await output.getByRole('button', { name: 'Open' }).click();
     await opened;
     // The new tab fetches the download (an attachment, so the tab never shows it as a page).

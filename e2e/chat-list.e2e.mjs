@@ -1,7 +1,7 @@
 // The chat list against dev-service: the default pick and the search field.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startStack } from './lib/index.mjs';
+import { deadline, startStack } from './lib/index.mjs';
 
 const rowSelector = '[data-testid="native-chat-row"]';
 
@@ -13,17 +13,17 @@ test('the first group chat becomes current and search filters by kind keywords',
   const stack = await startStack();
   try {
     const page = await stack.open('#/chats');
-    await page.waitForSelector(rowSelector, { timeout: 20_000 });
+    await page.waitForSelector(rowSelector, { timeout: deadline(20_000) });
     assert.deepEqual(await rowIds(page), ['ses-group', 'ses-dm-iris']);
 
     // The group chat is current (the list's own pick), and the thread shows it.
     const current = page.locator(`${rowSelector}[aria-current="page"]`);
-    await current.waitFor({ timeout: 10_000 });
+    await current.waitFor({ timeout: deadline(10_000) });
     assert.equal(await current.getAttribute('data-session-id'), 'ses-group');
     assert.match(await current.getAttribute('aria-label'), /^Launch war room, Group chat, Current chat/);
     await page
       .locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' })
-      .waitFor({ timeout: 10_000 });
+      .waitFor({ timeout: deadline(10_000) });
 
     const search = page.getByTestId('native-chat-search');
     await search.fill('private');
@@ -38,7 +38,7 @@ test('the first group chat becomes current and search filters by kind keywords',
 
     // Pressing the direct chat makes it current; the thread follows it.
     await page.locator(`${rowSelector}[data-session-id="ses-dm-iris"]`).click();
-    await page.locator('[data-testid="native-chat-title"]', { hasText: 'Iris' }).waitFor({ timeout: 10_000 });
+    await page.locator('[data-testid="native-chat-title"]', { hasText: 'Iris' }).waitFor({ timeout: deadline(10_000) });
     assert.equal(
       await page.locator(`${rowSelector}[aria-current="page"]`).getAttribute('data-session-id'),
       'ses-dm-iris',

@@ -1,7 +1,7 @@
 // The chat thread polls every 5 s: events added between two polls appear without a reload.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openSeededChat, serviceLog, startStack } from './lib/index.mjs';
+import { deadline, openSeededChat, serviceLog, startStack } from './lib/index.mjs';
 
 /** The "limit" query parameter of a logged request, whether the log keeps the query as text or as an object. */
 function limitOf(entry) {
@@ -16,7 +16,7 @@ test('a thread that gains events between two polls shows them, oldest first', as
   const stack = await startStack();
   try {
     const page = await openSeededChat(stack);
-    await page.waitForSelector(messageSelector, { timeout: 10_000 });
+    await page.waitForSelector(messageSelector, { timeout: deadline(10_000) });
     const before = await page.locator(messageSelector).count();
     assert.ok(before > 5, `seeded thread shows its messages (${before})`);
 
@@ -43,7 +43,7 @@ test('a thread that gains events between two polls shows them, oldest first', as
     assert.ok(added.ok, `events appended (${added.status})`);
 
     const fresh = page.locator(messageSelector, { hasText: 'Stock levels confirmed for every store.' });
-    await fresh.waitFor({ timeout: 12_000 });
+    await fresh.waitFor({ timeout: deadline(12_000) });
     assert.equal(await page.locator(messageSelector).count(), before + 1);
     assert.equal(await fresh.getAttribute('data-message-role'), 'assistant');
     // The log follows the new message to its bottom, even from a reader scrolled up.
@@ -53,7 +53,7 @@ test('a thread that gains events between two polls shows them, oldest first', as
         return log && log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
       },
       null,
-      { timeout: 5_000 },
+      { timeout: deadline(5_000) },
     );
     // Newest last.
     assert.match(await page.locator(messageSelector).last().innerText(), /Stock levels confirmed/);

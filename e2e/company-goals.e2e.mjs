@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { serviceFault, serviceLog, startStack } from './lib/harness.mjs';
+import { deadline } from './lib/deadline.mjs';
 
 const profileTitle = 'Varnu company profile';
 
@@ -129,7 +130,7 @@ test('a failed read shows the danger notice and no form', async () => {
     await page
       .getByTestId('native-company-drawer')
       .getByText('Company goals request failed.')
-      .waitFor({ timeout: 10_000 });
+      .waitFor({ timeout: deadline(10_000) });
     assert.equal(await page.getByTestId('native-company-save').count(), 0);
   } finally {
     await stack.stop();

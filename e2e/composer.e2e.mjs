@@ -2,32 +2,22 @@
 // the send guard, a failed send, workpacks, the browser-QA launch and write-back, and voice.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceFault, serviceLog, startStack } from './lib/index.mjs';
+import { deadline, openSeededChat, serviceFault, serviceLog, startStack, waitForRequests } from './lib/index.mjs';
 
 const hint = { language: 'en', confidence: 0.8, source: 'native-client' };
 
-async function openChats(stack) {
-  const page = await stack.open('#/chats');
-  await page.locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' }).waitFor({ timeout: 20_000 });
-  return page;
-}
+const taskPost = (e) => e.method === 'POST' && e.path === '/workspace/tasks';
 
 async function taskPosts(stack) {
-  return (await serviceLog(stack.service)).filter((e) => e.method === 'POST' && e.path === '/workspace/tasks');
-}
-
-async function waitFor(check, what, timeout = 10_000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
+  return (await serviceLog(stack.service)).filter(taskPost);
 }
 
 async function toast(page, text) {
-  await page.getByTestId('native-toast').filter({ hasText: text }).first().waitFor({ timeout: 10_000 });
+  await page
+    .getByTestId('native-toast')
+    .filter({ hasText: text })
+    .first()
+    .waitFor({ timeout: deadline(10_000) });
 }
 
 async function devState(stack) {
@@ -51,7 +41,7 @@ const chatBody = (text, patch = {}) => ({
 test('plain, mention, reply and tray-only sends put exactly their bodies on the wire', async () => {
   const stack = await startStack();
   try {
-    const page = await openChats(stack);
+    const page = await openSeededChat(stack);
     const input = page.getByTestId('native-chat-input');
 
     // Plain: Ctrl+Enter sends; Enter alone is a newline.
@@ -69,7 +59,7 @@ test('plain, mention, reply and tray-only sends put exactly their bodies on the 
     await page.getByTestId('native-route-agent-chip').waitFor();
     await input.pressSequentially('check stock');
     await page.getByTestId('native-composer-send').click();
-    await waitFor(async () => (await taskPosts(stack)).length === 2, 'the mention send');
+    await waitForRequests(stack.service, taskPost, { count: 2, timeout: 10_000, what: 'the mention send' });
     await page.getByTestId('native-route-agent-chip').waitFor({ state: 'detached' });
 
     // Reply: the quote tile, then the quoted text ahead of the answer.
@@ -79,17 +69,19 @@ test('plain, mention, reply and tray-only sends put exactly their bodies on the 
     await page.getByTestId('native-quote-tile').waitFor();
     await input.fill('Good, keep it');
     await input.press('Meta+Enter');
-    await waitFor(async () => (await taskPosts(stack)).length === 3, 'the reply send');
+    await waitForRequests(stack.service, taskPost, { count: 3, timeout: 10_000, what: 'the reply send' });
     await page.getByTestId('native-quote-tile').waitFor({ state: 'detached' });
 
     // Tray only: an uploaded file and nothing typed.
     await page
       .getByTestId('native-drop-file-input')
       .setInputFiles([{ name: 'brief.txt', mimeType: 'text/plain', buffer: Buffer.from('launch brief') }]);
-    await page.locator('[data-testid="native-drop-item"][data-status="uploaded"]').waitFor({ timeout: 10_000 });
+    await page
+      .locator('[data-testid="native-drop-item"][data-status="uploaded"]')
+      .waitFor({ timeout: deadline(10_000) });
     assert.equal(await page.getByTestId('native-composer-attachment-hint').innerText(), '⌘+Enter to hand off 1 item');
     await input.press('Control+Enter');
-    await waitFor(async () => (await taskPosts(stack)).length === 4, 'the tray send');
+    await waitForRequests(stack.service, taskPost, { count: 4, timeout: 10_000, what: 'the tray send' });
     await page.locator('[data-testid="native-drop-item"]').waitFor({ state: 'detached' });
 
     const artifact = (await devState(stack)).artifacts.find((a) => a.name === 'brief.txt');
@@ -116,7 +108,7 @@ test('with no chat at all the first send finds or makes the quick-drop chat and 
   try {
     const page = await stack.open('#/chats');
     const input = page.getByTestId('native-chat-input');
-    await input.waitFor({ timeout: 20_000 });
+    await input.waitFor({ timeout: deadline(20_000) });
     await input.fill('Start somewhere');
     await input.press('Control+Enter');
     await toast(page, 'Handed off to your AI team');
@@ -132,7 +124,7 @@ test('with no chat at all the first send finds or makes the quick-drop chat and 
     await page
       .getByTestId('native-chat-title')
       .filter({ hasText: state.sessions[0].title })
-      .waitFor({ timeout: 10_000 });
+      .waitFor({ timeout: deadline(10_000) });
   } finally {
     await stack.stop();
   }
@@ -141,7 +133,7 @@ test('with no chat at all the first send finds or makes the quick-drop chat and 
 test('a double press during a slow send makes one request; a failed send keeps text, workpack, tray and quote', async () => {
   const stack = await startStack();
   try {
-    const page = await openChats(stack);
+    const page = await openSeededChat(stack);
     const input = page.getByTestId('native-chat-input');
     const send = page.getByTestId('native-composer-send');
     await serviceFault(stack.service, { method: 'POST', path: '/workspace/tasks', delayMs: 1500, times: 1 });
@@ -168,7 +160,9 @@ test('a double press during a slow send makes one request; a failed send keeps t
     await page
       .getByTestId('native-drop-file-input')
       .setInputFiles([{ name: 'keep.txt', mimeType: 'text/plain', buffer: Buffer.from('k') }]);
-    await page.locator('[data-testid="native-drop-item"][data-status="uploaded"]').waitFor({ timeout: 10_000 });
+    await page
+      .locator('[data-testid="native-drop-item"][data-status="uploaded"]')
+      .waitFor({ timeout: deadline(10_000) });
     await input.fill('Keep all of this');
     await input.press('Control+Enter');
     await toast(page, 'Send failed: ApiRequestError: queue is down');
@@ -192,7 +186,7 @@ test('a double press during a slow send makes one request; a failed send keeps t
 test('a workpack shapes the task; the browser-QA launch and write-back send their bodies', async () => {
   const stack = await startStack();
   try {
-    const page = await openChats(stack);
+    const page = await openSeededChat(stack);
     const input = page.getByTestId('native-chat-input');
     await page.getByRole('button', { name: 'Choose workpack' }).click();
     await page.getByTestId('native-workpack-human_confirm').click();
@@ -267,11 +261,10 @@ test('a workpack shapes the task; the browser-QA launch and write-back send thei
     await page.getByTestId('browser-result-failure').fill('Coupon field missing');
     await page.getByTestId('browser-result-status-hint').filter({ hasText: 'failed run' }).waitFor();
     await page.getByTestId('browser-result-writeback').click();
-    const receiptPosts = async () =>
-      (await serviceLog(stack.service)).filter(
-        (e) => e.method === 'POST' && e.path === '/workspace/sessions/ses-group/tool-result',
-      );
-    const second = (await waitFor(async () => (await receiptPosts())[1], 'the second receipt')).body;
+    const receipt = (e) => e.method === 'POST' && e.path === '/workspace/sessions/ses-group/tool-result';
+    const second = (
+      await waitForRequests(stack.service, receipt, { count: 2, timeout: 10_000, what: 'the second receipt' })
+    )[1].body;
     assert.equal(second.status, 'SUCCESS');
     assert.equal(second.text, 'Coupon field missing');
     assert.equal(second.failureReason, 'Coupon field missing');
@@ -304,7 +297,7 @@ test('voice: a scripted recognizer dictates and reports its errors; without one 
   const stack = await startStack();
   try {
     await stack.context.addInitScript(scriptedRecognizer);
-    const page = await openChats(stack);
+    const page = await openSeededChat(stack);
     const input = page.getByTestId('native-chat-input');
     const voice = page.getByTestId('native-voice-button');
     await input.fill('Notes   ');
@@ -358,7 +351,7 @@ test('voice: a scripted recognizer dictates and reports its errors; without one 
       delete window.webkitSpeechRecognition;
       delete window.SpeechRecognition;
     });
-    const page = await openChats(bare);
+    const page = await openSeededChat(bare);
     await page.getByTestId('native-voice-button').click();
     await toast(page, 'This system WebView does not support voice transcription. Use dictation or type text.');
     assert.equal(await page.getByTestId('native-voice-button').getAttribute('aria-pressed'), 'false');

@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { clearServiceFaults, serviceFault, serviceLog, startStack } from './lib/harness.mjs';
+import { deadline } from './lib/deadline.mjs';
 
 async function openConnectors(page) {
   await page.getByTestId('native-me-open-connectors').click();
@@ -118,7 +119,7 @@ test('a failed read shows the recovery box, Retry reads again; a refused address
     await page.getByTestId('native-me-tab-root').waitFor();
     await serviceFault(stack.service, { method: 'GET', path: '/connectors/my-connections', status: 500 });
     await openConnectors(page);
-    await page.getByTestId('native-connectors-recovery').waitFor({ timeout: 10_000 });
+    await page.getByTestId('native-connectors-recovery').waitFor({ timeout: deadline(10_000) });
     assert.match(await page.getByTestId('native-connectors-service-state').getAttribute('class'), /text-warn/);
     await clearServiceFaults(stack.service);
     await page.getByTestId('native-connectors-recovery').getByRole('button', { name: 'Retry' }).click();

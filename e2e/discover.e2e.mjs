@@ -2,7 +2,7 @@
 // they lead, and the recap and growth pages.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openSeededChat, serviceLog, startStack } from './lib/index.mjs';
+import { deadline, openSeededChat, serviceLog, startStack } from './lib/index.mjs';
 
 const shots = process.env.VARNU_SHOTS_DIR;
 
@@ -15,11 +15,11 @@ async function openFromChats(stack, hash) {
 
 async function subIs(page, testId, pattern) {
   const locator = page.getByTestId(`${testId}-sub`);
-  const deadline = Date.now() + 8_000;
+  const ends = Date.now() + deadline(8_000);
   for (;;) {
     const text = await locator.innerText();
     if (pattern.test(text)) return text;
-    if (Date.now() > deadline) assert.match(text, pattern);
+    if (Date.now() > ends) assert.match(text, pattern);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
@@ -28,7 +28,7 @@ test('the tiles count what the service holds and lead to the drawers, the audit 
   const stack = await startStack({ viewport: { width: 1280, height: 900 } });
   try {
     const page = await openFromChats(stack, '#/discover');
-    await page.getByTestId('native-discover-tab-root').waitFor({ timeout: 5_000 });
+    await page.getByTestId('native-discover-tab-root').waitFor({ timeout: deadline(5_000) });
     await subIs(page, 'discover-open-memory', /^3 remembered items$/);
     await subIs(page, 'discover-open-artifacts', /^1 recent outputs$/);
     await subIs(page, 'discover-open-approvals', /^2 waiting for you$/);
@@ -36,9 +36,9 @@ test('the tiles count what the service holds and lead to the drawers, the audit 
     await subIs(page, 'discover-open-growth', /^\d+ signals today$/);
     await subIs(page, 'discover-open-tasks', /^\d+ moving now$/);
     const live = page.getByTestId('discover-live-card');
-    await live.waitFor({ timeout: 5_000 });
+    await live.waitFor({ timeout: deadline(5_000) });
     assert.match(await live.innerText(), /Live status[\s\S]*1 active[\s\S]*Mira[\s\S]*Draft the launch checklist/);
-    await page.getByTestId('discover-recent-card').waitFor({ timeout: 5_000 });
+    await page.getByTestId('discover-recent-card').waitFor({ timeout: deadline(5_000) });
     assert.ok((await page.getByTestId('discover-recent-report').count()) <= 4);
 
     // The page asked with the current chat and project.
@@ -56,9 +56,9 @@ test('the tiles count what the service holds and lead to the drawers, the audit 
 
     // The approvals tile opens the audit of the first waiting approval with a task.
     await page.getByTestId('discover-open-approvals').click();
-    await page.getByTestId('native-task-audit-drawer').waitFor({ timeout: 5_000 });
+    await page.getByTestId('native-task-audit-drawer').waitFor({ timeout: deadline(5_000) });
     await page.keyboard.press('Escape');
-    await page.getByTestId('native-task-audit-drawer').waitFor({ state: 'detached', timeout: 5_000 });
+    await page.getByTestId('native-task-audit-drawer').waitFor({ state: 'detached', timeout: deadline(5_000) });
 
     for (const [testId, key] of [
       ['discover-open-memory', 'memory'],
@@ -67,13 +67,13 @@ test('the tiles count what the service holds and lead to the drawers, the audit 
       ['discover-open-activity', 'neural'],
     ]) {
       await page.getByTestId(testId).click();
-      await page.getByTestId(`native-${key}-drawer-shell`).waitFor({ timeout: 5_000 });
+      await page.getByTestId(`native-${key}-drawer-shell`).waitFor({ timeout: deadline(5_000) });
       assert.equal(new URL(page.url()).hash, '#/discover');
       await page.keyboard.press('Escape');
-      await page.getByTestId(`native-${key}-drawer-shell`).waitFor({ state: 'detached', timeout: 5_000 });
+      await page.getByTestId(`native-${key}-drawer-shell`).waitFor({ state: 'detached', timeout: deadline(5_000) });
     }
     await page.getByTestId('discover-open-tasks').click();
-    await page.getByTestId('native-task-audit-drawer').waitFor({ timeout: 5_000 });
+    await page.getByTestId('native-task-audit-drawer').waitFor({ timeout: deadline(5_000) });
   } finally {
     await stack.stop();
   }
@@ -90,7 +90,7 @@ test('with nothing waiting that names a task, the approvals tile goes to the app
     const page = await openFromChats(stack, '#/discover');
     await subIs(page, 'discover-open-approvals', /^2 waiting for you$/);
     await page.getByTestId('discover-open-approvals').click();
-    await page.getByTestId('native-approvals-page').waitFor({ timeout: 5_000 });
+    await page.getByTestId('native-approvals-page').waitFor({ timeout: deadline(5_000) });
     assert.equal(new URL(page.url()).hash, '#/approvals');
   } finally {
     await stack.stop();
@@ -101,8 +101,11 @@ test('the recap page lists the latest reports whole; the growth page lists every
   const stack = await startStack();
   try {
     const page = await openFromChats(stack, '#/discover/boss-brief');
-    await page.getByTestId('native-boss-brief-page').waitFor({ timeout: 5_000 });
-    await page.getByTestId('native-brief-win').first().waitFor({ timeout: 8_000 });
+    await page.getByTestId('native-boss-brief-page').waitFor({ timeout: deadline(5_000) });
+    await page
+      .getByTestId('native-brief-win')
+      .first()
+      .waitFor({ timeout: deadline(8_000) });
     const wins = await page.getByTestId('native-brief-win').allInnerTexts();
     assert.ok(wins.length >= 1 && wins.length <= 3);
     for (const win of wins) assert.match(win, /^· \S/);
@@ -110,10 +113,10 @@ test('the recap page lists the latest reports whole; the growth page lists every
     assert.match(await page.getByTestId('native-boss-brief-page').innerText(), /5 docs · 8 commits · 2 emails drafted/);
     assert.match(await page.getByTestId('native-brief-date').innerText(), /\d{4}/);
     await page.getByRole('button', { name: 'Back' }).click();
-    await page.waitForFunction(() => window.location.hash === '#/chats', null, { timeout: 5_000 });
+    await page.waitForFunction(() => window.location.hash === '#/chats', null, { timeout: deadline(5_000) });
 
     await page.evaluate(() => (window.location.hash = '#/discover/team-growth'));
-    await page.getByTestId('native-team-growth-page').waitFor({ timeout: 5_000 });
+    await page.getByTestId('native-team-growth-page').waitFor({ timeout: deadline(5_000) });
     assert.equal(await page.getByTestId('native-growth-member').count(), 52);
     assert.match(await page.getByTestId('native-team-growth-page').innerText(), /This week · 52 AI/);
     for (const points of await page.getByTestId('native-growth-points').allInnerTexts())
@@ -135,13 +138,16 @@ test('screenshots in both languages and themes, narrow and wide', { skip: !shots
     });
     try {
       const page = await openFromChats(stack, '#/discover');
-      await page.getByTestId('discover-live-card').waitFor({ timeout: 8_000 });
+      await page.getByTestId('discover-live-card').waitFor({ timeout: deadline(8_000) });
       await page.screenshot({ path: `${shots}/discover-${width}-${locale}-${theme}.png` });
       await page.evaluate(() => (window.location.hash = '#/discover/boss-brief'));
-      await page.getByTestId('native-brief-win').first().waitFor({ timeout: 8_000 });
+      await page
+        .getByTestId('native-brief-win')
+        .first()
+        .waitFor({ timeout: deadline(8_000) });
       await page.screenshot({ path: `${shots}/brief-${width}-${locale}-${theme}.png` });
       await page.evaluate(() => (window.location.hash = '#/discover/team-growth'));
-      await page.getByTestId('native-team-growth-page').waitFor({ timeout: 5_000 });
+      await page.getByTestId('native-team-growth-page').waitFor({ timeout: deadline(5_000) });
       await page.screenshot({ path: `${shots}/growth-${width}-${locale}-${theme}.png` });
     } finally {
       await stack.stop();

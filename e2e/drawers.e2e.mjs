@@ -2,7 +2,7 @@
 // and the requests their actions send as dev-service logs them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceLog, startStack } from './lib/index.mjs';
+import { deadline, requestsFor, serviceLog, startStack } from './lib/index.mjs';
 
 function bodyOf(entry) {
   if (typeof entry.body === 'string') {
@@ -15,19 +15,9 @@ function bodyOf(entry) {
   return entry.body;
 }
 
-async function waitForRequests(service, match, what, count = 1) {
-  const deadline = Date.now() + 15_000;
-  for (;;) {
-    const found = (await serviceLog(service)).filter((e) => e.method !== 'OPTIONS' && match(e));
-    if (found.length >= count) return found;
-    if (Date.now() > deadline) assert.fail(`no request for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 150));
-  }
-}
-
 async function signedIn(stack, hash) {
   const page = await stack.open(hash);
-  await page.getByTestId('native-shell').waitFor({ timeout: 20_000 });
+  await page.getByTestId('native-shell').waitFor({ timeout: deadline(20_000) });
   return page;
 }
 
@@ -35,14 +25,14 @@ async function signedIn(stack, hash) {
 async function fromMe(page, label, key) {
   await page.evaluate(() => (window.location.hash = '#/me'));
   await page.getByRole('button', { name: label }).first().click();
-  await page.getByTestId(`native-${key}-drawer-shell`).waitFor({ timeout: 5_000 });
+  await page.getByTestId(`native-${key}-drawer-shell`).waitFor({ timeout: deadline(5_000) });
 }
 
 /** Opens a drawer from the group chat's info page, which makes the chat and its project current. */
 async function fromGroupInfo(page, label, key) {
   await page.evaluate(() => (window.location.hash = '#/sessions/ses-group/info'));
   await page.getByRole('button', { name: label }).first().click();
-  await page.getByTestId(`native-${key}-drawer-shell`).waitFor({ timeout: 5_000 });
+  await page.getByTestId(`native-${key}-drawer-shell`).waitFor({ timeout: deadline(5_000) });
 }
 
 test('the shell: labelled dialog, registry width, panel click, Escape, backdrop, narrow window', async () => {
@@ -95,7 +85,7 @@ test('outputs: continue fills the composer, save to memory sends its body, downl
     const page = await signedIn(stack, '#/chats');
     await fromGroupInfo(page, 'Files & outputs', 'artifacts');
     const row = page.getByTestId('native-artifact-item').filter({ hasText: 'pricing-comparison.xlsx' });
-    await row.waitFor({ timeout: 8_000 });
+    await row.waitFor({ timeout: deadline(8_000) });
     assert.match(await row.innerText(), /SHEET · DONE · sheet-parser/);
 
     await row.getByTestId('native-artifact-continue').click();
@@ -109,7 +99,7 @@ test('outputs: continue fills the composer, save to memory sends its body, downl
           'Continue from this output: pricing-comparison.xlsx',
         ),
       null,
-      { timeout: 15_000 },
+      { timeout: deadline(15_000) },
     );
     assert.equal(
       await composer.inputValue(),
@@ -119,7 +109,7 @@ test('outputs: continue fills the composer, save to memory sends its body, downl
     await fromGroupInfo(page, 'Files & outputs', 'artifacts');
     const save = row.getByTestId('native-artifact-save-memory');
     await save.click();
-    const [posted] = await waitForRequests(
+    const [posted] = await requestsFor(
       stack.service,
       (e) => e.method === 'POST' && e.path === '/workspace/projects/proj-ops/memory-items',
       'save to memory',
@@ -161,7 +151,7 @@ test('outputs: continue fills the composer, save to memory sends its body, downl
     assert.doesNotMatch(address, /token|csrf/i);
     assert.equal(request.isNavigationRequest(), true, 'a tab navigated to it');
     assert.equal(page.url(), shownBefore, 'the page itself stayed where it was');
-    const [download] = await waitForRequests(
+    const [download] = await requestsFor(
       stack.service,
       (e) => e.method === 'GET' && e.path === '/workspace/artifacts/art-pricing/download',
       'the download',
@@ -177,12 +167,15 @@ test('memory: add with its body, then delete', async () => {
   try {
     const page = await signedIn(stack, '#/chats');
     await fromGroupInfo(page, 'What AI remembers', 'memory');
-    await page.getByTestId('native-memory-item').first().waitFor({ timeout: 8_000 });
+    await page
+      .getByTestId('native-memory-item')
+      .first()
+      .waitFor({ timeout: deadline(8_000) });
     const before = await page.getByTestId('native-memory-item').count();
     const input = page.getByTestId('native-memory-add-input');
     await input.fill('  Ship on Fridays only after QA  ');
     await page.getByTestId('native-memory-add').click();
-    const [posted] = await waitForRequests(
+    const [posted] = await requestsFor(
       stack.service,
       (e) => e.method === 'POST' && e.path === '/workspace/projects/proj-ops/memory-items',
       'memory add',
@@ -205,7 +198,7 @@ test('memory: add with its body, then delete', async () => {
     assert.match(await added.innerText(), /CUSTOM[\s\S]*PROJECT[\s\S]*#native-client[\s\S]*#manual/);
 
     await added.getByRole('button', { name: 'Delete' }).click();
-    const [deleted] = await waitForRequests(
+    const [deleted] = await requestsFor(
       stack.service,
       (e) => e.method === 'DELETE' && e.path.startsWith('/workspace/memory-items/'),
       'memory delete',
@@ -230,7 +223,7 @@ test('settings: theme and language take effect at once and stay over a reload', 
     assert.equal(await page.locator('#native-settings-drawer-title').innerText(), '设置');
     assert.equal(await page.getByTestId('native-settings-sign-out').innerText(), '退出登录');
     await page.reload();
-    await page.getByTestId('native-shell').waitFor({ timeout: 20_000 });
+    await page.getByTestId('native-shell').waitFor({ timeout: deadline(20_000) });
     assert.equal(await page.evaluate(() => document.documentElement.classList.contains('dark')), true);
     assert.deepEqual(
       await page.evaluate(() => [localStorage.getItem('varnu.theme'), localStorage.getItem('varnu.locale')]),
@@ -265,10 +258,10 @@ test('settings: the service address is committed on Enter, never while typing, a
     await new Promise((resolve) => setTimeout(resolve, 500));
     assert.equal((await serviceLog(second)).length, 0, 'no request while typing');
     await field.press('Enter');
-    await waitForRequests(second, (e) => e.path === '/auth/login' || e.path === '/auth/me', 'sign-in at the second');
+    await requestsFor(second, (e) => e.path === '/auth/login' || e.path === '/auth/me', 'sign-in at the second');
     const firstCount = (await serviceLog(stack.service)).filter((e) => e.method !== 'OPTIONS').length;
-    await page.getByTestId('native-shell').waitFor({ timeout: 20_000 });
-    await waitForRequests(second, (e) => e.path === '/workspace/projects', 'the workspace from the second');
+    await page.getByTestId('native-shell').waitFor({ timeout: deadline(20_000) });
+    await requestsFor(second, (e) => e.path === '/workspace/projects', 'the workspace from the second');
     await new Promise((resolve) => setTimeout(resolve, 1_000));
     const after = (await serviceLog(stack.service)).filter((e) => e.method !== 'OPTIONS');
     assert.deepEqual(
@@ -295,13 +288,13 @@ test('settings: sign out drops the sign-in and the local service signs in again'
     const before = await logins();
     await page.getByTestId('native-settings-sign-out').click();
     await page.getByTestId('native-toast').filter({ hasText: 'Signed out' }).first().waitFor();
-    await waitForRequests(
+    await requestsFor(
       stack.service,
       (e) => e.method === 'POST' && e.path === '/auth/login',
       'a new sign-in',
       before + 1,
     );
-    await page.getByTestId('native-shell').waitFor({ timeout: 20_000 });
+    await page.getByTestId('native-shell').waitFor({ timeout: deadline(20_000) });
   } finally {
     await stack.stop();
   }
@@ -313,7 +306,7 @@ test('notifications, team activity and members show what the service holds', asy
     const page = await signedIn(stack, '#/me');
     await fromMe(page, 'Notifications', 'notifications');
     const items = page.getByTestId('native-notification-item');
-    await items.first().waitFor({ timeout: 8_000 });
+    await items.first().waitFor({ timeout: deadline(8_000) });
     assert.ok((await items.count()) >= 1);
     assert.doesNotMatch(await page.getByTestId('native-notifications-drawer').innerText(), /Invalid Date/);
     await page.keyboard.press('Escape');

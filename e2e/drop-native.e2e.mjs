@@ -3,7 +3,7 @@
 // once through upload_drop, whatever page is shown, and lands in the tray.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openSeededChat, startStack } from './lib/index.mjs';
+import { deadline, openSeededChat, startStack } from './lib/index.mjs';
 
 function installFakeRuntime() {
   const callbacks = new Map();
@@ -92,19 +92,23 @@ test('a desktop drop on another page is uploaded once and listed in the tray', a
   try {
     await stack.context.addInitScript(installFakeRuntime);
     const page = await openSeededChat(stack);
-    await page.waitForFunction(() => window.__fakeRuntime.activeDropListeners() === 1, null, { timeout: 5_000 });
+    await page.waitForFunction(() => window.__fakeRuntime.activeDropListeners() === 1, null, {
+      timeout: deadline(5_000),
+    });
 
     // Leave the chats page; the subscription belongs to the root layout and stays.
     await page.evaluate(() => {
       window.location.hash = '#/team';
     });
     await page.waitForFunction(() => !document.querySelector('[data-testid="native-chat-list"]'), null, {
-      timeout: 5_000,
+      timeout: deadline(5_000),
     });
     assert.equal(await page.evaluate(() => window.__fakeRuntime.activeDropListeners()), 1);
 
     await page.evaluate(() => window.__fakeRuntime.drop(['/home/qa/notes one.txt', '/home/qa/shelf.png']));
-    await page.waitForFunction(() => window.__fakeRuntime.record.uploads.length === 1, null, { timeout: 5_000 });
+    await page.waitForFunction(() => window.__fakeRuntime.record.uploads.length === 1, null, {
+      timeout: deadline(5_000),
+    });
     const [upload] = await page.evaluate(() => window.__fakeRuntime.record.uploads);
     assert.deepEqual(upload.paths, ['/home/qa/notes one.txt', '/home/qa/shelf.png']);
     assert.equal(upload.sessionId, 'ses-group');
@@ -117,12 +121,14 @@ test('a desktop drop on another page is uploaded once and listed in the tray', a
       window.__fakeRuntime.record.refuse.add('/root/secret.txt');
       window.__fakeRuntime.drop(['/root/secret.txt']);
     });
-    await page.waitForFunction(() => window.__fakeRuntime.record.uploads.length === 2, null, { timeout: 5_000 });
+    await page.waitForFunction(() => window.__fakeRuntime.record.uploads.length === 2, null, {
+      timeout: deadline(5_000),
+    });
 
     await page.evaluate(() => {
       window.location.hash = '#/chats';
     });
-    await page.waitForSelector(itemSelector, { timeout: 10_000 });
+    await page.waitForSelector(itemSelector, { timeout: deadline(10_000) });
     const items = await page.$$eval(itemSelector, (nodes) =>
       nodes.map((n) => [n.getAttribute('data-name'), n.getAttribute('data-status')]),
     );

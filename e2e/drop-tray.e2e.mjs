@@ -1,7 +1,7 @@
 // The drop tray fed from the page: picked files uploaded by the page, a failing batch, a dropped link.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openSeededChat, serviceFault, serviceLog, startStack, waitFor } from './lib/index.mjs';
+import { deadline, openSeededChat, serviceFault, serviceLog, startStack, waitFor } from './lib/index.mjs';
 
 const itemSelector = '[data-testid="native-drop-item"]';
 
@@ -86,7 +86,7 @@ test('a batch whose uploads fail is marked failed on every chip', async () => {
     await page
       .getByTestId('native-a11y-status')
       .filter({ hasText: 'Attachment upload failed' })
-      .waitFor({ timeout: 5_000 });
+      .waitFor({ timeout: deadline(5_000) });
     assert.equal(await page.getByTestId('native-toast').filter({ hasText: /Added/ }).count(), 0);
   } finally {
     await stack.stop();
@@ -114,14 +114,14 @@ test('a link dropped on the zone becomes a url item; the screenshot button repor
     await page.waitForFunction(
       () => document.querySelector('[data-testid="native-drop-zone"]')?.getAttribute('data-active') === 'false',
       null,
-      { timeout: 3_000 },
+      { timeout: deadline(3_000) },
     );
 
     await page.getByRole('button', { name: 'Capture screenshot' }).click();
     await page
       .getByTestId('native-toast')
       .filter({ hasText: 'Screenshot failed: Screenshot capture requires the desktop app' })
-      .waitFor({ timeout: 5_000 });
+      .waitFor({ timeout: deadline(5_000) });
     assert.equal((await statuses(page)).length, 1);
   } finally {
     await stack.stop();

@@ -2,14 +2,9 @@
 // opens, and the PATCH of the session each change sends as dev-service logs it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openSeededChat, serviceFault, serviceLog, startStack, waitForRequests } from './lib/index.mjs';
+import { deadline, openSeededChat, requestsFor, serviceFault, serviceLog, startStack } from './lib/index.mjs';
 
 const shots = process.env.VARNU_SHOTS_DIR;
-
-/** The requests (preflights left out) matching `match`, once there are `count`. */
-function requestsFor(service, match, what, count = 1) {
-  return waitForRequests(service, (e) => e.method !== 'OPTIONS' && match(e), { count, what });
-}
 
 const patchesOf = (sessionId) => (e) => e.method === 'PATCH' && e.path === `/workspace/sessions/${sessionId}`;
 
@@ -17,7 +12,7 @@ const patchesOf = (sessionId) => (e) => e.method === 'PATCH' && e.path === `/wor
 async function openInfo(stack, sessionId = 'ses-group') {
   const page = await openSeededChat(stack);
   await page.evaluate((id) => (window.location.hash = `#/sessions/${id}/info`), sessionId);
-  await page.getByTestId('native-group-info-page').waitFor({ timeout: 5_000 });
+  await page.getByTestId('native-group-info-page').waitFor({ timeout: deadline(5_000) });
   return page;
 }
 
@@ -26,25 +21,32 @@ async function rowText(page, testId) {
 }
 
 async function toastShown(page, text) {
-  await page.getByTestId('native-toast').filter({ hasText: text }).first().waitFor({ timeout: 5_000 });
+  await page
+    .getByTestId('native-toast')
+    .filter({ hasText: text })
+    .first()
+    .waitFor({ timeout: deadline(5_000) });
 }
 
 test('rows, counts under their own keys, the drawers they open and the members tile', async () => {
   const stack = await startStack({ viewport: { width: 1280, height: 800 } });
   try {
     const page = await openInfo(stack);
-    await page.getByTestId('group-info-title').filter({ hasText: 'Launch war room' }).waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('group-info-title')
+      .filter({ hasText: 'Launch war room' })
+      .waitFor({ timeout: deadline(5_000) });
     const info = await page.getByTestId('native-group-info-page').innerText();
     assert.match(info, /\d+ AI members/);
     await page.waitForFunction(
       () => document.querySelector('[data-testid="group-info-memory"]')?.textContent?.includes('3 items'),
       null,
-      { timeout: 8_000 },
+      { timeout: deadline(8_000) },
     );
     await page.waitForFunction(
       () => document.querySelector('[data-testid="group-info-artifacts"]')?.textContent?.includes('1 outputs'),
       null,
-      { timeout: 8_000 },
+      { timeout: deadline(8_000) },
     );
     assert.match(await rowText(page, 'group-info-workflow'), /How AI works together Workflow ›/);
     assert.match(await rowText(page, 'group-info-report-policy'), /When AI tells you When done/);
@@ -77,13 +79,13 @@ test('rows, counts under their own keys, the drawers they open and the members t
 
     // The always-mounted memory drawer lists every item, not the page's one-item answer.
     await page.getByTestId('group-info-memory').click();
-    await page.getByTestId('native-memory-drawer-shell').waitFor({ timeout: 5_000 });
+    await page.getByTestId('native-memory-drawer-shell').waitFor({ timeout: deadline(5_000) });
     assert.equal(new URL(page.url()).hash, '#/chats');
     await page.waitForFunction(
       () => document.querySelectorAll('[data-testid="native-memory-item"]').length === 3,
       null,
       {
-        timeout: 8_000,
+        timeout: deadline(8_000),
       },
     );
     await page.keyboard.press('Escape');
@@ -96,10 +98,10 @@ test('rows, counts under their own keys, the drawers they open and the members t
     ]) {
       await page.evaluate(() => (window.location.hash = '#/sessions/ses-group/info'));
       await page.getByTestId(testId).click();
-      await page.getByTestId(`native-${key}-drawer-shell`).waitFor({ timeout: 5_000 });
+      await page.getByTestId(`native-${key}-drawer-shell`).waitFor({ timeout: deadline(5_000) });
       assert.equal(new URL(page.url()).hash, '#/chats');
       await page.keyboard.press('Escape');
-      await page.getByTestId(`native-${key}-drawer-shell`).waitFor({ state: 'detached', timeout: 5_000 });
+      await page.getByTestId(`native-${key}-drawer-shell`).waitFor({ state: 'detached', timeout: deadline(5_000) });
     }
     // The outputs drawer lists by chat with its own limit, never the page's hundred.
     const drawerLists = (await serviceLog(stack.service)).filter(
@@ -109,7 +111,7 @@ test('rows, counts under their own keys, the drawers they open and the members t
 
     await page.evaluate(() => (window.location.hash = '#/sessions/ses-group/info'));
     await page.getByTestId('group-info-member').nth(1).click();
-    await page.waitForFunction(() => window.location.hash === '#/team/risk', null, { timeout: 5_000 });
+    await page.waitForFunction(() => window.location.hash === '#/team/risk', null, { timeout: deadline(5_000) });
   } finally {
     await stack.stop();
   }
@@ -119,7 +121,10 @@ test('cycles, pin, rename (Enter, unchanged, blank) and a failed change', async 
   const stack = await startStack();
   try {
     const page = await openInfo(stack);
-    await page.getByTestId('group-info-title').filter({ hasText: 'Launch war room' }).waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('group-info-title')
+      .filter({ hasText: 'Launch war room' })
+      .waitFor({ timeout: deadline(5_000) });
 
     for (const [index, [policy, label]] of [
       ['always', 'Anytime'],
@@ -129,14 +134,20 @@ test('cycles, pin, rename (Enter, unchanged, blank) and a failed change', async 
       await page.getByTestId('group-info-report-policy').click();
       const sent = await requestsFor(stack.service, patchesOf('ses-group'), `report policy ${policy}`, index + 1);
       assert.deepEqual(sent[index].body, { reportPolicy: policy });
-      await page.getByTestId('group-info-report-policy').filter({ hasText: label }).waitFor({ timeout: 5_000 });
+      await page
+        .getByTestId('group-info-report-policy')
+        .filter({ hasText: label })
+        .waitFor({ timeout: deadline(5_000) });
     }
     await toastShown(page, 'Report style updated');
 
     await page.getByTestId('group-info-governance-level').click();
     let sent = await requestsFor(stack.service, patchesOf('ses-group'), 'governance', 4);
     assert.deepEqual(sent[3].body, { governanceLevel: 'strict' });
-    await page.getByTestId('group-info-governance-level').filter({ hasText: 'Often' }).waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('group-info-governance-level')
+      .filter({ hasText: 'Often' })
+      .waitFor({ timeout: deadline(5_000) });
     await page.getByTestId('group-info-governance-level').click();
     sent = await requestsFor(stack.service, patchesOf('ses-group'), 'governance again', 5);
     assert.deepEqual(sent[4].body, { governanceLevel: 'relaxed' });
@@ -145,7 +156,10 @@ test('cycles, pin, rename (Enter, unchanged, blank) and a failed change', async 
     await page.getByTestId('group-info-pin').click();
     sent = await requestsFor(stack.service, patchesOf('ses-group'), 'unpin', 6);
     assert.deepEqual(sent[5].body, { pinned: false });
-    await page.getByTestId('group-info-pin').filter({ hasText: 'Off' }).waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('group-info-pin')
+      .filter({ hasText: 'Off' })
+      .waitFor({ timeout: deadline(5_000) });
     await toastShown(page, 'Chat unpinned');
 
     // Unchanged and blank names send nothing.
@@ -153,7 +167,7 @@ test('cycles, pin, rename (Enter, unchanged, blank) and a failed change', async 
       await page.getByTestId('group-info-rename').click();
       await page.getByTestId('group-info-rename-input').fill(text);
       await page.getByTestId('group-info-rename-confirm').click();
-      await page.getByTestId('group-info-rename-input').waitFor({ state: 'detached', timeout: 5_000 });
+      await page.getByTestId('group-info-rename-input').waitFor({ state: 'detached', timeout: deadline(5_000) });
     }
     await page.getByTestId('group-info-rename').click();
     assert.equal(await page.getByTestId('group-info-rename-input').inputValue(), 'Launch war room');
@@ -170,7 +184,10 @@ test('cycles, pin, rename (Enter, unchanged, blank) and a failed change', async 
     await input.press('Enter');
     sent = await requestsFor(stack.service, patchesOf('ses-group'), 'rename', 7);
     assert.deepEqual(sent[6].body, { title: 'Go-live room' });
-    await page.getByTestId('group-info-title').filter({ hasText: 'Go-live room' }).waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('group-info-title')
+      .filter({ hasText: 'Go-live room' })
+      .waitFor({ timeout: deadline(5_000) });
     await toastShown(page, 'Group renamed');
 
     await serviceFault(stack.service, {
@@ -182,7 +199,10 @@ test('cycles, pin, rename (Enter, unchanged, blank) and a failed change', async 
     await page.getByTestId('group-info-pin').click();
     await toastShown(page, 'Could not update group');
     assert.equal(new URL(page.url()).hash, '#/sessions/ses-group/info');
-    await page.getByTestId('group-info-pin').filter({ hasText: 'Off' }).waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('group-info-pin')
+      .filter({ hasText: 'Off' })
+      .waitFor({ timeout: deadline(5_000) });
   } finally {
     await stack.stop();
   }
@@ -195,29 +215,32 @@ test('archive and leave ask first, then patch the status and return to the chat 
     await page.getByTestId('group-info-archive').click();
     assert.match(await page.getByRole('dialog').innerText(), /Archive this group\?/);
     await page.getByTestId('group-info-action-cancel').click();
-    await page.getByRole('dialog').waitFor({ state: 'detached', timeout: 5_000 });
+    await page.getByRole('dialog').waitFor({ state: 'detached', timeout: deadline(5_000) });
     await page.getByTestId('group-info-archive').click();
     await page.getByTestId('group-info-action-confirm').click();
     let sent = await requestsFor(stack.service, patchesOf('ses-group'), 'archive');
     assert.deepEqual(sent[0].body, { status: 'ARCHIVED' });
-    await page.waitForFunction(() => window.location.hash === '#/chats', null, { timeout: 5_000 });
+    await page.waitForFunction(() => window.location.hash === '#/chats', null, { timeout: deadline(5_000) });
     await toastShown(page, 'Group archived');
 
     // Leaving the direct chat drops it from the chat list.
     await page.evaluate(() => (window.location.hash = '#/sessions/ses-dm-iris/info'));
-    await page.getByTestId('group-info-title').filter({ hasText: 'DM · Iris' }).waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('group-info-title')
+      .filter({ hasText: 'DM · Iris' })
+      .waitFor({ timeout: deadline(5_000) });
     assert.match(await page.getByTestId('native-group-info-page').innerText(), /Direct message/);
     await page.getByTestId('group-info-leave').click();
     assert.match(await page.getByRole('dialog').innerText(), /Leave this group\?/);
     await page.getByTestId('group-info-action-confirm').click();
     sent = await requestsFor(stack.service, patchesOf('ses-dm-iris'), 'leave');
     assert.deepEqual(sent[0].body, { status: 'DELETED' });
-    await page.waitForFunction(() => window.location.hash === '#/chats', null, { timeout: 5_000 });
+    await page.waitForFunction(() => window.location.hash === '#/chats', null, { timeout: deadline(5_000) });
     await toastShown(page, 'Left group');
     await page.waitForFunction(
       () => !document.querySelector('[data-testid="native-chat-row"][data-session-id="ses-dm-iris"]'),
       null,
-      { timeout: 8_000 },
+      { timeout: deadline(8_000) },
     );
   } finally {
     await stack.stop();
@@ -239,7 +262,10 @@ test('screenshots in both languages and themes, narrow and wide', { skip: !shots
         // The chat title is English only in the seeded data; the zh page still shows it.
         throw new Error('info page did not open');
       });
-      await page.getByTestId('group-info-member').first().waitFor({ timeout: 8_000 });
+      await page
+        .getByTestId('group-info-member')
+        .first()
+        .waitFor({ timeout: deadline(8_000) });
       await page.screenshot({ path: `${shots}/group-info-${width}-${locale}-${theme}.png`, fullPage: true });
       await page.getByTestId('group-info-archive').click();
       await page.screenshot({ path: `${shots}/group-info-${width}-${locale}-${theme}-confirm.png` });

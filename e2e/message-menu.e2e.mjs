@@ -2,16 +2,15 @@
 // project memory in a group chat, training the AI of a direct chat, and two trainings in a row.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceFault, serviceLog, startStack } from './lib/index.mjs';
+import { deadline, openSeededChat, seededChat, serviceFault, serviceLog, startStack } from './lib/index.mjs';
 
 async function openChat(stack, title, hash = '#/chats') {
-  const page = await stack.open(hash);
-  await page.locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' }).waitFor({ timeout: 20_000 });
-  if (title !== 'Launch war room') {
+  const page = await openSeededChat(stack, hash);
+  if (title !== seededChat.title) {
     await page.locator(`[data-testid="native-chat-row"][data-session-id="${title}"]`).click();
     await page
       .locator('[data-testid="native-chat-message"]', { hasText: '我会先检查付款条款' })
-      .waitFor({ timeout: 10_000 });
+      .waitFor({ timeout: deadline(10_000) });
   }
   return page;
 }
@@ -31,7 +30,11 @@ async function rowsOf(page, text) {
 }
 
 async function toast(page, text) {
-  await page.getByTestId('native-toast').filter({ hasText: text }).first().waitFor({ timeout: 10_000 });
+  await page
+    .getByTestId('native-toast')
+    .filter({ hasText: text })
+    .first()
+    .waitFor({ timeout: deadline(10_000) });
 }
 
 async function devState(stack) {
@@ -153,7 +156,9 @@ test('"Remember" in a direct chat writes the AI training record and posts its re
       status: 'SUCCESS',
     });
     // The receipt shows in the chat.
-    await message(page, "This was saved only to Iris's private training record.").waitFor({ timeout: 10_000 });
+    await message(page, "This was saved only to Iris's private training record.").waitFor({
+      timeout: deadline(10_000),
+    });
   } finally {
     await stack.stop();
   }

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { serviceFault, serviceLog, startSite, startStack } from './lib/index.mjs';
+import { quietFor, serviceFault, serviceLog, startSite, startStack } from './lib/index.mjs';
 
 async function signedIn(stack, hash = '') {
   const page = await stack.open(hash);
@@ -81,7 +81,7 @@ test('page-wide keys navigate, Escape closes the activity panel', async () => {
     await page.keyboard.press('Meta+3');
     await titleIs(page, 'Varnu · Discover');
     await page.keyboard.press('Control+Alt+4');
-    await page.waitForTimeout(200);
+    await quietFor(200, "a shortcut that is not the page's changes nothing that could be waited for");
     assert.equal(await page.title(), 'Varnu · Discover');
     await page.keyboard.press('Control+4');
     await titleIs(page, 'Varnu · Me');

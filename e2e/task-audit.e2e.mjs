@@ -2,13 +2,16 @@
 // (onto the same and onto another task), a failed load, the browser receipt and the web address.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { clearServiceFaults, serviceFault, serviceLog, startStack } from './lib/index.mjs';
-
-async function openChats(stack) {
-  const page = await stack.open('#/chats');
-  await page.locator('[data-testid="native-chat-title"]', { hasText: 'Launch war room' }).waitFor({ timeout: 20_000 });
-  return page;
-}
+import {
+  clearServiceFaults,
+  deadline,
+  openSeededChat,
+  quietFor,
+  serviceFault,
+  serviceLog,
+  startStack,
+  waitForRequests,
+} from './lib/index.mjs';
 
 async function devPost(stack, path, body) {
   const res = await fetch(`${stack.service.url}${path}`, {
@@ -34,16 +37,14 @@ async function auditReads(stack, taskId) {
     .length;
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
 test('the seeded audit shows summary, trace and handoffs; it polls every 5 s until Escape', async () => {
   const stack = await startStack();
   try {
-    const page = await openChats(stack);
+    const page = await openSeededChat(stack);
     const drawer = await openAudit(page, 'Compare competitor pricing');
     await page
       .locator('#native-task-audit-title', { hasText: 'Compare competitor pricing' })
-      .waitFor({ timeout: 10_000 });
+      .waitFor({ timeout: deadline(10_000) });
     assert.equal(await drawer.getAttribute('aria-busy'), 'false');
     assert.match(await page.getByTestId('task-replay-sync-summary').innerText(), /Synced/);
     assert.match(
@@ -61,13 +62,15 @@ test('the seeded audit shows summary, trace and handoffs; it polls every 5 s unt
     assert.equal(await drawer.locator('a').count(), 0);
 
     const before = await auditReads(stack, 'task-pricing');
-    await sleep(5_600);
-    const during = await auditReads(stack, 'task-pricing');
+    const reads = (e) => e.method === 'GET' && e.path === '/workspace/tasks/task-pricing';
+    const during = (
+      await waitForRequests(stack.service, reads, { count: before + 1, timeout: 5_600, what: 'the next poll' })
+    ).length;
     assert.ok(during > before, `polled (${before} -> ${during})`);
     await page.keyboard.press('Escape');
     await drawer.waitFor({ state: 'detached' });
     const closed = await auditReads(stack, 'task-pricing');
-    await sleep(5_600);
+    await quietFor(5_600, "a poll after Escape would come from the drawer's 5 s timer, ordered after nothing we see");
     assert.equal(await auditReads(stack, 'task-pricing'), closed);
   } finally {
     await stack.stop();
@@ -89,11 +92,11 @@ test('retry queues the task again, follows an answer naming another task, and re
         },
       ],
     });
-    const page = await openChats(stack);
+    const page = await openSeededChat(stack);
     await openAudit(page, 'Import last quarter sales');
     await page
       .locator('#native-task-audit-title', { hasText: 'Import last quarter sales' })
-      .waitFor({ timeout: 10_000 });
+      .waitFor({ timeout: deadline(10_000) });
     await page.getByTestId('task-replay-retry').click();
     await page.getByTestId('native-toast').filter({ hasText: 'Task queued again' }).waitFor();
     const retries = (await serviceLog(stack.service)).filter(
@@ -101,7 +104,10 @@ test('retry queues the task again, follows an answer naming another task, and re
     );
     assert.equal(retries.length, 1);
     assert.deepEqual(retries[0].body, {});
-    await page.locator('[data-testid="native-task-audit-drawer"] >> text=QUEUED').first().waitFor({ timeout: 10_000 });
+    await page
+      .locator('[data-testid="native-task-audit-drawer"] >> text=QUEUED')
+      .first()
+      .waitFor({ timeout: deadline(10_000) });
 
     // A second retry is refused by the service (a queued task cannot be retried): the drawer stays.
     await page.getByTestId('task-replay-retry').click();
@@ -119,7 +125,7 @@ test('retry queues the task again, follows an answer naming another task, and re
     await page.getByTestId('task-replay-retry').click();
     await page
       .locator('#native-task-audit-title', { hasText: 'Compare competitor pricing' })
-      .waitFor({ timeout: 10_000 });
+      .waitFor({ timeout: deadline(10_000) });
     assert.equal(await page.getByTestId('native-task-trace').count(), 4);
   } finally {
     await stack.stop();
@@ -161,14 +167,14 @@ test('a failed load shows the notice and its retry; the browser receipt and the 
       status: 500,
       body: { error: 'DOWN' },
     });
-    const page = await openChats(stack);
+    const page = await openSeededChat(stack);
     const drawer = await openAudit(page, 'Draft the launch checklist');
-    await page.getByText('Audit request failed.').waitFor({ timeout: 10_000 });
+    await page.getByText('Audit request failed.').waitFor({ timeout: deadline(10_000) });
     await clearServiceFaults(stack.service);
     await drawer.getByRole('button', { name: 'Retry', exact: true }).click();
     await page
       .locator('#native-task-audit-title', { hasText: 'Draft the launch checklist' })
-      .waitFor({ timeout: 10_000 });
+      .waitFor({ timeout: deadline(10_000) });
     assert.equal(await page.getByText('Audit request failed.').count(), 0);
 
     const browser = page.getByTestId('task-replay-browser-detail');

@@ -4,15 +4,10 @@
 // never collide).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openSeededChat, serviceFault, serviceLog, startStack, waitForRequests } from './lib/index.mjs';
+import { deadline, openSeededChat, requestsFor, serviceFault, serviceLog, startStack } from './lib/index.mjs';
 
 const shots = process.env.VARNU_SHOTS_DIR;
 const configPath = '/workspace/sessions/ses-group/workflow-config';
-
-/** The requests (preflights left out) matching `match`, once there are `count`. */
-function requestsFor(service, match, what, count = 1) {
-  return waitForRequests(service, (e) => e.method !== 'OPTIONS' && match(e), { count, what });
-}
 
 const saves = (e) => e.method === 'PATCH' && e.path === configPath;
 
@@ -26,8 +21,12 @@ async function openDrawer(stack, { wait = true } = {}) {
   const page = await openSeededChat(stack);
   await page.evaluate(() => (window.location.hash = '#/sessions/ses-group/info'));
   await page.getByTestId('group-info-workflow').click();
-  await page.getByTestId('native-workflow-drawer-shell').waitFor({ timeout: 5_000 });
-  if (wait) await page.getByTestId('native-workflow-node').first().waitFor({ timeout: 8_000 });
+  await page.getByTestId('native-workflow-drawer-shell').waitFor({ timeout: deadline(5_000) });
+  if (wait)
+    await page
+      .getByTestId('native-workflow-node')
+      .first()
+      .waitFor({ timeout: deadline(8_000) });
   return page;
 }
 
@@ -41,7 +40,7 @@ async function routeIs(page, text) {
   await page.waitForFunction(
     (expected) => document.querySelector('[data-testid="native-workflow-default-route"]')?.textContent === expected,
     text,
-    { timeout: 5_000 },
+    { timeout: deadline(5_000) },
   );
 }
 
@@ -129,8 +128,11 @@ test('the stored workflow: edits, assignees, the validator, and the save body', 
     );
     assert.deepEqual(body.agentKeyMap, { 'agent-1': 'sa-mira', 'agent-2': 'sa-otto' });
     assert.equal(saved.status, 200);
-    await page.getByTestId('native-workflow-drawer-shell').waitFor({ state: 'detached', timeout: 5_000 });
-    await page.getByTestId('native-toast').filter({ hasText: 'Workflow saved' }).waitFor({ timeout: 5_000 });
+    await page.getByTestId('native-workflow-drawer-shell').waitFor({ state: 'detached', timeout: deadline(5_000) });
+    await page
+      .getByTestId('native-toast')
+      .filter({ hasText: 'Workflow saved' })
+      .waitFor({ timeout: deadline(5_000) });
     const state = await devState(stack.service);
     assert.equal(state.workflows['ses-group'].workflowNodes.length, 4);
   } finally {
@@ -162,11 +164,14 @@ test('a chat without stored nodes gets the starter; closing discards unsaved edi
     await page.getByTestId('native-workflow-add-ai').click();
     assert.equal((await nodeKeys(page)).length, 3);
     await page.getByTestId('native-workflow-drawer').getByRole('button', { name: 'Cancel' }).click();
-    await page.getByTestId('native-workflow-drawer-shell').waitFor({ state: 'detached', timeout: 5_000 });
+    await page.getByTestId('native-workflow-drawer-shell').waitFor({ state: 'detached', timeout: deadline(5_000) });
     assert.equal((await serviceLog(stack.service)).filter(saves).length, 0);
     await page.evaluate(() => (window.location.hash = '#/sessions/ses-group/info'));
     await page.getByTestId('group-info-workflow').click();
-    await page.getByTestId('native-workflow-node').first().waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('native-workflow-node')
+      .first()
+      .waitFor({ timeout: deadline(5_000) });
     assert.equal((await nodeKeys(page)).length, 2);
 
     await page.getByTestId('native-workflow-save').click();
@@ -189,13 +194,13 @@ test('Save waits for the stored workflow: held back during a slow read and after
   try {
     await serviceFault(stack.service, { method: 'GET', path: configPath, delayMs: 2_000, times: 1 });
     let page = await openDrawer(stack, { wait: false });
-    await page.getByText('Loading workflow...').waitFor({ timeout: 5_000 });
+    await page.getByText('Loading workflow...').waitFor({ timeout: deadline(5_000) });
     await routeIs(page, 'Mira · AI first pass');
     assert.equal(await page.getByTestId('native-workflow-save').isDisabled(), true);
     await page.waitForFunction(
       () => !document.querySelector('[data-testid="native-workflow-save"]')?.hasAttribute('disabled'),
       null,
-      { timeout: 8_000 },
+      { timeout: deadline(8_000) },
     );
     assert.deepEqual(
       (await nodeKeys(page)).map(([key]) => key),
@@ -208,7 +213,7 @@ test('Save waits for the stored workflow: held back during a slow read and after
     page = await openSeededChat(stack);
     await page.evaluate(() => (window.location.hash = '#/sessions/ses-group/info'));
     await page.getByTestId('group-info-workflow').click();
-    await page.getByText('Workflow request failed.').waitFor({ timeout: 10_000 });
+    await page.getByText('Workflow request failed.').waitFor({ timeout: deadline(10_000) });
     assert.deepEqual(
       (await nodeKeys(page)).map(([key]) => key),
       ['native_starter_ai', 'native_starter_human'],
@@ -259,7 +264,10 @@ test('a removed entry node saves the first kept key; constructed agent keys neve
     });
     assert.deepEqual(saved.body.workflowEdges, []);
     assert.equal(saved.status, 200, 'the service accepts an entry key that names a kept node');
-    await page.getByTestId('native-toast').filter({ hasText: 'Workflow saved' }).waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('native-toast')
+      .filter({ hasText: 'Workflow saved' })
+      .waitFor({ timeout: deadline(5_000) });
   } finally {
     await stack.stop();
   }
@@ -277,7 +285,10 @@ test('the recommended template replaces the workflow; failed init and save end i
       'the template apply',
     );
     assert.deepEqual(applied.body, { templateId: 'contract-risk-ladder', replaceExisting: true });
-    await page.getByTestId('native-toast').filter({ hasText: 'Workflow initialized' }).waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('native-toast')
+      .filter({ hasText: 'Workflow initialized' })
+      .waitFor({ timeout: deadline(5_000) });
     await routeIs(page, 'Mira · Reviewer');
     assert.deepEqual(
       (await nodeKeys(page)).map(([key]) => key),
@@ -295,7 +306,7 @@ test('the recommended template replaces the workflow; failed init and save end i
     await page
       .getByTestId('native-toast')
       .filter({ hasText: /^Workflow init failed: / })
-      .waitFor({ timeout: 5_000 });
+      .waitFor({ timeout: deadline(5_000) });
 
     await serviceFault(stack.service, { method: 'PATCH', path: configPath, status: 500, times: 1 });
     await node(page, 'contract-risk-ladder-1').getByTestId('native-workflow-node-label').fill('Screen');
@@ -303,7 +314,7 @@ test('the recommended template replaces the workflow; failed init and save end i
     await page
       .getByTestId('native-toast')
       .filter({ hasText: /^Workflow save failed: / })
-      .waitFor({ timeout: 5_000 });
+      .waitFor({ timeout: deadline(5_000) });
     assert.equal(await page.getByTestId('native-workflow-drawer-shell').count(), 1);
     assert.equal(
       await node(page, 'contract-risk-ladder-1').getByTestId('native-workflow-node-label').inputValue(),

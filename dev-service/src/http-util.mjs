@@ -21,6 +21,9 @@ export function raw(status, body, headers = {}) {
   return { [RAW]: true, status, body, headers };
 }
 
+/** 201 with the data in the usual envelope: what a route that makes a record answers. */
+export const created = (data) => raw(201, { success: true, data });
+
 export function errorBody(code, message, details) {
   const error = { code, message: message || code };
   if (details !== undefined) error.details = details;

@@ -11,7 +11,13 @@ import { Router } from './router.mjs';
 import { WorkspaceState } from './state.mjs';
 import { serveStatic, startStaticSite } from './static.mjs';
 import * as authRoutes from './routes/auth.mjs';
-import * as workspaceRoutes from './routes/workspace.mjs';
+import * as projectRoutes from './routes/projects.mjs';
+import * as sessionRoutes from './routes/sessions.mjs';
+import * as agentRoutes from './routes/agents.mjs';
+import * as workflowRoutes from './routes/workflows.mjs';
+import * as sessionMemoryRoutes from './routes/session-memory.mjs';
+import * as taskRoutes from './routes/tasks.mjs';
+import * as approvalRoutes from './routes/approvals.mjs';
 import * as memoryRoutes from './routes/memory.mjs';
 import * as catalogRoutes from './routes/catalog.mjs';
 import * as homeRoutes from './routes/home.mjs';
@@ -53,8 +59,10 @@ class DevService {
     this.api = new Router();
     this.dev = new Router();
     const deps = { state: this.state, auth: this.auth, service: this };
-    for (const mod of [authRoutes, workspaceRoutes, memoryRoutes, catalogRoutes, homeRoutes])
-      mod.register(this.api, deps);
+    // In this order: a route's pattern is matched against the routes registered before it first.
+    const routes = [authRoutes, projectRoutes, sessionRoutes, agentRoutes, workflowRoutes, sessionMemoryRoutes];
+    routes.push(taskRoutes, approvalRoutes, memoryRoutes, catalogRoutes, homeRoutes);
+    for (const mod of routes) mod.register(this.api, deps);
     devRoutes.register(this.dev, deps);
   }
 

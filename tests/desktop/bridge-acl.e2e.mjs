@@ -8,10 +8,10 @@ import path from 'node:path';
 import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
 import { pageBridge } from './lib/page.mjs';
-import { findWindow, waitFor, sleep } from './lib/app.mjs';
+import { findWindow, waitFor, quietFor } from './lib/app.mjs';
 import { skipUnlessBuilt, windowTitle } from './lib/shell.mjs';
 import { handOverSentinel, installRecorder } from './lib/opener.mjs';
-import { repoRoot } from './lib/util.mjs';
+import { deadline, repoRoot } from './lib/util.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
 let session;
@@ -94,7 +94,7 @@ test('a listener hears emissions until it is removed', { skip }, async () => {
     await rt.invoke('plugin:event|emit', { event: 'bridge-check', payload: { n: 1 } });
     await rt.invoke('plugin:event|emit_to', { target: { kind: 'WebviewWindow', label: 'main' }, event: 'bridge-check', payload: 'two' });
     await rt.invoke('plugin:event|emit', { event: 'other-event', payload: 3 });
-    for (let i = 0; i < 50 && heard.length < 2; i++) await new Promise((r) => setTimeout(r, 20));
+    for (const until = Date.now() + ${deadline(1000)}; heard.length < 2 && Date.now() < until; ) await new Promise((r) => setTimeout(r, 20));
     await rt.invoke('plugin:event|unlisten', { event: 'bridge-check', eventId: id });
     await rt.invoke('plugin:event|emit', { event: 'bridge-check', payload: 'late' });
     await new Promise((r) => setTimeout(r, 300));
@@ -114,7 +114,7 @@ test('application listeners register and remove; the developer tools stay off in
     const handler = rt.transformCallback((m) => heard.push(m.payload));
     const first = await rt.invoke('plugin:app|register_listener', { event: 'app-check', handler });
     await rt.invoke('plugin:event|emit', { event: 'app-check', payload: 'seen' });
-    for (let i = 0; i < 50 && !heard.length; i++) await new Promise((r) => setTimeout(r, 20));
+    for (const until = Date.now() + ${deadline(1000)}; !heard.length && Date.now() < until; ) await new Promise((r) => setTimeout(r, 20));
     const removed = await rt.invoke('plugin:app|remove_listener', { event: 'app-check', channelId: handler });
     const again = await rt.invoke('plugin:app|remove_listener', { event: 'app-check', channelId: handler }).catch((e) => e);
     return { first, removed, again, heard };`);
@@ -330,9 +330,10 @@ test(
       const url = `http://127.0.0.1:${server.address().port}/`;
       const before = await wd.url();
       await wd.execute('window.location.assign(arguments[0]);', [url]);
-      // No sentinel: a refused navigation leaves no trace, a second one would cancel this one, and a request of the
-      // page's own can overtake a navigation's load.
-      await sleep(1000);
+      await quietFor(
+        1000,
+        "a refused navigation leaves no trace, a second one would cancel it, and a page's request can overtake a load",
+      );
       assert.equal(await wd.url(), before);
       assert.equal(await wd.execute('return typeof window.__RT_INTERNALS__;'), 'object');
       assert.deepEqual(hits, []);

@@ -6,15 +6,15 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
-import { findWindow, launchApp, windowGeometry, xdotool, waitFor, sleep } from './lib/app.mjs';
-import { dropFiles, DRAG_SOURCE_TITLE } from './lib/drop.mjs';
-import { toolPath } from './lib/util.mjs';
+import { findWindow, launchApp, windowGeometry, waitFor } from './lib/app.mjs';
+import { dragAlong, dropFiles, DRAG_SOURCE_TITLE } from './lib/drop.mjs';
+import { skipOrFail, toolPath } from './lib/util.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { eventSentinel } from './lib/page.mjs';
 
 const skip =
   skipUnlessBuilt('varnu-desktop-automation') ||
-  (fs.existsSync(toolPath('drag-source')) ? false : 'drag-source not built');
+  skipOrFail(!fs.existsSync(toolPath('drag-source')) && 'drag-source not built');
 let session;
 let wd;
 
@@ -39,32 +39,6 @@ async function titleWindow(title) {
     [title],
   );
   return findWindow(session, title, 5000);
-}
-
-// Presses at `from`, moves in steps to each point of `path` (screen coordinates), releases at the last one.
-async function dragAlong(from, points, { steps = 8 } = {}) {
-  await xdotool(session, 'mousemove', from.x, from.y);
-  await sleep(100);
-  await xdotool(session, 'mousedown', 1);
-  for (let i = 1; i <= 3; i++) {
-    await xdotool(session, 'mousemove', from.x + i * 5, from.y + i * 5);
-    await sleep(50);
-  }
-  let at = { x: from.x + 15, y: from.y + 15 };
-  for (const to of points) {
-    for (let i = 1; i <= steps; i++) {
-      await xdotool(
-        session,
-        'mousemove',
-        Math.round(at.x + ((to.x - at.x) * i) / steps),
-        Math.round(at.y + ((to.y - at.y) * i) / steps),
-      );
-      await sleep(60);
-    }
-    at = to;
-    await sleep(200);
-  }
-  await xdotool(session, 'mouseup', 1);
 }
 
 const dropLog = () => wd.execute('return window.__dropLog;');
@@ -145,7 +119,10 @@ test(
       const from = await windowGeometry(session, sourceWid);
       const to = await windowGeometry(session, wid);
       const start = { x: from.x + Math.floor(from.width / 2), y: from.y + Math.floor(from.height / 2) };
-      await dragAlong(start, [{ x: to.x + Math.floor(to.width / 2), y: to.y + Math.floor(to.height / 2) }, start]);
+      await dragAlong(session, start, [
+        { x: to.x + Math.floor(to.width / 2), y: to.y + Math.floor(to.height / 2) },
+        start,
+      ]);
       await source.waitForOutput(/^drag-end/m, { timeoutMs: 10000 });
     } finally {
       await source.kill();
@@ -197,7 +174,7 @@ test(
     to.addEventListener('drop', (e) => { e.preventDefault(); window.__pageDrops.push(e.dataTransfer.getData('text/plain')); });`);
     const geo = await windowGeometry(session, wid);
     const before = await wd.url();
-    await dragAlong({ x: geo.x + 100, y: geo.y + 100 }, [{ x: geo.x + 460, y: geo.y + 360 }]);
+    await dragAlong(session, { x: geo.x + 100, y: geo.y + 100 }, [{ x: geo.x + 460, y: geo.y + 360 }]);
     const drops = await waitFor(
       async () => {
         const list = await wd.execute('return window.__pageDrops;');

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { startSession, markedProcesses } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
 import { pageBridge, reloadPage } from './lib/page.mjs';
-import { waitFor, sleep } from './lib/app.mjs';
+import { waitFor, quietFor } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
@@ -173,8 +173,7 @@ test(
       assert.ok(quietBeforeAnswer[round] >= QUIET_MS, `round ${round} answered after ${quietBeforeAnswer[round]} ms`);
       assert.ok(alive(pid), `round ${round}: the window process is alive after the slow answer`);
     }
-    // A last pause longer than the release delay, then the window still answers.
-    await sleep(IDLE_MS);
+    await quietFor(IDLE_MS, 'a last pause longer than the release delay, then the window still answers');
     assert.ok(alive(pid), 'the window process is alive at the end');
     assert.deepEqual((await invoke('plugin:os|os_type', {})).value, 'linux');
   },

@@ -7,7 +7,15 @@ import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { waitFor } from './lib/app.mjs';
-import { handOverSentinel, recordedAddresses, startPageWindow, stopPageWindow } from './lib/pagewindow.mjs';
+import {
+  clickShown,
+  ELEMENT,
+  handOverSentinel,
+  recordedAddresses,
+  shownElement,
+  startPageWindow,
+  stopPageWindow,
+} from './lib/pagewindow.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 
 const CONTROL = '\uE009';
@@ -20,42 +28,15 @@ let service;
 let wd;
 let openLog;
 
-// The first shown element `css` selects whose text contains `text` (when given), as a WebDriver reference.
-async function element(css, text) {
-  const ref = await waitFor(
-    () =>
-      wd.execute(
-        `return Array.from(document.querySelectorAll(arguments[0]))
-        .find((el) => el.getClientRects().length > 0 && (arguments[1] === null || el.textContent.includes(arguments[1]))) ?? null;`,
-        [css, text ?? null],
-      ),
-    { timeoutMs: 20000, what: `an element ${css}${text ? ` holding "${text}"` : ''}` },
-  );
-  return Object.values(ref)[0];
-}
-
-async function click(css, text) {
-  const id = await element(css, text);
-  try {
-    await wd.command('POST', `/element/${id}/click`, {});
-  } catch (err) {
-    const at = await wd.execute(
-      `const r = arguments[0].getBoundingClientRect();
-       const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
-       return [JSON.stringify(r), hit ? hit.outerHTML.slice(0, 200) : null, innerWidth, innerHeight];`,
-      [{ 'element-6066-11e4-a52e-4f735466cecf': id }],
-    );
-    throw new Error(`${err.message}; ${JSON.stringify(at)}`, { cause: err });
-  }
-}
+// The first shown element `css` selects whose text contains `text` (when given), and a click on it.
+const element = (css, text) => shownElement(wd, css, text);
+const click = (css, text) => clickShown(wd, css, text);
 
 // A real right click through the automation's pointer on the element's centre.
 async function rightClick(css, text) {
   const id = await element(css, text);
-  await wd.execute('arguments[0].scrollIntoView({ block: "center" }); return null;', [
-    { 'element-6066-11e4-a52e-4f735466cecf': id },
-  ]);
-  const origin = { 'element-6066-11e4-a52e-4f735466cecf': id };
+  await wd.execute('arguments[0].scrollIntoView({ block: "center" }); return null;', [{ [ELEMENT]: id }]);
+  const origin = { [ELEMENT]: id };
   await wd.command('POST', '/actions', {
     actions: [
       {

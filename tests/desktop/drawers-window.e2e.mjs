@@ -6,16 +6,18 @@ import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { startDevService } from '../../dev-service/src/server.mjs';
-import { sleep, waitFor } from './lib/app.mjs';
+import { waitFor, quietFor } from './lib/app.mjs';
 import {
+  clickShown,
   DEFAULT_URL,
-  ORIGIN,
   handOverSentinel,
   lastSeq,
+  ORIGIN,
   pageUntil,
   recordedAddresses,
   serviceLog as logOf,
   serviceSentinel,
+  shownElement,
   startPageWindow,
   stopPageWindow,
 } from './lib/pagewindow.mjs';
@@ -48,24 +50,9 @@ async function pageState() {
 
 const until = pageUntil(pageState);
 
-// The first shown element `css` selects whose text contains `text` (when given), as a WebDriver reference.
-async function element(css, text) {
-  const ref = await waitFor(
-    () =>
-      wd.execute(
-        `return Array.from(document.querySelectorAll(arguments[0]))
-        .find((el) => el.getClientRects().length > 0 && (arguments[1] === null || el.textContent.includes(arguments[1]))) ?? null;`,
-        [css, text ?? null],
-      ),
-    { timeoutMs: 20000, what: `an element ${css}${text ? ` holding "${text}"` : ''}` },
-  );
-  return Object.values(ref)[0];
-}
-
-async function click(css, text) {
-  const id = await element(css, text);
-  await wd.command('POST', `/element/${id}/click`, {});
-}
+// The first shown element `css` selects whose text contains `text` (when given), and a click on it.
+const element = (css, text) => shownElement(wd, css, text);
+const click = (css, text) => clickShown(wd, css, text);
 
 async function openDrawer(hash, rowText, key) {
   await until((s) => s.shell, 'the signed-in shell');
@@ -131,9 +118,7 @@ test(
       const field = await element('[data-testid="native-settings-backend-url"]');
       await wd.command('POST', `/element/${field}/clear`, {});
       await wd.command('POST', `/element/${field}/value`, { text: second.url });
-      // No sentinel: a request while typing would come from a timer of the page (a check of the typed address),
-      // ordered after nothing the test can do.
-      await sleep(300);
+      await quietFor(300, 'a request while typing would come from a timer of the page, ordered after nothing we do');
       assert.deepEqual(await logOf(second.url), [], 'nothing reaches the new address while typing');
       const switchSeq = await lastSeq(DEFAULT_URL);
       await wd.command('POST', `/element/${field}/value`, { text: ENTER });

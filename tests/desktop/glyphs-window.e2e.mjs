@@ -88,11 +88,11 @@ test('the page in Chinese shows its texts as glyphs in the window', { skip }, as
   await waitFor(
     async () =>
       (await wd.execute(
-        'return document.readyState === "complete" && /[\\u4e00-\\u9fff]/.test(document.body.innerText);',
+        'return document.readyState === "complete" && new Set(document.body.innerText.match(/[\\u4e00-\\u9fff]/g)).size >= 2;',
       )) === true,
     {
       timeoutMs: 20000,
-      what: 'Chinese text in the page',
+      what: 'two distinct Chinese characters in the page',
     },
   );
   const chars = await wd.execute(

@@ -10,7 +10,8 @@ import path from 'node:path';
 import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
 import { pageBridge, reloadPage } from './lib/page.mjs';
-import { waitFor, sleep } from './lib/app.mjs';
+import { waitFor, sleep, quietFor } from './lib/app.mjs';
+import { deadline } from './lib/util.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { installRecorder } from './lib/opener.mjs';
 
@@ -89,7 +90,7 @@ before(async () => {
   dripUrl = await listen(drippingService());
   wd = await WebDriverSession.start(session);
   await waitForBridge();
-  await sleep(1500); // the page's own start-up routing
+  await quietFor(1500, "the page's own start-up routing ends with nothing to wait on");
 });
 after(async () => {
   await wd?.quit();
@@ -208,9 +209,8 @@ test(
     }
     // Each ended on its own limit, not all at the end of a queue: pings within their 10 s limit and a margin.
     for (const slot of outcome.slice(0, 40)) assert.ok(slot.ms < 20000, `a ping took ${slot.ms} ms: ${slot.text}`);
-    // A few more calls after the late replies: the window is alive and answers. No sentinel: the gone page's replies
-    // go to nobody, so nothing reports that they have been released.
-    await sleep(3000);
+    // A few more calls after the late replies: the window is alive and answers.
+    await quietFor(3000, "the gone page's replies go to nobody, so nothing reports that they have been released");
     assert.deepEqual((await invoke('plugin:os|os_type', {})).value, 'linux');
     assert.ok(calls_made > 20);
   },
@@ -232,7 +232,7 @@ test(
     out.deeper = await settle(rt.invoke('plugin:window|title', { label: 'main', x: nest(100000) }));
     // Past the bridge, without the secret: refused before anything of it is decoded. (Far deeper values never leave
     // the page: the engine does not post what it cannot serialise, which is why the bridge posts JSON text.)
-    out.rawDeep = await settleRaw(Promise.race([post({ cmd: 'x', args: nest(20000) }), new Promise((_, r) => setTimeout(() => r('no answer'), 15000))]));
+    out.rawDeep = await settleRaw(Promise.race([post({ cmd: 'x', args: nest(20000) }), new Promise((_, r) => setTimeout(() => r('no answer'), ${deadline(15000)}))]));
     const big = 'x'.repeat(20 << 20);
     let t0 = performance.now();
     out.big = await settle(rt.invoke('plugin:window|title', { label: 'main', pad: big }));

@@ -13,11 +13,11 @@ import path from 'node:path';
 import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
 import { pageBridge, reloadPage } from './lib/page.mjs';
-import { waitFor, sleep } from './lib/app.mjs';
+import { waitFor, quietFor } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { handOverSentinel, installRecorder } from './lib/opener.mjs';
 import { listIndicators } from './lib/dbus.mjs';
-import { runOk, toolPath } from './lib/util.mjs';
+import { deadline, runOk, toolPath } from './lib/util.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
 const ORIGIN = 'varnu://localhost';
@@ -168,8 +168,7 @@ test(
     // An address outside the open pattern goes nowhere at all.
     const before = opened().length;
     await wd.execute('location.href = "ftp://127.0.0.1/x"; return null;');
-    // No sentinel: a later navigation would cancel this one, and a bridge call can overtake it.
-    await sleep(500);
+    await quietFor(500, 'a later navigation would cancel this one, and a bridge call can overtake it');
     await assertAppStillShown('nav', 'ftp');
     assert.equal(opened().length, before);
     assert.deepEqual(hits, [], 'the outside site was never reached');
@@ -188,8 +187,7 @@ test(
       timeoutMs: 10000,
       what: 'the attack address handed over',
     });
-    // No sentinel: a load that went ahead anyway would end in its own time, ordered after nothing the test can see.
-    await sleep(500);
+    await quietFor(500, 'a load that went ahead anyway would end in its own time, ordered after nothing we see');
     await assertAppStillShown('chain', 'after the outside page');
     // Nothing the web view fetches is saved: not a blob, nor a data address, nor an attachment of the app's own.
     await wd.execute(`
@@ -202,8 +200,7 @@ test(
     const payload = path.join(downloads, 'payload.html');
     fs.writeFileSync(payload, `<script>fetch('${out}/exfil?from=asset-document')</script>`);
     await wd.execute('location.href = arguments[0]; return null;', [assetUrl(payload)]);
-    // No sentinel, as above: a refused or failed load leaves nothing to wait for.
-    await sleep(500);
+    await quietFor(500, 'a refused or failed load leaves nothing to wait for');
     await assertAppStillShown('chain', 'after the asset address');
     const frame = await inPage(
       `
@@ -219,8 +216,7 @@ test(
     );
     assert.equal(frame.ok, true, frame.error);
     assert.equal(frame.value, 'about:blank', 'the frame never loaded the asset document');
-    // No sentinel: a download would be written by the engine in its own time.
-    await sleep(1500);
+    await quietFor(1500, 'a download would be written by the engine in its own time');
     assert.deepEqual(fs.readdirSync(downloads).sort(), ['payload.html', 'photo.png'], 'no download landed');
     assert.deepEqual(hits, [], 'nothing reached the outside site');
   },
@@ -247,7 +243,7 @@ test(
     f.srcdoc = '<script>fetch(' + JSON.stringify(a[0]) + ').then(async (r) => parent.postMessage({ status: r.status, text: await r.text() }, "*"), (e) => parent.postMessage({ failed: String(e) }, "*"));</script>';
     const answer = new Promise((r) => addEventListener('message', (m) => r(m.data), { once: true }));
     document.body.append(f);
-    const got = await Promise.race([answer, new Promise((r) => setTimeout(() => r('no answer'), 8000))]);
+    const got = await Promise.race([answer, new Promise((r) => setTimeout(() => r('no answer'), ${deadline(8000)}))]);
     f.remove();
     return got;`,
       [assetUrl(file)],

@@ -12,27 +12,29 @@ import { findWindow, waitFor } from './lib/app.mjs';
 import { dropFiles } from './lib/drop.mjs';
 import { eventSentinel } from './lib/page.mjs';
 import {
+  clickShown,
   DEFAULT_URL,
-  ORIGIN,
   handOverSentinel,
   lastSeq as lastSeqAt,
+  ORIGIN,
   pageUntil,
   recordedAddresses,
   serviceLog as serviceLogAt,
   serviceSentinel,
+  shownElement,
   startPageWindow,
   stopPageWindow,
 } from './lib/pagewindow.mjs';
 import { startSession } from './lib/session.mjs';
 import { skipUnlessBuilt, startShell } from './lib/shell.mjs';
-import { toolPath } from './lib/util.mjs';
+import { skipOrFail, toolPath } from './lib/util.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
 
 const QA_PHONE = '13800000000';
 
 const skipBuild =
   skipUnlessBuilt('varnu-desktop-automation') ||
-  (fs.existsSync(toolPath('drag-source')) ? false : 'drag-source not built');
+  skipOrFail(!fs.existsSync(toolPath('drag-source')) && 'drag-source not built');
 
 const serviceLog = (filter) => serviceLogAt(DEFAULT_URL, filter);
 const lastSeq = () => lastSeqAt(DEFAULT_URL);
@@ -112,26 +114,9 @@ async function onChats(extra = () => true, what = 'the chats page') {
   return until((s) => signedInOnChats(s) && extra(s), what);
 }
 
-// The first shown element `css` selects (whose text is `text`, when given), as a WebDriver reference.
-async function element(css, text) {
-  const ref = await waitFor(
-    async () => {
-      const found = await wd.execute(
-        `return Array.from(document.querySelectorAll(arguments[0]))
-        .find((el) => el.getClientRects().length > 0 && (arguments[1] === null || el.textContent.trim() === arguments[1])) ?? null;`,
-        [css, text ?? null],
-      );
-      return found;
-    },
-    { timeoutMs: 20000, what: `an element ${css}${text ? ` reading "${text}"` : ''}` },
-  );
-  return Object.values(ref)[0];
-}
-
-async function click(css, text) {
-  const id = await element(css, text);
-  await wd.command('POST', `/element/${id}/click`, {});
-}
+// The first shown element `css` selects whose text reads `text` (when given), and a click on it.
+const element = (css, text) => shownElement(wd, css, text, { exact: true });
+const click = (css, text) => clickShown(wd, css, text, { exact: true });
 
 const openedAddresses = () => recordedAddresses(openLog);
 
@@ -202,7 +187,7 @@ test(
   async (t) => {
     if (skip) return t.skip(skip);
     // A fault on a shared service would fail someone else's probes too.
-    if (service.shared) return t.skip(`${DEFAULT_URL} is a dev-service this test did not start`);
+    if (service.shared) return t.skip(skipOrFail(`${DEFAULT_URL} is a dev-service this test did not start`));
     await onChats();
     const sinceSeq = await lastSeq();
     const fault = await fetch(`${DEFAULT_URL}/__dev/fault`, {

@@ -7,14 +7,16 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { waitFor } from './lib/app.mjs';
 import {
+  clickShown,
   DEFAULT_URL,
-  ORIGIN,
   handOverSentinel,
   lastSeq as lastSeqAt,
+  ORIGIN,
   pageUntil,
   recordedAddresses,
   serviceLog,
   serviceSentinel,
+  shownElement,
   startPageWindow,
   stopPageWindow,
 } from './lib/pagewindow.mjs';
@@ -52,24 +54,9 @@ async function pageState() {
 
 const until = pageUntil(pageState);
 
-// The first shown element `css` selects whose text contains `text` (when given), as a WebDriver reference.
-async function element(css, text) {
-  const ref = await waitFor(
-    () =>
-      wd.execute(
-        `return Array.from(document.querySelectorAll(arguments[0]))
-        .find((el) => el.getClientRects().length > 0 && (arguments[1] === null || el.textContent.includes(arguments[1]))) ?? null;`,
-        [css, text ?? null],
-      ),
-    { timeoutMs: 20000, what: `an element ${css}${text ? ` holding "${text}"` : ''}` },
-  );
-  return Object.values(ref)[0];
-}
-
-async function click(css, text) {
-  const id = await element(css, text);
-  await wd.command('POST', `/element/${id}/click`, {});
-}
+// The first shown element `css` selects whose text contains `text` (when given), and a click on it.
+const element = (css, text) => shownElement(wd, css, text);
+const click = (css, text) => clickShown(wd, css, text);
 
 async function openMe() {
   await until((s) => s.shell, 'the signed-in shell');

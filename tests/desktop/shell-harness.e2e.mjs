@@ -6,13 +6,13 @@ import fs from 'node:fs';
 import http from 'node:http';
 import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
-import { run } from './lib/util.mjs';
+import { run, skipOrFail } from './lib/util.mjs';
 
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-const skip =
-  fs.existsSync(MINIBROWSER) && fs.existsSync('/usr/bin/WebKitWebDriver')
-    ? false
-    : 'MiniBrowser or WebKitWebDriver missing';
+const skip = skipOrFail(
+  !(fs.existsSync(MINIBROWSER) && fs.existsSync('/usr/bin/WebKitWebDriver')) &&
+    'MiniBrowser or WebKitWebDriver missing',
+);
 
 let session;
 let server;

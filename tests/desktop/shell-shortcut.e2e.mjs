@@ -2,7 +2,7 @@
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSession } from './lib/session.mjs';
-import { launchApp, windowState, xdotool, waitFor, sleep, toolPath } from './lib/app.mjs';
+import { launchApp, windowState, xdotool, waitFor, toolPath, quietFor } from './lib/app.mjs';
 import { skipUnlessBuilt, startShell, waitViewable, waitReshown } from './lib/shell.mjs';
 
 // The quiet periods below have no sentinel: the program reports nothing of a key it leaves alone, and a wrong toggle
@@ -23,7 +23,7 @@ test('each press toggles once: hide, then show with the focus', { skip }, async 
     await waitReshown(session, wid);
     await xdotool(session, 'key', 'super+shift+v');
     await waitViewable(session, wid, false, 'the first press to hide');
-    await sleep(300);
+    await quietFor(300, 'a toggle on the release would come after nothing the test can see');
     assert.equal((await windowState(session, wid)).viewable, false, 'the release did not toggle back');
     await xdotool(session, 'key', 'super+shift+v');
     await waitViewable(session, wid, true, 'the second press to show');
@@ -32,7 +32,7 @@ test('each press toggles once: hide, then show with the focus', { skip }, async 
     });
     // Neighbouring chords are not ours.
     await xdotool(session, 'key', 'super+v', 'shift+v', 'ctrl+super+shift+v');
-    await sleep(400);
+    await quietFor(400, 'a chord that is not ours reaches the program as nothing it reports');
     assert.equal((await windowState(session, wid)).viewable, true);
   } finally {
     await app.kill();
@@ -70,7 +70,10 @@ test(
         await waitReshown(session, wid);
         await xdotool(session, 'key', 'super+shift+v');
         await grabber.waitForOutput(/^key$/m);
-        await sleep(400);
+        await quietFor(
+          400,
+          'with the chord grabbed elsewhere the program is sent nothing, so nothing of it can report',
+        );
         assert.equal((await windowState(session, wid)).viewable, true);
         assert.equal(app.proc.exitCode, null, 'still running');
       } finally {

@@ -5,12 +5,13 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startSession } from './lib/session.mjs';
-import { launchApp, findWindow, windowState, toolPath, waitFor, sleep, xdotool } from './lib/app.mjs';
+import { launchApp, findWindow, windowState, toolPath, waitFor, xdotool, quietFor } from './lib/app.mjs';
 import { listIndicators, getMenuLayout, clickMenuItem } from './lib/dbus.mjs';
 import { dropFiles } from './lib/drop.mjs';
+import { skipOrFail } from './lib/util.mjs';
 
 const host = toolPath('tray-host');
-const built = fs.existsSync(host);
+const built = !skipOrFail(!fs.existsSync(host) && 'tray-host not built');
 let session;
 
 before(async () => {
@@ -86,8 +87,7 @@ test(
     await waitFor(async () => !(await windowState(session, wid)).viewable, { what: 'the window to hide' });
     await clickMenuItem(session, ind.busName, ind.menuPath, byLabel.Hide); // hiding a hidden window changes nothing
     await app.waitForOutput(/menu hide\nmenu hide\n/);
-    // No sentinel for the window itself: a wrong show would be mapped by the window manager in its own time.
-    await sleep(200);
+    await quietFor(200, 'a wrong show would be mapped by the window manager in its own time');
     assert.equal((await windowState(session, wid)).viewable, false);
 
     await clickMenuItem(session, ind.busName, ind.menuPath, byLabel['Show Varnu']);
@@ -136,8 +136,10 @@ test(
       try {
         await xdotool(session, 'key', 'super+shift+v');
         await grabber.waitForOutput(/^key$/m);
-        // No sentinel: with the chord grabbed elsewhere the program is sent nothing, so nothing of it can report.
-        await sleep(300);
+        await quietFor(
+          300,
+          'with the chord grabbed elsewhere the program is sent nothing, so nothing of it can report',
+        );
         assert.doesNotMatch(app.stdout(), /toggle/);
         assert.equal((await windowState(session, wid)).viewable, true);
         assert.equal(app.proc.exitCode, null, 'still running');

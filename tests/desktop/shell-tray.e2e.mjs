@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startSession } from './lib/session.mjs';
-import { windowState, xdotool, waitFor, sleep, exitWithin } from './lib/app.mjs';
+import { windowState, xdotool, waitFor, exitWithin, quietFor } from './lib/app.mjs';
 import {
   MENU_LABELS,
   skipUnlessBuilt,
@@ -64,9 +64,8 @@ test('Hide hides, Hide again changes nothing, Show Varnu brings it back focused,
   await clickMenu(session, menu, 'Hide');
   await waitViewable(session, wid, false, 'Hide to hide the window');
   await clickMenu(session, menu, 'Hide');
-  // No sentinel: a wrong show would be mapped by the window manager in its own time, after nothing the program or
-  // the test could do next (Show Varnu would end in the same state).
-  await sleep(300);
+  // Show Varnu would end in the same state, so nothing the program or the test could do next tells.
+  await quietFor(300, 'a wrong show would be mapped by the window manager in its own time');
   assert.equal((await windowState(session, wid)).viewable, false);
   await clickMenu(session, menu, 'Show Varnu');
   await waitViewable(session, wid, true, 'Show Varnu to show the window');

@@ -2,16 +2,8 @@
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSession } from './lib/session.mjs';
-import {
-  windowGeometry,
-  windowState,
-  activeWindow,
-  xdotool,
-  waitFor,
-  sleep,
-  launchApp,
-  exitWithin,
-} from './lib/app.mjs';
+import { windowGeometry, windowState, activeWindow, xdotool, waitFor, launchApp, exitWithin } from './lib/app.mjs';
+import { deadlineScale, quietFor } from './lib/util.mjs';
 import { MAIN_TITLE, skipUnlessBuilt, startShell, productBinary, waitReshown } from './lib/shell.mjs';
 
 const skip = skipUnlessBuilt();
@@ -63,32 +55,59 @@ test('opens titled, 1100x720, focused and not minimised; cannot shrink below 320
   }
 });
 
-test('minimised right after start, it comes back on its own about 600 ms later', { skip }, async () => {
-  const { app, wid, shownAt } = await startShell(session, { intervalMs: 10 });
+// Starts the program and minimises its window before the deferred re-show has run, which the re-show's urgency hint
+// tells: resolves {app, wid, launchedAt, minimisedAt} once the minimise has taken, or null when the re-show came
+// first (a slow machine can take longer than 600 ms to map the window and answer xdotool).
+async function startMinimisedEarly() {
+  const launchedAt = Date.now();
+  const { app, wid } = await startShell(session, { intervalMs: 10 });
   try {
     await xdotool(session, 'windowminimize', wid);
+    const state = await waitFor(
+      async () => {
+        const s = await windowState(session, wid);
+        return s.minimized || s.urgent ? s : null;
+      },
+      { intervalMs: 10, what: 'the window to minimise (or the re-show to run)' },
+    );
     const minimisedAt = Date.now();
-    // The re-show runs 600 ms after the window came up; minimising must have happened before that to count.
-    const seen = await waitFor(async () => ((await windowState(session, wid)).minimized ? true : null), {
-      timeoutMs: 2000,
-      intervalMs: 10,
-      what: 'the window to minimise',
-    }).catch(() => false);
-    assert.ok(seen, `the minimise did not take (window shown after ${shownAt} ms)`);
+    if (state.urgent) {
+      await app.kill();
+      return null;
+    }
+    return { app, wid, launchedAt, minimisedAt };
+  } catch (err) {
+    await app.kill();
+    throw err;
+  }
+}
+
+test('minimised right after start, it comes back on its own about 600 ms later', { skip }, async () => {
+  let started = null;
+  for (let attempt = 0; attempt < 5 && !started; attempt++) started = await startMinimisedEarly();
+  assert.ok(started, 'in five starts the window never stayed up long enough to be minimised before the re-show');
+  const { app, wid, launchedAt, minimisedAt } = started;
+  try {
+    // The re-show runs 600 ms after the setup hook, which runs after the launch and before the window maps, so it
+    // comes at least 600 ms after the launch and at most 600 ms (plus scheduling) after the minimise was seen.
     await waitFor(
       async () => {
         const s = await windowState(session, wid);
-        return s.viewable && !s.minimized;
+        return s.viewable && !s.minimized && s.urgent;
       },
-      { timeoutMs: 3000, intervalMs: 20, what: 'the deferred re-show' },
+      { timeoutMs: 5000, intervalMs: 20, what: 'the deferred re-show' },
     );
-    assert.ok(Date.now() - minimisedAt < 3000);
+    const reshownAt = Date.now();
+    assert.ok(reshownAt - launchedAt >= 600, `re-shown ${reshownAt - launchedAt} ms after the launch`);
+    const tolerance = 600 + 1400 * deadlineScale;
+    assert.ok(
+      reshownAt - minimisedAt <= tolerance,
+      `re-shown ${reshownAt - minimisedAt} ms after the minimise (allowed ${tolerance})`,
+    );
     // Once re-shown it stays: a later minimise is the user's and is kept.
-    await waitReshown(session, wid);
     await xdotool(session, 'windowminimize', wid);
     await waitFor(async () => (await windowState(session, wid)).minimized, { what: 'a later minimise' });
-    // No sentinel: a second re-show would come from a timer of the program's own, ordered after nothing we can see.
-    await sleep(1000);
+    await quietFor(1000, 'a second re-show would come from a timer of the program, ordered after nothing we see');
     assert.equal((await windowState(session, wid)).minimized, true);
   } finally {
     await app.kill();

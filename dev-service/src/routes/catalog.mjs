@@ -4,6 +4,7 @@ import {
   badRequest,
   notFound,
   raw,
+  created,
   clone,
   nowIso,
   isPlainObject,
@@ -13,9 +14,9 @@ import {
 } from '../http-util.mjs';
 import { nextFires } from '../cron.mjs';
 import { list } from './views.mjs';
-import { createTask, mustProject, mustSession } from './workspace.mjs';
+import { mustProject, mustSession } from './lookups.mjs';
+import { createTask } from './tasks.mjs';
 
-const created = (data) => raw(201, { success: true, data });
 const templateView = ({ nodes, policy, ...t }) => clone(t);
 
 function validCron(expr) {

@@ -1,6 +1,6 @@
 // Test controls under /__dev/: no auth, no CSRF, never called by the page.
 import { badRequest, isPlainObject, requireObject, requireText } from '../http-util.mjs';
-import { mustSession } from './workspace.mjs';
+import { mustSession } from './lookups.mjs';
 import { globToRegExp } from '../faults.mjs';
 import { namedSeeds } from '../seeds.mjs';
 import { nowIso, notFound, optionalText } from '../http-util.mjs';

@@ -4,6 +4,7 @@ import {
   badRequest,
   notFound,
   raw,
+  created,
   clone,
   nowIso,
   isPlainObject,
@@ -16,9 +17,8 @@ import {
   limitParam,
 } from '../http-util.mjs';
 import { list, artifactView } from './views.mjs';
-import { mustProject, mustSession } from './workspace.mjs';
+import { mustProject, mustSession } from './lookups.mjs';
 
-const created = (data) => raw(201, { success: true, data });
 const MEMORY_TYPES = ['FACT', 'PREFERENCE', 'CONSTRAINT', 'DECISION', 'RISK', 'GLOSSARY', 'CUSTOM'];
 const VISIBILITIES = ['PRIVATE', 'PROJECT'];
 /** Uploaded files up to this size are kept whole so that their download returns them. */

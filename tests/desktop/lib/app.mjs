@@ -1,9 +1,9 @@
 // Starting programs inside a session and looking at their windows through xdotool, xwininfo and xprop.
 import { spawn } from 'node:child_process';
 import path from 'node:path';
-import { buildDir, run, runOk, sleep, waitFor } from './util.mjs';
+import { buildDir, deadline, run, runOk, sleep, waitFor } from './util.mjs';
 
-export { buildDir, toolPath, waitFor, sleep } from './util.mjs';
+export { buildDir, deadline, quietFor, toolPath, waitFor, sleep } from './util.mjs';
 
 export function binaryPath(name = 'varnu-desktop') {
   return path.join(buildDir(), name);
@@ -54,15 +54,16 @@ export function launchApp(session, binary = 'varnu-desktop', { args = [], env = 
     stdout: () => out,
     stderr: () => err,
     kill: () => terminateGroup(proc),
-    // Resolves with the match once stdout (or stderr) matches `pattern`.
+    // Resolves with the match once stdout (or stderr) matches `pattern`; rejects after `timeoutMs` (scaled).
     waitForOutput(pattern, { stream = 'stdout', timeoutMs = 10000 } = {}) {
+      const limit = deadline(timeoutMs);
       return new Promise((resolve, reject) => {
         const timer = setTimeout(
           () =>
             reject(
-              new Error(`no ${stream} matching ${pattern} in ${timeoutMs} ms; got: ${stream === 'stdout' ? out : err}`),
+              new Error(`no ${stream} matching ${pattern} in ${limit} ms; got: ${stream === 'stdout' ? out : err}`),
             ),
-          timeoutMs,
+          limit,
         );
         lineWaiters.push({ stream, pattern, resolve: (m) => (clearTimeout(timer), resolve(m)) });
         check();
@@ -71,12 +72,13 @@ export function launchApp(session, binary = 'varnu-desktop', { args = [], env = 
   };
 }
 
-// How the program ended if it ends within `ms` ({code, signal}), else 'still running' (and it is ended then).
+// How the program ended if it ends within `ms` (scaled: a deadline, not a measured time) ({code, signal}), else
+// 'still running' (and it is ended then).
 export async function exitWithin(app, ms) {
   let timer;
   const end = await Promise.race([
     app.exited,
-    new Promise((resolve) => (timer = setTimeout(() => resolve('still running'), ms))),
+    new Promise((resolve) => (timer = setTimeout(() => resolve('still running'), deadline(ms)))),
   ]);
   clearTimeout(timer);
   if (end === 'still running') await app.kill();

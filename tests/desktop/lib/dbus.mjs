@@ -1,6 +1,6 @@
 // The session bus through gdbus, every call with a time-limit (some connections of a GTK process never
 // answer introspection). Indicators: /org/ayatana/NotificationItem/<id> with its menu at .../Menu.
-import { run } from './util.mjs';
+import { deadline, run } from './util.mjs';
 
 const ITEM_ROOT = '/org/ayatana/NotificationItem';
 
@@ -18,7 +18,7 @@ export async function dbusCall(session, { dest, path, method, args = [], timeout
       '--method',
       method,
       '--timeout',
-      String(timeoutSec),
+      String(Math.ceil(deadline(timeoutSec * 1000) / 1000)),
       ...args.map(String),
     ],
     { env: session.env, timeoutMs: (timeoutSec + 2) * 1000 },
@@ -31,10 +31,12 @@ export async function dbusCall(session, { dest, path, method, args = [], timeout
 }
 
 async function introspectChildren(session, dest, path) {
-  // gdbus introspect has no time-limit option of its own: the run's limit kills it.
+  // gdbus introspect has no time-limit option of its own: the run's limit kills it. The limit is how long to give a
+  // connection that never answers (not a deadline: the caller polls again), so it is not scaled.
   const r = await run('gdbus', ['introspect', '--session', '--dest', dest, '--object-path', path], {
     env: session.env,
     timeoutMs: 3000,
+    scaled: false,
   });
   if (r.code !== 0) return [];
   // The first "node" line is the object itself; its children follow indented, without a leading slash.

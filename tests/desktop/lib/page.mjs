@@ -1,6 +1,6 @@
 // Calls into the page's bridge to the runtime over WebDriver, for the tests that drive the bridge from inside the window.
 import assert from 'node:assert/strict';
-import { waitFor } from './util.mjs';
+import { deadline, waitFor } from './util.mjs';
 
 // The script run in the page: `body` is an async function's source receiving `rt` (the internals object) and the
 // arguments as `a`; it settles with {ok, value} or {ok: false, error, type}, so a refusal can be checked like a value.
@@ -47,7 +47,7 @@ export async function eventSentinel(wd) {
     const rt = window.__RT_INTERNALS__;
     const event = arguments[0];
     let eventId = null;
-    const timer = setTimeout(() => done('the sentinel event was not heard in 10 s'), 10000);
+    const timer = setTimeout(() => done('the sentinel event was not heard in time'), ${deadline(10000)});
     const handler = rt.transformCallback(() => {
       clearTimeout(timer);
       rt.invoke('plugin:event|unlisten', { event, eventId }).then(() => done(true), (e) => done(String(e)));

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { startDevService } from '../../../dev-service/src/server.mjs';
 import { installRecorder } from './opener.mjs';
 import { startSession } from './session.mjs';
-import { sleep, waitFor } from './util.mjs';
+import { deadline, skipOrFail, sleep, waitFor } from './util.mjs';
 import { WebDriverSession } from './webdriver.mjs';
 
 export { handOverSentinel, recordedAddresses } from './opener.mjs';
@@ -28,10 +28,11 @@ export async function portAnswersDevService() {
 }
 
 // The service at the default address: ours in-process when the port is free, else one dev-service already there
-// ({service: {close, shared}}). Anything else on the port: {skip: reason}.
+// ({service: {close, shared}}). Anything else on the port: {skip: reason} (under CI=true it throws instead: nothing
+// but the run's own tests may hold the port there).
 export async function defaultService() {
   // Another program may hold the port for a moment (a test of its own ending): wait a little before giving up.
-  const deadline = Date.now() + 15000;
+  const until = Date.now() + deadline(15000);
   for (;;) {
     try {
       const own = await startDevService({ host: DEFAULT_HOST, port: DEFAULT_PORT });
@@ -40,7 +41,7 @@ export async function defaultService() {
       if (err?.code !== 'EADDRINUSE') throw err;
     }
     if (await portAnswersDevService()) return { service: { close: async () => undefined, shared: true } };
-    if (Date.now() > deadline) return { skip: `${DEFAULT_URL} is taken by something that is not dev-service` };
+    if (Date.now() > until) return { skip: skipOrFail(`${DEFAULT_URL} is taken by something that is not dev-service`) };
     await sleep(500);
   }
 }
@@ -124,4 +125,39 @@ export async function serviceSentinel(wd, base) {
       ) ?? null,
     { timeoutMs: 10000, what: `the service to answer the sentinel request ${id}` },
   );
+}
+
+// WebDriver's key for an element reference in scripts' arguments and results.
+export const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+// The first shown element `css` selects whose text contains `text` (when given; with `exact`, whose trimmed text is
+// `text`), as a WebDriver reference id; waits for it.
+export async function shownElement(wd, css, text, { exact = false, timeoutMs = 20000 } = {}) {
+  const ref = await waitFor(
+    () =>
+      wd.execute(
+        `const [css, text, exact] = arguments;
+        return Array.from(document.querySelectorAll(css)).find((el) => el.getClientRects().length > 0 &&
+          (text === null || (exact ? el.textContent.trim() === text : el.textContent.includes(text)))) ?? null;`,
+        [css, text ?? null, exact],
+      ),
+    { timeoutMs, what: `an element ${css}${text ? ` ${exact ? 'reading' : 'holding'} "${text}"` : ''}` },
+  );
+  return ref[ELEMENT];
+}
+
+// Clicks that element through WebDriver (a real click at its centre); a refused click names what is there instead.
+export async function clickShown(wd, css, text, options) {
+  const id = await shownElement(wd, css, text, options);
+  try {
+    await wd.command('POST', `/element/${id}/click`, {});
+  } catch (err) {
+    const at = await wd.execute(
+      `const r = arguments[0].getBoundingClientRect();
+       const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+       return [JSON.stringify(r), hit ? hit.outerHTML.slice(0, 200) : null, innerWidth, innerHeight];`,
+      [{ [ELEMENT]: id }],
+    );
+    throw new Error(`${err.message}; ${JSON.stringify(at)}`, { cause: err });
+  }
 }

@@ -10,7 +10,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { run, runOk, sleep, terminate, waitFor } from './util.mjs';
+import { deadline, run, runOk, sleep, terminate, waitFor } from './util.mjs';
 
 export const SESSION_MARKER = 'VARNU_TEST_SESSION';
 
@@ -49,9 +49,10 @@ async function endMarked(marker, graceMs = 2000) {
 }
 
 function readLine(stream, timeoutMs, what) {
+  const limit = deadline(timeoutMs);
   return new Promise((resolve, reject) => {
     let buf = '';
-    const timer = setTimeout(() => reject(new Error(`${what} did not report in ${timeoutMs} ms`)), timeoutMs);
+    const timer = setTimeout(() => reject(new Error(`${what} did not report in ${limit} ms`)), limit);
     stream.on('data', (d) => {
       buf += d;
       const nl = buf.indexOf('\n');

@@ -3,7 +3,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import { binaryPath, launchApp, windowState } from './app.mjs';
 import { listIndicators, getMenuLayout, clickMenuItem } from './dbus.mjs';
-import { run, waitFor } from './util.mjs';
+import { run, skipOrFail, waitFor } from './util.mjs';
 
 export const MAIN_TITLE = 'Varnu · Drop anything';
 export const MENU_LABELS = ['Show Varnu', 'Hide', 'Quit'];
@@ -12,9 +12,10 @@ export function productBinary(name = 'varnu-desktop') {
   return binaryPath(name);
 }
 
-// A reason to skip when the product has not been built in VARNU_BUILD_DIR, else false.
+// A reason to skip when the product has not been built in VARNU_BUILD_DIR, else false; under CI=true it throws
+// instead (skipOrFail).
 export function skipUnlessBuilt(name = 'varnu-desktop') {
-  return fs.existsSync(productBinary(name)) ? false : `${productBinary(name)} not built`;
+  return skipOrFail(!fs.existsSync(productBinary(name)) && `${productBinary(name)} not built`);
 }
 
 // The process's visible top-level windows (GTK's hidden leader window is never mapped).

@@ -3,6 +3,9 @@ import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import net from 'node:net';
+import { deadline } from './deadline.mjs';
+
+export { deadline, deadlineScale, quietFor } from './deadline.mjs';
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 
@@ -11,15 +14,27 @@ export function buildDir() {
   return process.env.VARNU_BUILD_DIR ? path.resolve(process.env.VARNU_BUILD_DIR) : path.join(repoRoot, 'build');
 }
 
+// A test's reason to skip (a program, tool or build it needs is missing), or false when there is none. Outside CI a
+// missing piece skips the tests that need it; under CI=true the run installs and builds everything itself, so a
+// missing piece is the run's fault and fails instead (thrown at once, so the file or hook that asked fails).
+export function skipOrFail(reason) {
+  if (!reason) return false;
+  if (process.env.CI === 'true') {
+    throw new Error(`${reason} (under CI=true everything a test needs is installed and built by the run itself)`);
+  }
+  return reason;
+}
+
 export function toolPath(name) {
   return path.join(buildDir(), 'tests', 'desktop', 'bin', name);
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Polls `probe` until it returns a truthy value; rejects with `what` after `timeoutMs`.
+// Polls `probe` until it returns a truthy value; rejects with `what` after `timeoutMs` (scaled, see deadline.mjs).
 export async function waitFor(probe, { timeoutMs = 10000, intervalMs = 100, what = 'condition' } = {}) {
-  const deadline = Date.now() + timeoutMs;
+  const limit = deadline(timeoutMs);
+  const until = Date.now() + limit;
   let last;
   for (;;) {
     try {
@@ -28,16 +43,17 @@ export async function waitFor(probe, { timeoutMs = 10000, intervalMs = 100, what
     } catch (err) {
       last = err;
     }
-    if (Date.now() > deadline) {
+    if (Date.now() > until) {
       const detail = last instanceof Error ? `: ${last.message}` : '';
-      throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}${detail}`);
+      throw new Error(`timed out after ${limit} ms waiting for ${what}${detail}`);
     }
     await sleep(intervalMs);
   }
 }
 
-// Runs a program to its end with a time-limit; resolves {code, signal, stdout, stderr}, never rejects on exit status.
-export function run(cmd, args, { env, timeoutMs = 10000, input } = {}) {
+// Runs a program to its end with a time-limit (scaled, unless `scaled: false`); resolves {code, signal, stdout,
+// stderr, timedOut}, never rejects on exit status.
+export function run(cmd, args, { env, timeoutMs = 10000, input, scaled = true } = {}) {
   return new Promise((resolve, reject) => {
     const child = spawn(cmd, args, { env, stdio: ['pipe', 'pipe', 'pipe'] });
     let stdout = '';
@@ -45,10 +61,13 @@ export function run(cmd, args, { env, timeoutMs = 10000, input } = {}) {
     let timedOut = false;
     child.stdout.on('data', (d) => (stdout += d));
     child.stderr.on('data', (d) => (stderr += d));
-    const timer = setTimeout(() => {
-      timedOut = true;
-      child.kill('SIGKILL');
-    }, timeoutMs);
+    const timer = setTimeout(
+      () => {
+        timedOut = true;
+        child.kill('SIGKILL');
+      },
+      scaled ? deadline(timeoutMs) : timeoutMs,
+    );
     child.on('error', (err) => {
       clearTimeout(timer);
       reject(err);

@@ -1,7 +1,7 @@
 // A tiny W3C WebDriver client for WebKitWebDriver on a free loopback port, driving the automation build.
 import { spawn } from 'node:child_process';
 import { binaryPath } from './app.mjs';
-import { freePort, terminate, waitFor } from './util.mjs';
+import { deadline, freePort, terminate, waitFor } from './util.mjs';
 
 export class WebDriverSession {
   constructor(driver, base, id) {
@@ -30,7 +30,7 @@ export class WebDriverSession {
         method: 'POST',
         headers: { 'content-type': 'application/json' },
         body: JSON.stringify({ capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } } }),
-        signal: AbortSignal.timeout(timeoutMs),
+        signal: AbortSignal.timeout(deadline(timeoutMs)),
       });
       const body = await res.json();
       if (!res.ok) throw new Error(`new session failed: ${JSON.stringify(body.value)}`);
@@ -41,12 +41,13 @@ export class WebDriverSession {
     }
   }
 
+  // `timeoutMs` is scaled (see deadline.mjs).
   async command(method, path, body, timeoutMs = 30000) {
     const res = await fetch(`${this.base}/session/${this.id}${path}`, {
       method,
       headers: body === undefined ? {} : { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(timeoutMs),
+      signal: AbortSignal.timeout(deadline(timeoutMs)),
     });
     const json = await res.json();
     if (!res.ok) {
@@ -60,13 +61,17 @@ export class WebDriverSession {
     return this.command('POST', '/execute/sync', { script, args });
   }
 
-  // `script` ends by calling arguments[arguments.length - 1](result).
-  executeAsync(script, args = [], timeoutMs = 30000) {
+  // `script` ends by calling arguments[arguments.length - 1](result); it may run `timeoutMs` (scaled), and the
+  // driver's own limit on scripts is raised to that first where it is lower.
+  async executeAsync(script, args = [], timeoutMs = 30000) {
+    if (deadline(timeoutMs) > (this.scriptTimeoutMs ?? 0)) await this.setScriptTimeout(deadline(timeoutMs));
     return this.command('POST', '/execute/async', { script, args }, timeoutMs + 5000);
   }
 
-  setScriptTimeout(ms) {
-    return this.command('POST', '/timeouts', { script: ms });
+  // The driver's limit on an asynchronous script, in ms as given (pass a deadline()).
+  async setScriptTimeout(ms) {
+    await this.command('POST', '/timeouts', { script: ms });
+    this.scriptTimeoutMs = ms;
   }
 
   title() {
@@ -79,7 +84,10 @@ export class WebDriverSession {
 
   async quit() {
     try {
-      await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE', signal: AbortSignal.timeout(10000) });
+      await fetch(`${this.base}/session/${this.id}`, {
+        method: 'DELETE',
+        signal: AbortSignal.timeout(deadline(10000)),
+      });
     } catch {
       /* the browser may be gone already */
     }

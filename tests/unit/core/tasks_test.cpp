@@ -26,39 +26,22 @@ TEST(Tasks, JobsRunOffTheCallingThread) {
   EXPECT_NE(b.get(), std::this_thread::get_id());
 }
 
-TEST(Tasks, BlockedFileWorkDoesNotHoldUpCommands) {
-  std::mutex m;
-  std::condition_variable cv;
-  bool release = false;
-  std::atomic<int> started{0};
-  // Occupy far more blocking jobs than the pool has threads.
-  for (int i = 0; i < 32; ++i) {
-    rt::spawn_blocking([&] {
-      ++started;
-      std::unique_lock lock(m);
-      cv.wait(lock, [&] { return release; });
-    });
-  }
-  std::promise<void> command;
-  rt::spawn([&] { command.set_value(); });
-  EXPECT_EQ(command.get_future().wait_for(10s), std::future_status::ready);
-  {
-    std::lock_guard lock(m);
-    release = true;
-  }
-  cv.notify_all();
-  // Every queued blocking job still runs once the pool frees up.
-  for (int i = 0; i < 1000 && started.load() < 32; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(started.load(), 32);
-}
-
-// Holds jobs until released; released on scope exit so a failing test does not leave the pools stuck.
+// Holds jobs until released. Made for a known number of jobs: on scope exit it releases them and waits until every
+// one has left it, so no job still touches the test's stack (the gate, its counters) after the test has returned,
+// also when the test failed.
 class Gate {
  public:
-  ~Gate() { open(); }
+  explicit Gate(int jobs) : jobs_(jobs) {}
+  ~Gate() {
+    open();
+    std::unique_lock lock(m_);
+    cv_.wait_for(lock, 30s, [&] { return left_ == jobs_; });
+  }
   void wait() {
     std::unique_lock lock(m_);
     cv_.wait(lock, [&] { return open_; });
+    ++left_;
+    cv_.notify_all();
   }
   void open() {
     {
@@ -72,13 +55,34 @@ class Gate {
   std::mutex m_;
   std::condition_variable cv_;
   bool open_ = false;
+  const int jobs_;
+  int left_ = 0;
 };
+
+TEST(Tasks, BlockedFileWorkDoesNotHoldUpCommands) {
+  std::atomic<int> started{0};
+  Gate gate(32);
+  // Occupy far more blocking jobs than the pool has threads.
+  for (int i = 0; i < 32; ++i) {
+    rt::spawn_blocking([&] {
+      ++started;
+      gate.wait();
+    });
+  }
+  std::promise<void> command;
+  rt::spawn([&] { command.set_value(); });
+  EXPECT_EQ(command.get_future().wait_for(10s), std::future_status::ready);
+  gate.open();
+  // Every queued blocking job still runs once the pool frees up.
+  for (int i = 0; i < 1000 && started.load() < 32; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(started.load(), 32);
+}
 
 bool settles(std::future<void> f) { return f.wait_for(10s) == std::future_status::ready; }
 
 TEST(Tasks, AHundredNetworkWaitsAllRunAndHoldNothingLocalWorkNeeds) {
-  Gate gate;
   std::atomic<int> waiting{0};
+  Gate gate(100);
   for (int i = 0; i < 100; ++i) {
     rt::spawn_network([&] {
       ++waiting;
@@ -100,11 +104,11 @@ TEST(Tasks, AHundredNetworkWaitsAllRunAndHoldNothingLocalWorkNeeds) {
 }
 
 TEST(Tasks, AProbeStartsWithinASecondWhileTheNetworkPoolIsFullAndHasAQueue) {
-  // Shared with the jobs, which may still be returning from the gate when the test ends.
-  auto gate = std::make_shared<Gate>();
-  auto waiting = std::make_shared<std::atomic<int>>(0);
   // Every network thread held by a call stuck on a silent service, and more calls queued behind them.
   constexpr int kNetworkThreads = 512;
+  // Shared with the jobs, which may still be returning from the gate when the test ends.
+  auto gate = std::make_shared<Gate>(kNetworkThreads + 100);
+  auto waiting = std::make_shared<std::atomic<int>>(0);
   for (int i = 0; i < kNetworkThreads + 100; ++i) {
     rt::spawn_network([gate, waiting] {
       ++*waiting;
@@ -128,8 +132,8 @@ TEST(Tasks, AProbeStartsWithinASecondWhileTheNetworkPoolIsFullAndHasAQueue) {
 }
 
 TEST(Tasks, StuckFileReadsHoldNeitherLocalWorkNorAssetReads) {
-  Gate gate;
   std::atomic<int> started{0};
+  Gate gate(100);
   for (int i = 0; i < 100; ++i) {
     rt::spawn_blocking([&] {
       ++started;

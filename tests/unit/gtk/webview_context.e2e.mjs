@@ -6,11 +6,11 @@ import http from 'node:http';
 import fs from 'node:fs';
 import { startSession } from '../../desktop/lib/session.mjs';
 import { WebDriverSession } from '../../desktop/lib/webdriver.mjs';
-import { binaryPath, launchApp, sleep, waitFor } from '../../desktop/lib/app.mjs';
-import { run as runProgram } from '../../desktop/lib/util.mjs';
+import { binaryPath, launchApp, quietFor, waitFor } from '../../desktop/lib/app.mjs';
+import { run as runProgram, skipOrFail } from '../../desktop/lib/util.mjs';
 
 const binary = binaryPath('varnu-desktop-automation');
-const skip = !fs.existsSync(binary) && `not built: ${binary}`;
+const skip = skipOrFail(!fs.existsSync(binary) && `not built: ${binary}`);
 
 let session;
 let server;
@@ -199,7 +199,7 @@ test('a crashed web process is replaced and the page loaded again', { skip }, as
   try {
     let first = [];
     await waitFor(async () => (first = await webProcesses()).length > 0, { timeoutMs: 20000, what: 'a web process' });
-    await sleep(3000); // the page is up in it
+    await quietFor(3000, 'the page comes up in the web process with nothing that reports it');
     first = await webProcesses();
     for (const pid of first) process.kill(pid, 'SIGKILL');
     let next = [];

@@ -5,7 +5,7 @@ vi.mock('../settings', async () => (await import('./test-support/fetchDouble')).
 
 import { backendApi } from './backendApi';
 import { getAuthToken, resetSilentReloginThrottle, storeAuthTokens } from './core';
-import type { SessionMemory } from './records';
+import type { SessionMemory } from './records/sessions';
 
 const base = 'https://api.example.test';
 const local = 'http://127.0.0.1:8080';

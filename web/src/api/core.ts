@@ -3,7 +3,7 @@ import { defaultBackendUrl, localQaCode, localQaPhone, productWebHosts } from '.
 import { authChangedEvent, authTokenKey, csrfTokenKey, localFallbackBase, localHosts } from './constants';
 import { ApiRequestError, AuthRequiredError } from './errors';
 import { isObject } from './guards';
-import type { LoginData } from './records';
+import type { LoginData } from './records/account';
 
 export { ApiRequestError, AuthRequiredError } from './errors';
 

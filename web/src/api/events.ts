@@ -1,6 +1,8 @@
 // Session events to chat messages and inline cards; language hints and source-action prompts.
 import { artifactDownloadUrl, nowIso } from './mappers';
-import type { ChatMessage, LanguageHint, Loose, MessageCard, OutputCard, SessionEvent } from './records';
+import type { Loose } from './records/loose';
+import type { ChatMessage, MessageCard, OutputCard, SessionEvent } from './records/sessions';
+import type { LanguageHint } from './records/tasks';
 
 export function asPlainObject(value: unknown): Loose | undefined {
   return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Loose) : undefined;

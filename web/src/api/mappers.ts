@@ -1,36 +1,37 @@
 // Pure mappers from service records to view records.
 import { normalizeBackendUrl } from './core';
 import { detectProfession } from './presets';
+import type { ServiceSessionAgent, SessionAgent } from './records/agents';
+import type { Artifact, ServiceArtifact } from './records/artifacts';
+import type { Loose } from './records/loose';
 import {
   memoryTypes,
-  type Artifact,
-  type Handoff,
-  type Loose,
   type MemoryApprovalStatus,
   type MemoryItem,
   type MemorySource,
   type MemorySummary,
   type MemoryType,
-  type Project,
-  type ReportPolicy,
-  type ServiceArtifact,
-  type ServiceHandoff,
   type ServiceMemoryItem,
-  type ServiceProject,
-  type ServiceSession,
-  type ServiceSessionAgent,
-  type ServiceTask,
-  type ServiceTemplate,
-  type ServiceTrace,
-  type Session,
-  type SessionAgent,
-  type SessionSettings,
-  type Task,
-  type TaskStatus,
-  type Template,
-  type Trace,
-  type TraceType,
-} from './records';
+} from './records/memory';
+import type {
+  Project,
+  ReportPolicy,
+  ServiceProject,
+  ServiceSession,
+  Session,
+  SessionSettings,
+} from './records/sessions';
+import type {
+  Handoff,
+  ServiceHandoff,
+  ServiceTask,
+  ServiceTrace,
+  Task,
+  TaskStatus,
+  Trace,
+  TraceType,
+} from './records/tasks';
+import type { ServiceTemplate, Template } from './records/templates';
 
 /** Current time as ISO 8601 text in UTC with milliseconds. */
 export function nowIso(): string {

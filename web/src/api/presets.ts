@@ -1,6 +1,5 @@
 // Profession team presets, profession detection and the company profile record.
 import { isObject } from './guards';
-import type { Bilingual } from './records';
 
 export interface PresetMember {
   id: string;
@@ -381,5 +380,3 @@ export function normalizeCompanyProfile(profile: CompanyProfileDraft): CompanyPr
 export function companyProfileJson(profile: CompanyProfile): string {
   return JSON.stringify(profile, null, 2);
 }
-
-export type { Bilingual };

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
-import type { WorkspaceHome } from '../api/records';
+import type { WorkspaceHome } from '../api';
 import { useAppStore } from '../store';
 import { ChatList } from './ChatList';
 import { focusChatSearchEvent } from './events';

@@ -1,7 +1,7 @@
 import { Profiler } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, screen } from '@testing-library/react';
-import type { SessionDetail, Task } from '../api/records';
+import type { SessionDetail, Task } from '../api';
 import { useAppStore } from '../store';
 import { ChatThread } from './ChatThread';
 import { message, renderWithApp, resetStore, session, task } from '../testing';

@@ -3,7 +3,7 @@ import { memo, useCallback, useEffect, useRef } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useQuery } from '@tanstack/react-query';
 import { shareMessagesById } from './shareMessages';
-import type { ChatMessage, SessionType, Task } from '../api/records';
+import type { ChatMessage, SessionType, Task } from '../api';
 import { useAppStore, useTexts, type TextOf } from '../store';
 import { InlineCard } from './InlineCard';
 import { MessageContextMenu } from './MessageContextMenu';

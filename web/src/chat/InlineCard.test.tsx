@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { QueryClientProvider } from '@tanstack/react-query';
-import type { MessageCard } from '../api/records';
+import type { MessageCard } from '../api';
 import { registerToast, useAppStore } from '../store';
 import { InlineCard, qualityBadgeLabel, qualityBadgeTint } from './InlineCard';
 import { makeQueryClient, resetStore } from '../testing';

@@ -1,6 +1,6 @@
 // The card under a chat message: task, approval, output, source, handoff or plan, with its actions.
 import type { MouseEvent, ReactNode } from 'react';
-import type { MessageCard } from '../api/records';
+import type { MessageCard } from '../api';
 import { openUrl } from './service';
 import { toast, useAppStore, useTexts, type TextOf } from '../store';
 import { useCardActions } from './cardActions';

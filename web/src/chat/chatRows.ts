@@ -1,5 +1,5 @@
 // Chat-list rows built from the workspace's sessions, the default pick and the search filter.
-import type { Session, SessionType } from '../api/records';
+import type { Session, SessionType } from '../api';
 import { chatDefaultNames, chatListTexts } from '../store/texts';
 
 export interface ChatRow {

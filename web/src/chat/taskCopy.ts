@@ -1,5 +1,5 @@
 // What the thread copies into the store's task list, and when.
-import type { Task } from '../api/records';
+import type { Task } from '../api';
 
 /** "<id>:<status>:<title>" per task, joined by "|": a change of anything else is not copied. */
 export function taskSignature(tasks: readonly Task[]): string {

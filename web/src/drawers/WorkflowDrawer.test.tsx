@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ReactElement } from 'react';
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import type { WorkflowConfig } from '../api/records';
+import type { WorkflowConfig } from '../api';
 import { useAppStore } from '../store';
 import { resetDrawerStore as resetStore } from './testing';
 import { WorkflowDrawer } from './WorkflowDrawer';

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter } from 'react-router-dom';
-import type { ActionApproval } from '../api/records';
+import type { ActionApproval } from '../api';
 import { useAppStore } from '../store';
 import type { AppState } from '../store';
 import { ApprovalsPage } from './ApprovalsPage';

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter, useLocation } from 'react-router-dom';
-import type { ActionApproval, ReportItem, SessionAgent, Task } from '../api/records';
+import type { ActionApproval, ReportItem, SessionAgent, Task } from '../api';
 import { useAppStore } from '../store';
 import type { AppState } from '../store';
 import { DiscoverPage } from './DiscoverPage';
@@ -162,7 +162,7 @@ describe('DiscoverPage', () => {
     api.listArtifacts.mockResolvedValue([{ id: '1' }, { id: '2' }]);
     api.listMemoryItems.mockResolvedValue({ items: [{ id: 'm' }] });
     renderPage();
-    await waitFor(() => expect(sub('discover-open-memory')).toBe('1 remembered items'), { timeout: 3000 });
+    await waitFor(() => expect(sub('discover-open-memory')).toBe('1 remembered items'));
     await waitFor(() => expect(sub('discover-open-tasks')).toBe('2 moving now'));
     expect(sub('discover-open-artifacts')).toBe('2 recent outputs');
     expect(sub('discover-open-approvals')).toBe('3 waiting for you');
@@ -208,7 +208,7 @@ describe('DiscoverPage', () => {
     api.neuralOverview.mockResolvedValue({ unreadSignals: 4, signalsToday: 9, pulseMemoryCount: 0 });
     api.reports.mockResolvedValue([report('r', { taskId: '' })]);
     renderPage();
-    await waitFor(() => expect(badge('discover-open-approvals')).toBe('2'), { timeout: 3000 });
+    await waitFor(() => expect(badge('discover-open-approvals')).toBe('2'));
     await waitFor(() => expect(badge('discover-open-activity')).toBe('4'));
     fireEvent.click(screen.getByTestId('discover-open-approvals'));
     expect(screen.getByTestId('location').textContent).toBe('/approvals');
@@ -222,7 +222,7 @@ describe('DiscoverPage', () => {
   it('without a session: no board or task requests, the tasks tile leads to /chats', async () => {
     useAppStore.setState({ currentSessionId: null, currentProjectId: null, tasks: [task('kept', 'RUNNING')] });
     renderPage();
-    await waitFor(() => expect(api.reports).toHaveBeenCalled(), { timeout: 3000 });
+    await waitFor(() => expect(api.reports).toHaveBeenCalled());
     expect(api.agentBoard).not.toHaveBeenCalled();
     expect(api.listTasks).not.toHaveBeenCalled();
     expect(api.listArtifacts).not.toHaveBeenCalled();
@@ -235,7 +235,7 @@ describe('DiscoverPage', () => {
   it('failed reads leave the neutral texts and hide the cards', async () => {
     for (const fn of Object.values(api)) fn.mockRejectedValue(new Error('down'));
     renderPage();
-    await waitFor(() => expect(api.listMemoryItems).toHaveBeenCalled(), { timeout: 3000 });
+    await waitFor(() => expect(api.listMemoryItems).toHaveBeenCalled());
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(sub('discover-open-growth')).toBe('What each AI learned about you this week');
     expect(sub('discover-open-approvals')).toBe('Things AI is asking you to confirm');

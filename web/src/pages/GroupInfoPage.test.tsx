@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
-import type { SessionSettings } from '../api/records';
+import type { SessionSettings } from '../api';
 import { useAppStore } from '../store';
 import type { AppState } from '../store';
 import { GroupInfoPage } from './GroupInfoPage';

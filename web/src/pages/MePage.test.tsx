@@ -59,12 +59,7 @@ describe('MePage', () => {
     expect(summary.textContent).toContain('Ada Park');
     expect(summary.textContent).toContain('ada@varnu.test');
     expect(summary.textContent).toContain('A');
-    await waitFor(
-      () => expect(screen.getByTestId('native-me-open-members').textContent).toContain(`${n1234} members`),
-      {
-        timeout: 3000,
-      },
-    );
+    await waitFor(() => expect(screen.getByTestId('native-me-open-members').textContent).toContain(`${n1234} members`));
     const stats = screen.getAllByTestId('native-me-headline-stat').map((cell) => cell.textContent);
     expect(stats).toEqual(['Teams2', `AI people${n1234}`, 'This month3']);
     expect(screen.getByTestId('native-me-open-members').textContent).toContain('2 group rooms');
@@ -94,9 +89,8 @@ describe('MePage', () => {
       'AI people0',
       'This month—',
     ]);
-    await waitFor(
-      () => expect(screen.getByTestId('native-me-open-notifications').textContent).toContain('All caught up'),
-      { timeout: 3000 },
+    await waitFor(() =>
+      expect(screen.getByTestId('native-me-open-notifications').textContent).toContain('All caught up'),
     );
     const summary = screen.getByTestId('native-me-profile-summary');
     expect(summary.textContent).toContain('You');
@@ -130,9 +124,7 @@ describe('MePage', () => {
     renderInShell(<MePage />, { path: '/me' });
     await waitFor(() => expect(screen.getByTestId('native-me-profile-summary').textContent).toContain('本月聊了 3 次'));
     expect(screen.getByTestId('native-me-open-company').getAttribute('aria-label')).toBe('公司目标');
-    await waitFor(() => expect(screen.getByTestId('native-me-open-notifications').textContent).toContain('已读完'), {
-      timeout: 3000,
-    });
+    await waitFor(() => expect(screen.getByTestId('native-me-open-notifications').textContent).toContain('已读完'));
   });
 
   it('signs out once through the dialog and goes to the chats', async () => {

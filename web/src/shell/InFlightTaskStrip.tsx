@@ -1,6 +1,6 @@
 // Chips of the current chat's tasks, with a popover for the selected one.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import type { Task } from '../api/records';
+import type { Task } from '../api';
 import { useAppStore } from '../store/appStore';
 import { useTexts } from '../store/text';
 import { taskStatusDotClass } from './taskStatus';

@@ -6,7 +6,7 @@ import { PrimaryNavigation, unreadQueryDelayMs } from './PrimaryNavigation';
 import { pickGroupSession } from './prefetch';
 import { RemindersBanner, reminderTarget, sortReminders, type ReminderView } from './RemindersBanner';
 import { renderInShell, resetStore } from '../testing';
-import type { Session } from '../api/records';
+import type { Session } from '../api';
 
 function quietClient() {
   // Seeded data stays fresh, so no test here depends on a fetch.

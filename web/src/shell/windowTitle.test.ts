@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { windowTitleFor } from './windowTitle';
 import { taskStatusDotClass } from './taskStatus';

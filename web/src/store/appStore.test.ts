@@ -8,7 +8,7 @@ vi.mock('../settings', () => ({
   localQaCode: '123456',
 }));
 
-import type { Task } from '../api/records';
+import type { Task } from '../api';
 import { createAppStore } from './appStore';
 import type { ActivityOutput, ActivityReply, DropItem } from './types';
 

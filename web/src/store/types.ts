@@ -1,5 +1,5 @@
 // The store's own records.
-import type { Task } from '../api/records';
+import type { Task } from '../api';
 
 export type Theme = 'light' | 'dark';
 export type Locale = 'en' | 'zh';

@@ -6,7 +6,7 @@ import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { render } from '@testing-library/react';
 import { useAppStore } from '../store/appStore';
 import type { AppState } from '../store/types';
-import type { ChatMessage, Session, Task } from '../api/records';
+import type { ChatMessage, Session, Task } from '../api';
 
 const pristine: AppState = useAppStore.getState();
 

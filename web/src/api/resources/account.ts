@@ -2,7 +2,7 @@
 import { localQaCode, localQaPhone } from '../../settings';
 import { clearAuthTokens, isLocalHostUrl, normalizeBackendUrl, requestLogin, waitForSilentSigninSlot } from '../core';
 import { get } from './request';
-import type { LoginData, WorkspaceBootstrap } from '../records';
+import type { LoginData, WorkspaceBootstrap } from '../records/account';
 
 export const accountApi = {
   loginWithPassword(base: string, email: string, password: string): Promise<LoginData> {

@@ -4,12 +4,12 @@ import { enc, fetchSessionAgents, field, get, given, itemsOf, nonEmpty, patch, p
 import type {
   AgentLibrarySummary,
   CatalogAgent,
-  Loose,
   ServiceSessionAgent,
   SessionAgent,
   SessionAgentDraft,
   WorkspaceMember,
-} from '../records';
+} from '../records/agents';
+import type { Loose } from '../records/loose';
 
 export const agentsApi = {
   async agentBoard(base: string, sessionId: string): Promise<SessionAgent[]> {

@@ -1,7 +1,7 @@
 // Action approvals of the first project, and the decision on one.
 import { apiRequest } from '../core';
 import { enc, itemsOf, get, fetchProjects } from './request';
-import type { ActionApproval } from '../records';
+import type { ActionApproval } from '../records/approvals';
 
 export const approvalsApi = {
   async listApprovals(base: string): Promise<ActionApproval[]> {

@@ -2,7 +2,8 @@
 import { apiFetch, normalizeBackendUrl } from '../core';
 import { toArtifact } from '../mappers';
 import { enc, get, given, isObject, itemsOf } from './request';
-import type { Artifact, ArtifactQuery, MemoryItem, ServiceArtifact, UploadResult, UploadTarget } from '../records';
+import type { Artifact, ArtifactQuery, ServiceArtifact, UploadResult, UploadTarget } from '../records/artifacts';
+import type { MemoryItem } from '../records/memory';
 import { memoryApi } from './memory';
 
 /**

@@ -1,6 +1,7 @@
 // Connectors: providers, the user's connections, OAuth start, test and disconnect.
 import { enc, get, post, del } from './request';
-import type { ConnectorConnectionList, ConnectorProviderList, Loose } from '../records';
+import type { ConnectorConnectionList, ConnectorProviderList } from '../records/connectors';
+import type { Loose } from '../records/loose';
 
 export const connectorsApi = {
   connectorProviders(base: string): Promise<ConnectorProviderList> {

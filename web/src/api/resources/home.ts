@@ -1,7 +1,8 @@
 // Home: reports, the overview, notifications and reminders (from pending approvals) and usage.
 import { normalizeTaskStatus, nowIso } from '../mappers';
 import { isObject, field, get, orEmptyList } from './request';
-import type { NeuralOverview, NotificationItem, Reminder, ReportItem, ServiceTask, UsageSummary } from '../records';
+import type { NeuralOverview, NotificationItem, Reminder, ReportItem, UsageSummary } from '../records/home';
+import type { ServiceTask } from '../records/tasks';
 import { approvalsApi } from './approvals';
 
 export const homeApi = {

@@ -10,7 +10,7 @@ import {
   type CompanyProfileDraft,
 } from '../presets';
 import { del, enc, fetchProjects, field, get, given, isObject, itemsOf, nonEmpty, patch, post } from './request';
-import type { MemoryItem, MemoryItemDraft, MemoryList, MemoryQuery, ServiceMemoryItem } from '../records';
+import type { MemoryItem, MemoryItemDraft, MemoryList, MemoryQuery, ServiceMemoryItem } from '../records/memory';
 
 const companyProfileQuery = `?q=${new URLSearchParams({ q: companyProfileTitle }).toString().slice(2)}&limit=20`;
 

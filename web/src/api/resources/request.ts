@@ -1,7 +1,10 @@
 // What the resource modules share: small readers of answers, the body rules for optional fields,
 // the request verbs over the core, and the reads several resources start from.
 import { apiRequest, jsonBody } from '../core';
-import type { Loose, ServiceProject, ServiceSession, ServiceSessionAgent, ServiceTemplate } from '../records';
+import type { ServiceSessionAgent } from '../records/agents';
+import type { Loose } from '../records/loose';
+import type { ServiceProject, ServiceSession } from '../records/sessions';
+import type { ServiceTemplate } from '../records/templates';
 
 export { isObject } from '../guards';
 

@@ -1,6 +1,6 @@
 // Schedules and their health.
 import { del, enc, get, given, nonEmpty, patch, post } from './request';
-import type { RunTarget, Schedule, ScheduleDraft, ScheduleHealth, ScheduleList } from '../records';
+import type { RunTarget, Schedule, ScheduleDraft, ScheduleHealth, ScheduleList } from '../records/schedules';
 
 export const schedulesApi = {
   listSchedules(base: string): Promise<ScheduleList> {

@@ -20,13 +20,13 @@ import {
   fetchSessions,
   fetchSessionAgents,
 } from './request';
+import type { ServiceSessionAgent } from '../records/agents';
 import type {
   ChatMessage,
   DirectSessionRequest,
   DirectSessionResult,
   ServiceProject,
   ServiceSession,
-  ServiceSessionAgent,
   SessionDetail,
   SessionEvent,
   SessionMemory,
@@ -36,7 +36,7 @@ import type {
   WorkflowConfig,
   WorkflowDraft,
   WorkspaceHome,
-} from '../records';
+} from '../records/sessions';
 
 async function findOrCreateQuickdropSession(base: string): Promise<ServiceSession> {
   const sessions = await fetchSessions(base);

@@ -16,22 +16,22 @@ import {
   orEmptyList,
   fetchSessionAgents,
 } from './request';
+import type { Loose } from '../records/loose';
+import type { ServiceSession } from '../records/sessions';
 import type {
-  Loose,
   MessageActionContext,
   MessageActionResult,
   OutgoingMessage,
   QuickMessage,
   SendResult,
   ServiceHandoff,
-  ServiceSession,
   ServiceTask,
   ServiceTrace,
   SourceActionContext,
   SourceActionResult,
   Task,
   TaskAudit,
-} from '../records';
+} from '../records/tasks';
 import { memoryApi } from './memory';
 
 export const tasksApi = {

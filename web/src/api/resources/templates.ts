@@ -2,7 +2,8 @@
 import { detectProfession, templateForProfession } from '../presets';
 import { enc, fetchProjects, fetchTemplateLists, idOf, post } from './request';
 import { toTaskTemplates, toTeamTemplates } from '../mappers';
-import type { ServiceSession, Template, TemplateStartOptions, TemplateStartResult } from '../records';
+import type { ServiceSession } from '../records/sessions';
+import type { Template, TemplateStartOptions, TemplateStartResult } from '../records/templates';
 
 export const templatesApi = {
   async listTemplates(base: string): Promise<Template[]> {
