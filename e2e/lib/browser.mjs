@@ -16,9 +16,11 @@ export const chromiumFlags = [
 
 // One chromium per test file and set of flags, started when first needed: starting chromium costs seconds of CPU,
 // a context a fraction of that, and a context is as fresh as a new profile (its own cookies, storage and cache).
-// The browsers end with the file's tests (a root `after` hook under node's test runner).
+// The browsers end with the file's tests (a root `after` hook under node's test runner); outside the runner (the
+// benchmarks) a browser ends with its last context, or it would keep the process alive.
 const browsers = new Map();
-if (process.env.NODE_TEST_CONTEXT) {
+const underTestRunner = Boolean(process.env.NODE_TEST_CONTEXT);
+if (underTestRunner) {
   const { after } = await import('node:test');
   after(() => closeBrowsers());
 }
@@ -62,6 +64,11 @@ export async function launchBrowser({ hostMap = {}, viewport = { width: 1100, he
     context,
     async close() {
       await context.close().catch(() => undefined);
+      if (!underTestRunner && browser.contexts().length === 0) {
+        for (const [key, launched] of browsers)
+          if ((await launched.catch(() => null)) === browser) browsers.delete(key);
+        await browser.close().catch(() => undefined);
+      }
     },
   };
 }
