@@ -108,6 +108,8 @@ export default tseslint.config(
         __RT_SECRET__: 'readonly',
         __RT_WINDOW_LABEL__: 'readonly',
         __RT_WEBVIEW_LABEL__: 'readonly',
+        __RT_MAX_ARGS_LENGTH__: 'readonly',
+        __RT_ARGS_TOO_LONG__: 'readonly',
       },
     },
   },

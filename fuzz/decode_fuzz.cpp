@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: {
       auto r = decode_upload_resp_text(text);
       // Whatever our strict parser accepts, the ordinary parser accepts too.
-      if (std::holds_alternative<UploadResp>(r)) check(nlohmann::json::accept(text));
+      if (r.ok()) check(nlohmann::json::accept(text));
       break;
     }
     case 1: {
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (parsed.value) {
         auto a = decode_upload_args(*parsed.value);
         // A decoded record always carries its two required fields; an error always names a reason.
-        if (auto* err = std::get_if<std::string>(&a)) check(!err->empty());
+        if (!a) check(!a.error().empty());
       }
       break;
     }
@@ -45,11 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto j = nlohmann::json::parse(text, nullptr, false);
       if (j.is_discarded()) break;
       auto u = required_upload_args(j, "args", "upload_drop");
-      if (auto* err = std::get_if<std::string>(&u))
-        check(err->rfind("invalid args `args` for command `upload_drop`: ", 0) == 0);
+      if (!u) check(u.error().rfind("invalid args `args` for command `upload_drop`: ", 0) == 0);
       auto s = required_string(j, "url", "ping_backend");
-      if (auto* err = std::get_if<ArgError>(&s))
-        check(err->text.rfind("invalid args `url` for command `ping_backend`: ", 0) == 0);
+      if (!s) check(s.error().text.rfind("invalid args `url` for command `ping_backend`: ", 0) == 0);
       (void)optional_u64(j, "maxBytes", "read_dropped_file");
       break;
     }

@@ -44,11 +44,11 @@ int main(int argc, char** argv) {
   if (mode == "ours") {
     nlohmann::json args = {{"args", {{"paths", {file}}, {"backendUrl", base}, {"projectId", "bench"}}}};
     auto out = varnu::commands::upload_drop(args);
-    if (auto* err = std::get_if<std::string>(&out)) {
-      std::fprintf(stderr, "upload failed: %s\n", err->c_str());
+    if (!out) {
+      std::fprintf(stderr, "upload failed: %s\n", out.error().c_str());
       return 1;
     }
-    bytes = std::get<varnu::commands::ordered_json>(out).at(0).at("size").dump();
+    bytes = out.value().at(0).at("size").dump();
     peak_kib = own_peak_kib();
   } else {
     const std::string url = base + "/workspace/artifacts/upload";

@@ -1,11 +1,15 @@
 // The runtime's internals object. Injected at document start into the top frame of pages of the app's own origin;
-// the native side replaces the four __RT_*__ markers with JSON strings before adding the script.
+// the native side replaces the six __RT_*__ markers with JSON values before adding the script.
 (function () {
   'use strict';
   var ORIGIN = __RT_ORIGIN__;
   var SECRET = __RT_SECRET__;
   var WINDOW_LABEL = __RT_WINDOW_LABEL__;
   var WEBVIEW_LABEL = __RT_WEBVIEW_LABEL__;
+  // The runtime's bound on the arguments' text and its reason for refusing more: a longer text is refused here, so
+  // that the engine never serialises and decodes a message the runtime would refuse anyway.
+  var MAX_ARGS_LENGTH = __RT_MAX_ARGS_LENGTH__;
+  var ARGS_TOO_LONG = __RT_ARGS_TOO_LONG__;
   if (window.top !== window || window.location.origin !== ORIGIN) return;
   if (Object.prototype.hasOwnProperty.call(window, '__RT_INTERNALS__')) return;
   var handlers = window.webkit && window.webkit.messageHandlers;
@@ -47,6 +51,10 @@
         return;
       }
       if (typeof text !== 'string') text = '{}';
+      if (text.length > MAX_ARGS_LENGTH) {
+        reject('invalid args for command `' + name + '`: ' + ARGS_TOO_LONG);
+        return;
+      }
       var message = bare();
       message.cmd = name;
       message.args = text;

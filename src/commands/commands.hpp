@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +13,7 @@
 namespace varnu::commands {
 
 // The command's JSON value, or its CommandError text.
-using Outcome = std::variant<ordered_json, std::string>;
+using Outcome = rt::Result<ordered_json, std::string>;
 
 inline constexpr std::string_view kProjectRequired = "projectId required for artifact upload";
 inline constexpr std::string_view kScreenshotUnavailable =

@@ -16,7 +16,9 @@ using Run = Outcome (*)(const nlohmann::json&);
 
 // Local: quick work of this machine. Blocking: file reads. Network: waits on a service, bounded by the request's own
 // time-limits; they have threads of their own, so a silent service never holds the threads local commands need.
-enum class Pool { Local, Blocking, Network };
+// Probe: the health probe, whose answer the page shows as the service's state: it must not wait behind a network
+// pool full of uploads stuck on a silent service, so it has threads of its own.
+enum class Pool { Local, Blocking, Network, Probe };
 
 Outcome run_upload(const nlohmann::json& a) { return varnu::commands::upload_drop(a); }
 Outcome run_ping(const nlohmann::json& a) { return varnu::commands::ping_backend(a); }
@@ -32,7 +34,7 @@ struct Entry {
 
 constexpr std::array<Entry, 5> kCommands{{
     {"upload_drop", Pool::Network, run_upload, false},
-    {"ping_backend", Pool::Network, run_ping, false},
+    {"ping_backend", Pool::Probe, run_ping, false},
     {"read_dropped_file", Pool::Blocking, varnu::commands::read_dropped_file, false},
     {"open_url", Pool::Local, varnu::commands::open_url, true},
     {"capture_screenshot", Pool::Local, varnu::commands::capture_screenshot, false},
@@ -64,10 +66,10 @@ struct Task {
     }
     try {
       Outcome out = run(args);
-      if (auto* value = std::get_if<varnu::commands::ordered_json>(&out)) {
-        responder.resolve(*value);
+      if (out) {
+        responder.resolve(out.value());
       } else {
-        responder.reject(std::get<std::string>(std::move(out)));
+        responder.reject(out.error());
       }
     } catch (const std::exception& ex) {
       responder.reject(std::string("internal error: ") + ex.what());
@@ -88,6 +90,7 @@ bool dispatch_command(rt::AppHandle& /*app*/, rt::Invocation& inv) {
   switch (entry->pool) {
     case Pool::Blocking: rt::spawn_blocking([task] { (*task)(); }); break;
     case Pool::Network: rt::spawn_network([task] { (*task)(); }); break;
+    case Pool::Probe: rt::spawn_probe([task] { (*task)(); }); break;
     case Pool::Local: rt::spawn([task] { (*task)(); }); break;
   }
   return true;

@@ -104,8 +104,8 @@ const std::array<Field<UploadResp>, 4> kUploadRespFields{{
      [](const Value& v, UploadResp& o) -> std::optional<std::string> {
        if (v.type == Value::Type::Null) return std::nullopt;
        auto d = decode_record(v, "UploadData", kUploadDataFields, std::array<bool, 1>{false});
-       if (auto* err = std::get_if<std::string>(&d)) return *err;
-       o.data = std::get<UploadData>(std::move(d));
+       if (!d) return d.error();
+       o.data = std::move(d).value();
        return std::nullopt;
      }},
     {"fileId", [](const Value& v, UploadResp& o) { return opt_string(v, o.file_id); }},
@@ -145,7 +145,7 @@ Decoded<UploadResp> decode_upload_resp_text(std::string_view body) {
   ParseResult parsed = parse_json(body);
   if (!parsed.value) return "error decoding response body: " + parsed.error;
   auto r = decode_upload_resp(*parsed.value);
-  if (auto* err = std::get_if<std::string>(&r)) return "error decoding response body: " + *err;
+  if (!r) return "error decoding response body: " + r.error();
   return r;
 }
 
@@ -177,8 +177,8 @@ ordered_json to_json(const ScreenshotResult& shot) {
   return j;
 }
 
-std::variant<std::string, ArgError> required_string(const nlohmann::json& args, std::string_view key,
-                                                    std::string_view command) {
+rt::Result<std::string, ArgError> required_string(const nlohmann::json& args, std::string_view key,
+                                                  std::string_view command) {
   auto j = given(args, key, command);
   if (!j) return ArgError{j.error()};
   if (!j->is_string()) return ArgError{wrong_kind(j.value(), key, command, "a string")};
@@ -205,7 +205,7 @@ Decoded<UploadArgs> required_upload_args(const nlohmann::json& args, std::string
   auto v = from_json(j.value());
   if (!v) return rt::invalid_args(key, command, "recursion limit exceeded");
   auto r = decode_upload_args(*v);
-  if (auto* err = std::get_if<std::string>(&r)) return rt::invalid_args(key, command, *err);
+  if (!r) return rt::invalid_args(key, command, r.error());
   return r;
 }
 

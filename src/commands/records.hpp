@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "commands/json_value.hpp"
+#include "runtime/result.hpp"
 
 namespace varnu::commands {
 
@@ -60,7 +60,7 @@ struct ScreenshotResult {
 
 // A decoded value, or the decoder's reason.
 template <class T>
-using Decoded = std::variant<T, std::string>;
+using Decoded = rt::Result<T, std::string>;
 
 Decoded<UploadArgs> decode_upload_args(const Value& v);
 Decoded<UploadResp> decode_upload_resp(const Value& v);
@@ -78,8 +78,8 @@ ordered_json to_json(const ScreenshotResult& shot);
 struct ArgError {
   std::string text;
 };
-std::variant<std::string, ArgError> required_string(const nlohmann::json& args, std::string_view key,
-                                                    std::string_view command);
+rt::Result<std::string, ArgError> required_string(const nlohmann::json& args, std::string_view key,
+                                                  std::string_view command);
 Decoded<std::optional<std::uint64_t>> optional_u64(const nlohmann::json& args, std::string_view key,
                                                    std::string_view command);
 Decoded<UploadArgs> required_upload_args(const nlohmann::json& args, std::string_view key, std::string_view command);

@@ -12,6 +12,7 @@
 #include "commands/fd.hpp"
 #include "commands/open_pattern.hpp"
 #include "commands/unsized_read.hpp"
+#include "runtime/dropped_paths.hpp"
 #include "runtime/http.hpp"
 
 namespace varnu::commands {
@@ -19,17 +20,17 @@ namespace {}  // namespace
 
 Outcome ping_backend(const nlohmann::json& args, const PingLimits& limits) {
   auto url = required_string(args, "url", "ping_backend");
-  if (auto* err = std::get_if<ArgError>(&url)) return err->text;
+  if (!url) return url.error().text;
   const auto started = std::chrono::steady_clock::now();
-  std::string base = std::get<std::string>(std::move(url));
+  std::string base = std::move(url).value();
   while (!base.empty() && base.back() == '/') base.pop_back();
   rt::http::Client client;
   rt::http::Limits http_limits;
   http_limits.connect = limits.connect;
   http_limits.total = limits.total;
   auto head = client.get_head(base + "/health", http_limits);
-  if (auto* failure = std::get_if<rt::http::Failure>(&head)) return failure->message;
-  const auto& h = std::get<rt::http::Head>(head);
+  if (!head) return head.error().message;
+  const rt::http::Head& h = head.value();
   PingResult result;
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(h.arrived - started).count();
   result.latency_ms = elapsed < 0 ? 0 : static_cast<std::uint64_t>(elapsed);
@@ -40,8 +41,8 @@ Outcome ping_backend(const nlohmann::json& args, const PingLimits& limits) {
 
 Outcome open_url(const nlohmann::json& args) {
   auto url = required_string(args, "url", "open_url");
-  if (auto* err = std::get_if<ArgError>(&url)) return err->text;
-  const std::string& address = std::get<std::string>(url);
+  if (!url) return url.error().text;
+  const std::string& address = url.value();
   // A NUL would cut the address short on its way to the opener.
   if (address.find('\0') != std::string::npos || !matches_open_pattern(address)) return std::string(kOpenRefused);
   g_autoptr(GError) error = nullptr;
@@ -55,12 +56,15 @@ Outcome read_dropped_file(const nlohmann::json& args) { return read_dropped_file
 
 Outcome read_dropped_file(const nlohmann::json& args, const ReadLimits& limits) {
   auto path = required_string(args, "path", "read_dropped_file");
-  if (auto* err = std::get_if<ArgError>(&path)) return err->text;
+  if (!path) return path.error().text;
   auto max = optional_u64(args, "maxBytes", "read_dropped_file");
-  if (auto* err = std::get_if<std::string>(&max)) return *err;
-  const std::uint64_t limit = std::get<std::optional<std::uint64_t>>(max).value_or(kDefaultReadLimit);
+  if (!max) return max.error();
+  const std::uint64_t limit = max.value().value_or(kDefaultReadLimit);
 
-  const std::string& name = std::get<std::string>(path);
+  // A dropped name that is no UTF-8 comes as its file URI (runtime/dropped_paths.hpp).
+  const auto native = rt::native_path(path.value());
+  if (!native) return "open: " + std::string(rt::kNotALocalFile);
+  const std::string& name = *native;
   if (name.find('\0') != std::string::npos) return "open: " + std::string(kNulInPath);
   // O_NONBLOCK for the open only: a FIFO without a writer must not hold a pool thread forever.
   const int raw = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

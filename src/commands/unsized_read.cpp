@@ -84,8 +84,8 @@ bool wait_readable(int fd, std::chrono::steady_clock::time_point deadline, std::
   }
 }
 
-std::variant<UnsizedBytes, std::string> read_unsized(int fd, std::uint64_t max_bytes,
-                                                     std::chrono::milliseconds time_limit, ReadBudget& budget) {
+rt::Result<UnsizedBytes, std::string> read_unsized(int fd, std::uint64_t max_bytes,
+                                                   std::chrono::milliseconds time_limit, ReadBudget& budget) {
   const auto deadline = std::chrono::steady_clock::now() + time_limit;
   UnsizedBytes bytes(budget);
   std::string error;

@@ -11,8 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "runtime/result.hpp"
 
 namespace varnu::commands {
 
@@ -54,8 +55,7 @@ class UnsizedBytes {
   std::string to_string() const;
 
  private:
-  friend std::variant<UnsizedBytes, std::string> read_unsized(int, std::uint64_t, std::chrono::milliseconds,
-                                                              ReadBudget&);
+  friend rt::Result<UnsizedBytes, std::string> read_unsized(int, std::uint64_t, std::chrono::milliseconds, ReadBudget&);
   struct Unmap {
     void operator()(char* p) const;
   };
@@ -68,8 +68,8 @@ class UnsizedBytes {
 // a writer then reads as ended at once (poll() would wait for a writer), and one whose writer is silent waits in
 // poll() only until the time is up. Errors are plain causes: the operating system's description, or a sentence naming
 // the bound that was reached.
-std::variant<UnsizedBytes, std::string> read_unsized(int fd, std::uint64_t max_bytes,
-                                                     std::chrono::milliseconds time_limit, ReadBudget& budget);
+rt::Result<UnsizedBytes, std::string> read_unsized(int fd, std::uint64_t max_bytes,
+                                                   std::chrono::milliseconds time_limit, ReadBudget& budget);
 
 // Waits until `fd` can be read or `deadline` passes; false with `error` set when it cannot.
 bool wait_readable(int fd, std::chrono::steady_clock::time_point deadline, std::string& error);

@@ -9,6 +9,7 @@
 #include "commands/fd.hpp"
 #include "commands/mime.hpp"
 #include "commands/unsized_read.hpp"
+#include "runtime/dropped_paths.hpp"
 #include "runtime/http.hpp"
 
 namespace varnu::commands {
@@ -32,7 +33,12 @@ struct FileBody {
   std::optional<UnsizedBytes> bytes;  // only when not streamed
 };
 
-std::variant<FileBody, std::string> open_body(const std::string& path, const UploadLimits& limits) {
+// `page_path` is a dropped path as the page holds it (runtime/dropped_paths.hpp: a name that is no UTF-8 comes as
+// its file URI).
+rt::Result<FileBody, std::string> open_body(const std::string& page_path, const UploadLimits& limits) {
+  const auto native = rt::native_path(page_path);
+  if (!native) return std::string(rt::kNotALocalFile);
+  const std::string& path = *native;
   // The system call would stop at the first NUL and open a different file.
   if (path.find('\0') != std::string::npos) return std::string(kNulInPath);
   // O_NONBLOCK: opening a FIFO without a writer must not hang the command.
@@ -52,8 +58,8 @@ std::variant<FileBody, std::string> open_body(const std::string& path, const Upl
   }
   ReadBudget& budget = limits.budget != nullptr ? *limits.budget : ReadBudget::process();
   auto read = read_unsized(raw, limits.max_unsized_file, limits.unsized_read_time, budget);
-  if (auto* err = std::get_if<std::string>(&read)) return std::move(*err);
-  body.bytes.emplace(std::get<UnsizedBytes>(std::move(read)));
+  if (!read) return read.error();
+  body.bytes.emplace(std::move(read).value());
   body.size = body.bytes->size();
   return body;
 }
@@ -79,8 +85,8 @@ std::chrono::milliseconds upload_deadline(std::uint64_t body_size, const UploadL
 
 Outcome upload_drop(const nlohmann::json& json_args, const UploadLimits& limits) {
   auto decoded = required_upload_args(json_args, "args", kCommand);
-  if (auto* err = std::get_if<std::string>(&decoded)) return *err;
-  const UploadArgs& args = std::get<UploadArgs>(decoded);
+  if (!decoded) return decoded.error();
+  const UploadArgs& args = decoded.value();
 
   rt::http::Client client;
   if (!has_non_blank(args.project_id)) return std::string(kProjectRequired);
@@ -97,13 +103,14 @@ Outcome upload_drop(const nlohmann::json& json_args, const UploadLimits& limits)
   ordered_json items = ordered_json::array();
   for (const std::string& path : args.paths) {
     auto opened = open_body(path, limits);
-    if (auto* err = std::get_if<std::string>(&opened)) return "read failed: " + path + ": " + *err;
-    FileBody& body = std::get<FileBody>(opened);
+    if (!opened) return "read failed: " + path + ": " + opened.error();
+    FileBody& body = opened.value();
 
     rt::http::StreamPart part;
     part.name = "file";
-    part.filename = file_name_of(path);
-    part.content_type = mime_for_path(path);
+    const std::string shown = rt::display_path(path);
+    part.filename = file_name_of(shown);
+    part.content_type = mime_for_path(shown);
     part.size = body.size;
     if (!body.bytes) {
       const int fd = body.fd->get();
@@ -128,14 +135,18 @@ Outcome upload_drop(const nlohmann::json& json_args, const UploadLimits& limits)
     if (args.session_id) texts.push_back({"sessionId", *args.session_id});
 
     auto sent = client.post_form(address, headers, part, texts, http_limits);
-    if (auto* failure = std::get_if<rt::http::Failure>(&sent)) {
-      if (failure->kind == rt::http::Failure::Kind::BodyRead) return "read failed: " + path + ": " + failure->message;
-      return "upload failed: " + failure->message;
+    if (!sent) {
+      const rt::http::Failure& failure = sent.error();
+      if (failure.kind == rt::http::Failure::Kind::BodyRead) return "read failed: " + path + ": " + failure.message;
+      return "upload failed: " + failure.message;
     }
-    const rt::http::Response& response = std::get<rt::http::Response>(sent);
+    const rt::http::Response& response = sent.value();
+    // A redirect the client did not follow (to another origin, or one that would have made the POST a GET): the
+    // file was not stored, whatever its body says.
+    if (response.status >= 300 && response.status <= 399) return "upload failed: " + std::to_string(response.status);
     auto resp = decode_upload_resp_text(response.body);
-    if (auto* err = std::get_if<std::string>(&resp)) return *err;
-    const UploadResp& answer = std::get<UploadResp>(resp);
+    if (!resp) return resp.error();
+    const UploadResp& answer = resp.value();
     if (response.status < 200 || response.status > 299 || answer.success == std::optional<bool>(false)) {
       return "upload failed: " + std::to_string(response.status);
     }

@@ -9,6 +9,8 @@
 #include "runtime/app.hpp"
 #include "runtime/config.hpp"
 #include "runtime/global_shortcut.hpp"
+#include "runtime/process.hpp"
+#include "runtime/shortcut_x11.hpp"
 #include "runtime/tray.hpp"
 #include "runtime/window.hpp"
 

@@ -92,7 +92,7 @@ rt::Status prepare_shell(rt::AppHandle& app) {
   // 3. The global shortcut. The plugin keeps its shortcut table in the application's state.
   auto shortcuts = app.try_state<rt::GlobalShortcuts>();
   if (!shortcuts) {
-    shortcuts = std::make_shared<rt::GlobalShortcuts>();
+    shortcuts = std::make_shared<rt::GlobalShortcuts>(rt::make_x11_shortcut_listener());
     app.manage(shortcuts);
   }
   auto shortcut = rt::Shortcut::parse(kToggleShortcut);

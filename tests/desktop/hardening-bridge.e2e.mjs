@@ -261,3 +261,30 @@ test(
     assert.equal(await wd.execute('return 2 + 2;'), 4);
   },
 );
+
+test(
+  'a NUL inside a command name or a window title is part of the text: nothing else runs, no title is cut',
+  { skip },
+  async () => {
+    const result = await inPage(
+      `
+    const settle = (p) => p.then((v) => ({ ok: true, v }), (e) => ({ ok: false, e }));
+    const before = await rt.invoke('plugin:window|title', { label: 'main' });
+    return {
+      before,
+      own: await settle(rt.invoke('read_dropped_file\\u0000junk', { path: a[0] })),
+      plugin: await settle(rt.invoke('plugin:window|title\\u0000x', { label: 'main' })),
+      setTitle: await settle(rt.invoke('plugin:window|set_title', { label: 'main', value: 'a\\u0000b' })),
+      after: await rt.invoke('plugin:window|title', { label: 'main' }),
+    };`,
+      [localFile],
+    );
+    assert.equal(result.ok, true, result.error);
+    const r = result.value;
+    // Cut at the NUL these were read_dropped_file and the title getter, and the title became "a".
+    assert.deepEqual(r.own, { ok: false, e: 'Command read_dropped_file\u0000junk not found' });
+    assert.deepEqual(r.plugin, { ok: false, e: 'Command plugin:window|title\u0000x not allowed by ACL' });
+    assert.deepEqual(r.setTitle, { ok: false, e: 'a window title cannot contain a NUL character' });
+    assert.equal(r.after, r.before, 'the title is as it was');
+  },
+);

@@ -1,7 +1,9 @@
 // The real window against a second loopback server playing an outside site: window `main` never leaves the app's
 // page (every kind of navigation elsewhere is cancelled, and addresses of the open pattern go once to the desktop's
 // handler), nothing is downloaded, asset:// serves only the app's own page and never runs as a document, a FIFO
-// swapped in for an asset never blocks the window, and a setter a page script puts on the prototypes sees no secret.
+// swapped in for an asset never blocks the window, a setter a page script puts on the prototypes sees no secret, many
+// large ranges at once neither fill the window's memory nor stall it, and an answer is exactly what its headers
+// announce even when the file changes while it is served.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -10,11 +12,12 @@ import http from 'node:http';
 import path from 'node:path';
 import { startSession } from './lib/session.mjs';
 import { WebDriverSession } from './lib/webdriver.mjs';
-import { pageBridge } from './lib/page.mjs';
+import { pageBridge, reloadPage } from './lib/page.mjs';
 import { waitFor, quietFor } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { handOverSentinel, installRecorder } from './lib/opener.mjs';
-import { deadline, runOk, terminate } from './lib/util.mjs';
+import { listIndicators } from './lib/dbus.mjs';
+import { deadline, runOk, terminate, toolPath } from './lib/util.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
 const ORIGIN = 'varnu://localhost';
@@ -27,6 +30,7 @@ let out; // the outside site's base address
 const hits = []; // every request the outside site received
 
 const { inPage } = pageBridge(() => wd);
+const { inPage: inPageLong } = pageBridge(() => wd, { timeoutMs: 180000 });
 
 const opened = () => (fs.existsSync(openLog) ? fs.readFileSync(openLog, 'utf8').split('\n').filter(Boolean) : []);
 const assetUrl = (file) => `asset://localhost/${encodeURIComponent(file)}`;
@@ -342,4 +346,182 @@ test('a setter or getter a page script puts on the prototypes sees no secret', {
   assert.equal(result.ok, true, result.error);
   assert.equal(result.value.title, 'string');
   for (const value of result.value.seen) assert.doesNotMatch(value, /[0-9a-f]{64}/, 'the secret reached a page setter');
+});
+
+// The window's own process (the UI process: the automation build under WebKitWebDriver) and an object it serves on
+// its main loop: its tray icon's status notifier item.
+async function uiProcess() {
+  const [item] = await waitFor(
+    async () => {
+      const found = await listIndicators(session);
+      return found.length > 0 ? found : null;
+    },
+    { timeoutMs: 15000, what: "the window's tray icon on the bus" },
+  );
+  return item;
+}
+
+// KiB of a /proc/<pid>/status line.
+function statusKiB(pid, field) {
+  const line = fs
+    .readFileSync(`/proc/${pid}/status`, 'utf8')
+    .split('\n')
+    .find((l) => l.startsWith(`${field}:`));
+  return Number(line.split(/\s+/)[1]);
+}
+
+// Times the process's main loop while `during` runs: each D-Bus round trip in ms, from the moment its call is sent.
+async function mainLoopRoundTrips(item, during) {
+  const ping = spawn(toolPath('bus-ping'), [item.busName, item.path, 'org.kde.StatusNotifierItem', 'Status'], {
+    env: session.env,
+    stdio: ['pipe', 'pipe', 'pipe'],
+  });
+  let out = '';
+  ping.stdout.on('data', (d) => (out += d));
+  try {
+    await waitFor(() => out.startsWith('ready\n'), { what: 'bus-ping to start' });
+    const result = await during();
+    const lines = out.split('\n').slice(1).filter(Boolean);
+    return { result, trips: lines };
+  } finally {
+    ping.stdin.end();
+    ping.kill();
+  }
+}
+
+test(
+  'two hundred 8 MiB ranges at once keep the window under 256 MiB more at its peak and answering within 100 ms',
+  { skip },
+  async () => {
+    const file = path.join(downloads, 'ranges.bin');
+    fs.closeSync(fs.openSync(file, 'w'));
+    fs.truncateSync(file, 256 << 20); // sparse: the ranges cost no disk
+    await wd.setScriptTimeout(180000);
+    const item = await uiProcess();
+    const before = statusKiB(item.pid, 'VmRSS');
+    fs.writeFileSync(`/proc/${item.pid}/clear_refs`, '5'); // the peak (VmHWM) starts again from now
+    // All two hundred are asked for at once and answered, and read side by side for their first MiB (a custom
+    // scheme's body reaches the page in small pieces, slowly on a busy machine: two hundred read whole would take
+    // minutes). The page then goes, which ends the rest of them.
+    const { result, trips } = await mainLoopRoundTrips(item, () =>
+      inPageLong(
+        `
+      const mib = 1 << 20;
+      const one = async (i) => {
+        const start = ((i * 7) % 248) * mib;
+        const r = await fetch(a[0], { headers: { Range: 'bytes=' + start + '-' + (start + 8 * mib - 1) } });
+        const head = r.status + ' ' + r.headers.get('content-range');
+        const reader = r.body.getReader();
+        let got = 0;
+        while (got < mib) {
+          const { done, value } = await reader.read();
+          if (done) break;
+          got += value.byteLength;
+        }
+        const expected = '206 bytes ' + start + '-' + (start + 8 * mib - 1) + '/' + 256 * mib;
+        return (head === expected ? 'answered' : head) + ' ' + (got >= mib ? 'read' : 'short ' + got);
+      };
+      const outcomes = await Promise.all(Array.from({ length: 200 }, (_, i) => one(i).catch((e) => 'failed: ' + e)));
+      const counts = {};
+      for (const o of outcomes) counts[o] = (counts[o] ?? 0) + 1;
+      return counts;`,
+        [assetUrl(file)],
+      ),
+    );
+    const peak = statusKiB(item.pid, 'VmHWM');
+    assert.equal(result.ok, true, result.error);
+    assert.deepEqual(result.value, { 'answered read': 200 }, 'every range answered as asked');
+    const growthMiB = (peak - before) / 1024;
+    assert.ok(growthMiB < 256, `the window's peak grew by ${growthMiB.toFixed(0)} MiB`);
+    assert.deepEqual(
+      trips.filter((t) => t.startsWith('error')),
+      [],
+      'every round trip was answered',
+    );
+    const times = trips.map(Number);
+    const slowest = Math.max(...times);
+    assert.ok(times.length >= 5, `the main loop was timed ${times.length} times`);
+    assert.ok(
+      slowest < 100,
+      `the window answered after ${slowest} ms (round trip ${times.indexOf(slowest) + 1} of ${times.length}; ` +
+        `the ten slowest: ${[...times]
+          .sort((x, y) => y - x)
+          .slice(0, 10)
+          .join(', ')})`,
+    );
+    // The engine takes a while to let go of two hundred loads with a page (the window itself stays free).
+    await reloadPage(wd, 'setTimeout(() => location.reload(), 0);', [], { timeoutMs: 120000 });
+    fs.rmSync(file);
+  },
+);
+
+// Starts reading the range `range` of `url` in the page (every chunk read and dropped); window.__served then says
+// how far it got and how it ended: {status, length (what Content-Range announced), got, done, failed}.
+async function startServing(url, range) {
+  await wd.execute(
+    `
+    const [url, range] = arguments;
+    const served = (window.__served = { got: 0, done: false, failed: null });
+    fetch(url, { headers: { Range: range } }).then(async (r) => {
+      served.status = r.status;
+      const [, first, last] = /^bytes (\\d+)-(\\d+)\\//.exec(r.headers.get('content-range')) ?? [];
+      served.length = Number(last) - Number(first) + 1;
+      const reader = r.body.getReader();
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        served.got += value.byteLength;
+      }
+      served.done = true;
+    }).catch((e) => { served.failed = String(e); });
+    return null;`,
+    [url, range],
+  );
+  return waitFor(
+    async () => {
+      const s = await wd.execute('return window.__served;');
+      return s.got > 0 || s.failed ? s : null;
+    },
+    { timeoutMs: 60000, intervalMs: 10, what: 'the first bytes of the answer' },
+  );
+}
+
+const servedEnd = () =>
+  waitFor(
+    async () => {
+      const s = await wd.execute('return window.__served;');
+      return s.done || s.failed ? s : null;
+    },
+    { timeoutMs: 120000, intervalMs: 200, what: 'the end of the answer' },
+  );
+
+test('a file cut short while it is served ends its answer with an error, not a short success', { skip }, async () => {
+  const file = path.join(downloads, 'cut.bin');
+  fs.closeSync(fs.openSync(file, 'w'));
+  fs.truncateSync(file, 1 << 30); // sparse; far more than is passed on by the time the cut lands
+  const first = await startServing(assetUrl(file), 'bytes=0-');
+  assert.equal(first.failed, null, first.failed);
+  fs.truncateSync(file, 1 << 20);
+  const end = await servedEnd();
+  assert.equal(end.done, false, `the answer did not end as a success: ${JSON.stringify(end)}`);
+  assert.match(end.failed ?? '', /./, "the page's read failed");
+  assert.ok(end.got < end.length, `${end.got} of ${end.length} bytes`);
+  fs.rmSync(file);
+});
+
+test('a file that grows while it is served gives exactly the length announced', { skip }, async () => {
+  const file = path.join(downloads, 'growing.bin');
+  fs.closeSync(fs.openSync(file, 'w'));
+  fs.truncateSync(file, 128 << 20);
+  const announced = (128 << 20) - 1024;
+  const first = await startServing(assetUrl(file), 'bytes=1024-');
+  assert.equal(first.failed, null, first.failed);
+  fs.truncateSync(file, 512 << 20);
+  const end = await servedEnd();
+  assert.deepEqual(
+    { status: end.status, length: end.length, got: end.got, done: end.done, failed: end.failed },
+    { status: 206, length: announced, got: announced, done: true, failed: null },
+    'the announced bytes and no more',
+  );
+  fs.rmSync(file);
 });

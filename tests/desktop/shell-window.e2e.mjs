@@ -55,27 +55,30 @@ test('opens titled, 1100x720, focused and not minimised; cannot shrink below 320
   }
 });
 
-// Starts the program and minimises its window before the deferred re-show has run, which the re-show's urgency hint
-// tells: resolves {app, wid, launchedAt, minimisedAt} once the minimise has taken, or null when the re-show came
-// first (a slow machine can take longer than 600 ms to map the window and answer xdotool).
+// Starts the program and minimises its window before the deferred re-show has run, which the change of the window's
+// WM_HINTS tells (the re-show's urgency hint; it comes down again once the window has the focus, so the hint's state
+// alone can miss it): resolves {app, wid, hints, launchedAt, minimisedAt} once the minimise has taken, or null when
+// the re-show came first (a slow machine can take longer than 600 ms to map the window and answer xdotool).
 async function startMinimisedEarly() {
   const launchedAt = Date.now();
-  const { app, wid } = await startShell(session, { intervalMs: 10 });
+  const { app, wid, hints } = await startShell(session, { intervalMs: 10 });
   try {
     await xdotool(session, 'windowminimize', wid);
-    const state = await waitFor(
+    const seen = await waitFor(
       async () => {
+        // Read before the state, so that a minimise seen with no change yet came before the re-show.
+        const reshown = hints.changes() > 0;
         const s = await windowState(session, wid);
-        return s.minimized || s.urgent ? s : null;
+        return s.minimized || reshown ? { reshown } : null;
       },
       { intervalMs: 10, what: 'the window to minimise (or the re-show to run)' },
     );
     const minimisedAt = Date.now();
-    if (state.urgent) {
+    if (seen.reshown) {
       await app.kill();
       return null;
     }
-    return { app, wid, launchedAt, minimisedAt };
+    return { app, wid, hints, launchedAt, minimisedAt };
   } catch (err) {
     await app.kill();
     throw err;
@@ -86,14 +89,14 @@ test('minimised right after start, it comes back on its own about 600 ms later',
   let started = null;
   for (let attempt = 0; attempt < 5 && !started; attempt++) started = await startMinimisedEarly();
   assert.ok(started, 'in five starts the window never stayed up long enough to be minimised before the re-show');
-  const { app, wid, launchedAt, minimisedAt } = started;
+  const { app, wid, hints, launchedAt, minimisedAt } = started;
   try {
     // The re-show runs 600 ms after the setup hook, which runs after the launch and before the window maps, so it
     // comes at least 600 ms after the launch and at most 600 ms (plus scheduling) after the minimise was seen.
     await waitFor(
       async () => {
         const s = await windowState(session, wid);
-        return s.viewable && !s.minimized && s.urgent;
+        return s.viewable && !s.minimized && hints.changes() > 0;
       },
       { timeoutMs: 5000, intervalMs: 20, what: 'the deferred re-show' },
     );

@@ -1,5 +1,5 @@
-// The application: a builder that takes plugins, a setup hook and a command handler, and the handle the running
-// application is reached through.
+// The application (gtk/app.cpp): a builder that takes plugins, a setup hook and a command handler, and the handle the
+// running application is reached through.
 #pragma once
 
 #include <chrono>
@@ -16,6 +16,7 @@
 
 #include "runtime/acl.hpp"
 #include "runtime/config.hpp"
+#include "runtime/events.hpp"
 #include "runtime/invoke.hpp"
 #include "runtime/plugin.hpp"
 #include "runtime/result.hpp"
@@ -26,22 +27,6 @@ namespace rt {
 namespace detail {
 struct Core;
 }
-
-// Whom an event listener listens to: every emission, or emissions aimed at one window / web view.
-struct EventTarget {
-  enum class Kind { Any, AnyLabel, App, Window, Webview, WebviewWindow };
-  Kind kind = Kind::Any;
-  std::string label;
-};
-
-// A listener registered by a page: delivered through `__deliver(handler, {event, id, payload})` in the page of
-// `webview_label`. Listeners of a page are dropped when that page is replaced (reload or navigation).
-struct EventListener {
-  std::string event;
-  EventTarget target;
-  std::string webview_label;
-  std::uint32_t handler = 0;  // the page's callback id
-};
 
 class AppHandle {
  public:
@@ -153,11 +138,5 @@ class Builder {
   CommandHandler handler_;
   AclResolver acl_resolver_;
 };
-
-// Process hygiene done before anything else: closed standard fds reopened on /dev/null, SIGPIPE ignored.
-void prepare_process();
-
-// Writes `message` and a newline to standard error, then aborts.
-[[noreturn]] void fatal(const std::string& message);
 
 }  // namespace rt

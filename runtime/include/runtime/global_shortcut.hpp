@@ -1,5 +1,6 @@
-// System-wide keyboard shortcuts. On Linux an X11 listener on its own connection and thread grabs them on the root
-// window.
+// System-wide keyboard shortcuts (core/shortcut.cpp): the shortcut text, and the table of registered shortcuts over
+// a platform listener. On Linux an X11 listener on its own connection and thread grabs them on the root window
+// (runtime/shortcut_x11.hpp).
 #pragma once
 
 #include <cstdint>
@@ -67,14 +68,9 @@ class ShortcutListener {
   virtual void sync() {}
 };
 
-// The X11 listener. Without a display (or when the connection cannot be opened) it ends at once.
-std::unique_ptr<ShortcutListener> make_x11_shortcut_listener();
-
 class GlobalShortcuts {
  public:
-  // Starts the X11 listener (defined by the GTK backend, beside that listener).
-  GlobalShortcuts();
-  // Starts the given listener.
+  // Starts the given listener (the X11 one: runtime/shortcut_x11.hpp).
   explicit GlobalShortcuts(std::unique_ptr<ShortcutListener> listener);
   ~GlobalShortcuts();
   GlobalShortcuts(const GlobalShortcuts&) = delete;

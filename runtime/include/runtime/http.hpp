@@ -1,6 +1,6 @@
 // A small blocking HTTP client over libcurl. One Client per command call; its requests share connections.
-// Only http:// and https:// addresses are accepted (no scheme guessing), redirects stay on those two schemes,
-// proxies come from the environment and TLS roots from libcurl's default bundle.
+// Only http:// and https:// addresses are accepted (no scheme guessing), redirects stay on those two schemes (and a
+// form never leaves its origin), proxies come from the environment and TLS roots from libcurl's default bundle.
 #pragma once
 
 #include <chrono>
@@ -11,8 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "runtime/result.hpp"
 
 namespace rt::http {
 
@@ -77,14 +78,14 @@ class Client {
   Client& operator=(const Client&) = delete;
 
   // GET without headers of our own; redirects followed; the body is not read.
-  std::variant<Head, Failure> get_head(const std::string& url, const Limits& limits);
+  Result<Head, Failure> get_head(const std::string& url, const Limits& limits);
 
   // POST multipart/form-data: the streamed part first, then the text parts, in order. Content-Length is known.
+  // Only a 307 or 308 to the same origin is followed (with the same form); any other redirect is the answer.
   // In the file name, backslash and double quote get a backslash before them; CR and LF are written as %0D and
   // %0A so that a file name can never break the part's header line.
-  std::variant<Response, Failure> post_form(const std::string& url, const std::vector<Header>& headers,
-                                            const StreamPart& file, const std::vector<TextPart>& texts,
-                                            const Limits& limits);
+  Result<Response, Failure> post_form(const std::string& url, const std::vector<Header>& headers,
+                                      const StreamPart& file, const std::vector<TextPart>& texts, const Limits& limits);
 
  private:
   struct Impl;

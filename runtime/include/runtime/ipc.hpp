@@ -58,6 +58,9 @@ int json_nesting_depth(std::string_view text, int limit);
 std::string reply_envelope_ok(std::string_view value_json);
 std::string reply_envelope_error(std::string_view message);
 
+// Why arguments over kMaxArgsTextLength are refused; the bridge script gives the page the same text.
+std::string args_too_long_reason();
+
 // The bridge script with its markers replaced.
 std::string bridge_script(std::string_view origin, std::string_view secret, std::string_view window_label,
                           std::string_view webview_label);

@@ -1,7 +1,8 @@
-// A value or an error text. The runtime's fallible operations return these; nothing throws across the toolkit.
+// A value or an error. The runtime's fallible operations return these; nothing throws across the toolkit.
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -15,12 +16,17 @@ struct Error {
   std::string message;
 };
 
-template <class T>
+// A value or an error: the one result type of every layer. The runtime's errors are texts (Error); a layer may name
+// its own error type (the HTTP client's Failure, the commands' plain text). A value and an error of different types
+// convert implicitly, so a function returns either as it stands.
+template <class T, class E = Error>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}      // NOLINT(google-explicit-constructor)
-  Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT(google-explicit-constructor)
-  static Result failure(std::string message) { return Result(Error{std::move(message)}); }
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  Result(E error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT(google-explicit-constructor)
+  static Result failure(std::string message) requires std::is_same_v<E, Error> {
+    return Result(Error{std::move(message)});
+  }
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -29,11 +35,17 @@ class [[nodiscard]] Result {
   T&& value() && { return std::get<0>(std::move(v_)); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
-  const std::string& error() const { return std::get<1>(v_).message; }
+  // The runtime's errors read as their text.
+  decltype(auto) error() const& {
+    if constexpr (std::is_same_v<E, Error>)
+      return (std::get<1>(v_).message);
+    else
+      return (std::get<1>(v_));
+  }
   T value_or(T fallback) const { return ok() ? value() : std::move(fallback); }
 
  private:
-  std::variant<T, Error> v_;
+  std::variant<T, E> v_;
 };
 
 // Success without a value, or an error text.

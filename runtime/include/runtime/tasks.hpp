@@ -11,6 +11,9 @@ void spawn(std::function<void()> job);           // worker pool: short local wor
 void spawn_blocking(std::function<void()> job);  // blocking pool: file reads and opens
 void spawn_network(std::function<void()> job);   // network pool: requests that wait on a service (each with its own
                                                  // time-limits)
+void spawn_probe(std::function<void()> job);     // probe pool: short requests with a small time-limit of their own
+                                                 // (health probes), on threads the network pool's long waits never
+                                                 // take, so a probe starts at once however busy that pool is
 void spawn_serving(std::function<void()> job);   // file reads for answers to the web engine (asset files)
 
 }  // namespace rt

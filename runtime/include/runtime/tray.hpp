@@ -1,5 +1,6 @@
-// Tray icons and their menus. On Linux each tray icon is an app indicator (loaded at run time with dlopen).
-// Everything here is main-thread only: builders, icons and menu callbacks all live on the GTK thread.
+// Tray icons (gtk/tray.cpp). On Linux each tray icon is an app indicator (loaded at run time with dlopen).
+// Everything here is main-thread only: builders, icons and menu callbacks all live on the GTK thread. Their menus and
+// ids are runtime/tray_model.hpp.
 #pragma once
 
 #include <cstdint>
@@ -11,30 +12,9 @@
 #include <vector>
 
 #include "runtime/result.hpp"
+#include "runtime/tray_model.hpp"
 
 namespace rt {
-
-struct MenuItem {
-  std::string id;
-  std::string text;
-  bool enabled = true;
-  std::optional<std::string> accelerator;  // e.g. "CmdOrCtrl+Q"; shown by desktops that show accelerators
-
-  // Fails on an empty id or an accelerator that does not parse.
-  static Result<MenuItem> with_id(std::string id, std::string text, bool enabled,
-                                  std::optional<std::string> accelerator);
-};
-
-class Menu {
- public:
-  Menu() = default;
-  // Fails when two items share an id (activations would be ambiguous).
-  static Result<Menu> with_items(std::vector<MenuItem> items);
-  const std::vector<MenuItem>& items() const { return items_; }
-
- private:
-  std::vector<MenuItem> items_;
-};
 
 enum class MouseButton { Left, Right, Middle };
 enum class MouseButtonState { Up, Down };
@@ -132,12 +112,6 @@ class TrayIconBuilder {
   TrayEventHandler on_tray_;
 };
 
-// "<pid>-<n>": the id of the n-th tray icon made this way by this process (n starts at 1). Thread-safe.
-std::string next_tray_icon_id();
-// The same text for a given pid and counter; what next_tray_icon_id() returns.
-std::string make_tray_icon_id(long pid, unsigned long counter);
-// The indicator id for a tray icon id: only [A-Za-z0-9_] survive (others become '_'), as D-Bus object paths need.
-std::string indicator_id_for(const std::string& tray_id);
 // Drops every built tray icon (their indicators leave the bus and their image folders are removed). Main thread.
 void remove_all_tray_icons();
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/result.hpp"
@@ -18,6 +19,9 @@ struct Core;
 }
 
 enum class UserAttention { Critical, Informational };
+
+// set_title's refusal: a window title is a C string for the toolkit and the window manager.
+inline constexpr std::string_view kTitleWithNul = "a window title cannot contain a NUL character";
 
 struct PhysicalSize {
   int width = 0, height = 0;
@@ -52,7 +56,7 @@ class Window {
   Status center() const;
   Status set_focus() const;
   Status request_user_attention(std::optional<UserAttention> kind) const;  // nullopt clears the request
-  Status set_title(const std::string& title) const;
+  Status set_title(const std::string& title) const;  // a title holding a NUL is refused (kTitleWithNul)
   Status close() const;
 
   Result<std::string> title() const;

@@ -46,8 +46,7 @@ Result<bool> check_ipc_caller(const IpcFields& fields, const IpcCaller& caller) 
   if (!secret_ok || !origin_is_local || !window_ok) return Result<bool>::failure(not_allowed_message(cmd));
   if (!fields.args_length) return Result<bool>::failure("invalid message: `args` must be JSON text");
   if (*fields.args_length > kMaxArgsTextLength)
-    return Result<bool>::failure("invalid args for command `" + cmd + "`: the arguments are longer than " +
-                                 std::to_string(kMaxArgsTextLength) + " characters");
+    return Result<bool>::failure("invalid args for command `" + cmd + "`: " + args_too_long_reason());
   return origin_is_local;
 }
 
@@ -101,6 +100,10 @@ std::string reply_envelope_error(std::string_view message) {
   return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string args_too_long_reason() {
+  return "the arguments are longer than " + std::to_string(kMaxArgsTextLength) + " characters";
+}
+
 std::string bridge_script(std::string_view origin, std::string_view secret, std::string_view window_label,
                           std::string_view webview_label) {
   auto quoted = [](std::string_view s) { return nlohmann::json(std::string(s)).dump(); };
@@ -110,6 +113,8 @@ std::string bridge_script(std::string_view origin, std::string_view secret, std:
       {"__RT_SECRET__", quoted(secret)},
       {"__RT_WINDOW_LABEL__", quoted(window_label)},
       {"__RT_WEBVIEW_LABEL__", quoted(webview_label)},
+      {"__RT_MAX_ARGS_LENGTH__", std::to_string(kMaxArgsTextLength)},
+      {"__RT_ARGS_TOO_LONG__", quoted(args_too_long_reason())},
   };
   for (const auto& [marker, value] : markers) {
     // Only the assignment lines carry markers; the first occurrence of each is its assignment.

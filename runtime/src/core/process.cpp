@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/app.hpp"
+#include "runtime/process.hpp"
 
 namespace rt {
 

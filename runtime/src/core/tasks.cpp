@@ -88,6 +88,13 @@ Pool& network() {
   static Pool p(512);
   return p;
 }
+// Probes have threads of their own, so they never queue behind the network pool's long waits. Each probe ends on
+// its own limit of a few seconds; this many lets a burst of probes of silent services all wait out their limit at
+// once, as the network pool would have.
+Pool& probes() {
+  static Pool p(128);
+  return p;
+}
 Pool& serving() {
   static Pool p(16);
   return p;
@@ -98,6 +105,7 @@ Pool& serving() {
 void spawn(std::function<void()> job) { workers().push(std::move(job)); }
 void spawn_blocking(std::function<void()> job) { blockers().push(std::move(job)); }
 void spawn_network(std::function<void()> job) { network().push(std::move(job)); }
+void spawn_probe(std::function<void()> job) { probes().push(std::move(job)); }
 void spawn_serving(std::function<void()> job) { serving().push(std::move(job)); }
 
 }  // namespace rt

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "runtime/global_shortcut.hpp"
-#include "runtime/tray.hpp"
+#include "runtime/tray_model.hpp"
 
 namespace rt {
 

@@ -6,6 +6,7 @@
 
 #include "app_state.hpp"
 #include "runtime/plugins.hpp"
+#include "runtime/process.hpp"
 #include "runtime/tray.hpp"
 
 namespace rt {

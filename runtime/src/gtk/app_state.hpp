@@ -97,9 +97,13 @@ struct Core : std::enable_shared_from_this<Core> {
   void deliver_event(const std::string& event, const nlohmann::json& payload, const std::string* target_label);
 };
 
-// webview.cpp
+// web_context.cpp
 GRef<WebKitWebContext> make_web_context(Core& core, std::string& error);
+
+// webview.cpp
 Result<Window> create_window(Core& core, const WindowConfig& config);
 std::string random_secret();
+// The test build: lets WebKitWebDriver drive the window `main` (made first when it does not exist yet).
+void allow_automation(WebKitWebContext* context, Core& core);
 
 }  // namespace rt::detail

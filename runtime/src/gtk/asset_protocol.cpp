@@ -12,13 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
 
 #include "asset_protocol_caller.hpp"
 #include "asset_protocol_range.hpp"
 #include "asset_protocol_scope.hpp"
+#include "file_range_stream.hpp"
 #include "hooks.hpp"
+#include "main_turns.hpp"
 #include "runtime/assets.hpp"
 #include "runtime/ipc.hpp"
 #include "runtime/tasks.hpp"
@@ -35,37 +36,45 @@ struct AssetProtocolState {
   std::vector<std::string> windows;  // windows whose pages are served
 };
 
-// Runs `fn` on the main loop. Once the loop has ended it never runs, and nothing is left to answer.
-void post_to_main(std::function<void()> fn) {
-  auto boxed = std::make_unique<std::function<void()>>(std::move(fn));
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      boxed.release(),
-      [](gpointer data) { std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data)); });
-}
-
-// A closed range in the middle of a file is read into memory up to this size; a larger one gets the whole file.
-constexpr std::uint64_t kMaxBufferedRange = 8u << 20;
-
 // What is served is never run as a document: no script, no same-origin reads of other files, even in a frame.
 constexpr const char* kSandbox = "sandbox";
 
-// One answer, worked out off the main thread and handed to WebKit on it.
+// One answer, worked out off the main thread and handed to WebKit on it. A file is never read here: its body is a
+// stream of exactly the announced bytes, read as WebKit asks for them, so what the protocol holds at once does not
+// grow with the size or the number of requests.
 struct Answer {
   int status = 500;
   std::string reason = "Internal Server Error";
   std::string content_type = "text/plain; charset=utf-8";
   std::string text;          // the body when there is no file
-  int fd = -1;               // the file to stream (owned), from its current offset
-  std::vector<char> bytes;   // or a range read into memory
-  std::uint64_t length = 0;  // of the file stream or the bytes
-  bool file_body = false;
+  int fd = -1;               // the file to stream (owned)
+  std::uint64_t offset = 0;  // of the file's bytes served
+  std::uint64_t length = 0;
   std::string content_range;
   bool ranged = false;  // a file answer (range headers apply)
+
+  Answer() = default;
+  Answer(const Answer&) = delete;
+  Answer& operator=(const Answer&) = delete;
+  Answer(Answer&& other) noexcept { *this = std::move(other); }
+  Answer& operator=(Answer&& other) noexcept {
+    if (this != &other) {
+      status = other.status;
+      reason = std::move(other.reason);
+      content_type = std::move(other.content_type);
+      text = std::move(other.text);
+      if (fd >= 0) close(fd);
+      fd = std::exchange(other.fd, -1);
+      offset = other.offset;
+      length = other.length;
+      content_range = std::move(other.content_range);
+      ranged = other.ranged;
+    }
+    return *this;
+  }
+  ~Answer() {
+    if (fd >= 0) close(fd);
+  }
 };
 
 Answer text_answer(int status, const char* reason, std::string text, std::string content_range = {}) {
@@ -93,18 +102,17 @@ void finish(WebKitURISchemeRequest* request, Answer& answer, const std::string& 
   }
   if (!answer.content_range.empty()) headers.emplace_back("Content-Range", answer.content_range);
   if (answer.fd >= 0) {
-    // WebKit reads the stream asynchronously; for a regular file GIO does those reads on its own threads.
-    g_autoptr(GInputStream) stream = g_unix_input_stream_new(std::exchange(answer.fd, -1), TRUE);
+    // WebKit reads the stream asynchronously; GIO does those reads on its own threads.
+    g_autoptr(GInputStream) stream = file_range_stream_new(std::exchange(answer.fd, -1), answer.offset, answer.length);
     finish_scheme_request(request, answer.status, answer.reason, answer.content_type, stream,
                           static_cast<gint64>(answer.length), headers);
     return;
   }
-  g_autoptr(GBytes) data = answer.file_body ? g_bytes_new(answer.bytes.data(), answer.bytes.size())
-                                            : g_bytes_new(answer.text.data(), answer.text.size());
+  g_autoptr(GBytes) data = g_bytes_new(answer.text.data(), answer.text.size());
   finish_scheme_request(request, answer.status, answer.reason, answer.content_type, data, headers);
 }
 
-// Blocking work: the scope check, the open and the range read. Never on the main thread.
+// Blocking work: the scope check and the open. Never on the main thread.
 Answer answer_for(const AssetProtocolState& state, const std::string& encoded_path, const std::string& range_header,
                   bool has_range) {
   const AssetDecision decision = decide_asset_request(state.scope, encoded_path, &state.engine_data);
@@ -131,25 +139,9 @@ Answer answer_for(const AssetProtocolState& state, const std::string& encoded_pa
   Answer a;
   a.ranged = true;
   a.content_type = std::string(mime_for_path(decision.path));
-  if (range.kind == ByteRange::Kind::Partial && range.start + range.length == size &&
-      lseek(fd, static_cast<off_t>(range.start), SEEK_SET) == static_cast<off_t>(range.start)) {
-    // Up to the end of the file (what media elements ask for): stream from the offset.
-    a.fd = fd;
-    a.length = range.length;
-  } else if (range.kind == ByteRange::Kind::Partial && range.length <= kMaxBufferedRange) {
-    a.bytes.resize(range.length);
-    ssize_t got = pread(fd, a.bytes.data(), a.bytes.size(), static_cast<off_t>(range.start));
-    close(fd);
-    if (got != static_cast<ssize_t>(a.bytes.size()))
-      return text_answer(500, "Internal Server Error", "asset read failed");
-    a.file_body = true;
-    a.length = range.length;
-  } else {
-    range = ByteRange{};
-    lseek(fd, 0, SEEK_SET);
-    a.fd = fd;
-    a.length = size;
-  }
+  a.fd = fd;
+  a.offset = range.kind == ByteRange::Kind::Partial ? range.start : 0;
+  a.length = range.kind == ByteRange::Kind::Partial ? range.length : size;
   if (range.kind == ByteRange::Kind::Partial) {
     a.status = 206;
     a.reason = "Partial Content";
@@ -214,7 +206,10 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
   g_object_ref(request);
   spawn_serving([state, request, path = std::move(path), range = std::move(range), has_range] {
     auto answer = std::make_shared<Answer>(answer_for(*state, path, range, has_range));
-    post_to_main([state, request, answer] {
+    // The answer (and its open file) is handed over and released on the main thread.
+    // Handed over one per turn of the main loop: answering costs the engine a millisecond or more, and a burst of
+    // two hundred answers handed over together would hold the window that long.
+    post_per_turn([state, request, answer] {
       finish(request, *answer, state->app_origin);
       g_object_unref(request);
     });

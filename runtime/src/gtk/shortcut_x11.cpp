@@ -14,7 +14,7 @@
 #include <map>
 #include <mutex>
 
-#include "runtime/global_shortcut.hpp"
+#include "runtime/shortcut_x11.hpp"
 
 namespace rt {
 namespace {
@@ -327,7 +327,5 @@ class X11Listener final : public ShortcutListener {
 }  // namespace
 
 std::unique_ptr<ShortcutListener> make_x11_shortcut_listener() { return std::make_unique<X11Listener>(); }
-
-GlobalShortcuts::GlobalShortcuts() : GlobalShortcuts(make_x11_shortcut_listener()) {}
 
 }  // namespace rt

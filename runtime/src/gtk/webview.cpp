@@ -1,355 +1,46 @@
-// The web context (data folders, cookies, the app's scheme), windows with their web view, and the bridge.
+// Windows with their web view: made from a window's config, with the bridge script, the bridge, drops and the
+// navigation policy attached; what a page's end (a new document, a crashed web process, a closed window) releases;
+// and the web view that automation drives in the test build.
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <libsoup/soup.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
-#include <set>
 #include <utility>
 
 #include "app_state.hpp"
 #include "asset_protocol_caller.hpp"
-#include "bridge_routing.hpp"
+#include "bridge_message.hpp"
 #include "hooks.hpp"
+#include "navigation_policy.hpp"
+#include "pending_reply.hpp"
 #include "runtime/ipc.hpp"
-#include "runtime/open_pattern.hpp"
-#include "scheme_response.hpp"
+#include "view_link.hpp"
 
 namespace rt::detail {
 
 namespace {
 
-constexpr const char* kHandlerName = "rt";
-
-// ---- the app's own scheme -------------------------------------------------------------------------------------
-
-void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
-  auto* core = static_cast<Core*>(data);
-  const char* host_c = nullptr;
-  g_autoptr(GUri) uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
-  if (uri) host_c = g_uri_get_host(uri);
-  std::string host = host_c ? host_c : "";
-  if (host != "localhost") {
-    g_autoptr(GError) error =
-        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host: %s", host.empty() ? "(none)" : host.c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    return;
-  }
-  const char* path_c = webkit_uri_scheme_request_get_path(request);
-  std::string path = path_c ? path_c : "";
-  g_autofree char* decoded = g_uri_unescape_string(path.c_str(), nullptr);
-  if (decoded) path = decoded;
-
-  AssetAnswer answer;
-  if (core->config.assets.table) {
-    answer = resolve_asset(*core->config.assets.table, path);
-  } else {
-    answer.status = 500;
-    answer.content_type = "text/plain";
-    std::string text = "asset not found: " + path;
-    answer.body.assign(text.begin(), text.end());
-  }
-  auto body = std::make_unique<std::vector<std::uint8_t>>(std::move(answer.body));
-  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(),
-      [](gpointer p) { std::unique_ptr<std::vector<std::uint8_t>> owned(static_cast<std::vector<std::uint8_t>*>(p)); },
-      body.get());
-  body.release();
-  const HeaderList headers(core->config.security.headers.begin(), core->config.security.headers.end());
-  finish_scheme_request(request, answer.status, answer.status == 200 ? "OK" : "Internal Server Error",
-                        answer.content_type, bytes, headers);
-}
-
-// ---- replies to the page ---------------------------------------------------------------------------------------
-
-// WebKit reads every script message into a JS context of its own and expects a reply value to be made in that same
-// context; it lets the context go after ten seconds without messages, which tears its engine down. Values made in a
-// context of ours, or in WebKit's after it was let go, are outside that contract. So a value is made only in the
-// context of the latest message and only while that context is still alive (in practice: an answer given in the
-// handler itself); nothing of ours keeps it alive, a weak reference only tells whether it still is.
-GWeakRef& message_context_ref() {
-  static GWeakRef* ref = [] {
-    auto* r = new GWeakRef;
-    g_weak_ref_init(r, nullptr);
-    return r;
-  }();
-  return *ref;
-}
-
-void note_message_context(JSCValue* value) { g_weak_ref_set(&message_context_ref(), jsc_value_get_context(value)); }
-
-// Sends `envelope` on the main thread. Once the message's context is gone (any answer given after the handler
-// returned), no context can safely hold the value: the envelope goes as the reply's error text, which involves no JS
-// context at all and which the bridge script reads as the same envelope.
-void send_envelope(WebKitScriptMessageReply* reply, const std::string& envelope) {
-  g_autoptr(JSCContext) context = static_cast<JSCContext*>(g_weak_ref_get(&message_context_ref()));
-  if (!context) {
-    webkit_script_message_reply_return_error_message(reply, envelope.c_str());
-    return;
-  }
-  g_autoptr(JSCValue) value = jsc_value_new_string(context, envelope.c_str());
-  webkit_script_message_reply_return_value(reply, value);
-}
-
-// WebKit's reply object of one call. Main thread only: made in the message handler, answered, released and
-// destroyed only there. A page that goes (a new document, a crashed web process, a closed window) releases its
-// pending replies at once, and a late answer then finds nothing to send to.
-class PendingReply {
- public:
-  PendingReply(WebKitScriptMessageReply* reply, std::string label)
-      : reply_(webkit_script_message_reply_ref(reply)), label_(std::move(label)) {
-    book()[label_].insert(this);
-  }
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-  ~PendingReply() { release(); }
-
-  void send(const std::string& envelope) {
-    if (!reply_) return;
-    send_envelope(reply_, envelope);
-    release();
-  }
-
-  // The page of web view `label` has gone: its calls get no answer.
-  static void release_all(const std::string& label) {
-    auto it = book().find(label);
-    if (it == book().end()) return;
-    std::set<PendingReply*> pending = std::move(it->second);
-    book().erase(it);
-    for (PendingReply* p : pending) p->release();
-  }
-
- private:
-  static std::map<std::string, std::set<PendingReply*>, std::less<>>& book() {
-    static std::map<std::string, std::set<PendingReply*>, std::less<>> pending;
-    return pending;
-  }
-  void release() {
-    if (!reply_) return;
-    auto it = book().find(label_);
-    if (it != book().end()) {
-      it->second.erase(this);
-      if (it->second.empty()) book().erase(it);
-    }
-    webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
-  }
-
-  WebKitScriptMessageReply* reply_;
-  std::string label_;
-};
-
-// The Responder's end: may be used and dropped on any thread; the reply itself only ever moves to the main thread.
-class ReplySink final : public Responder::Sink {
- public:
-  ReplySink(AppHandle app, WebKitScriptMessageReply* reply, std::string label)
-      : app_(std::move(app)), pending_(std::make_unique<PendingReply>(reply, std::move(label))) {}
-  ~ReplySink() override { hand_over_to_main({}); }
-
-  void resolve_json(std::string json_text) override { hand_over_to_main(reply_envelope_ok(json_text)); }
-  void reject(std::string message) override { hand_over_to_main(reply_envelope_error(message)); }
-
- private:
-  // An empty envelope only releases the reply (when the sink is dropped without an answer).
-  void hand_over_to_main(std::string envelope) {
-    if (!pending_) return;
-    std::unique_ptr<PendingReply> pending = std::move(pending_);
-    if (AppHandle::is_main_thread()) {
-      if (!envelope.empty()) pending->send(envelope);
-      return;
-    }
-    // The job owns the reply alone, so it is destroyed on the main thread whichever side finishes first.
-    auto shared = std::make_shared<std::unique_ptr<PendingReply>>(std::move(pending));
-    if (!app_.run_on_main([shared, envelope = std::move(envelope)] {
-          if (!envelope.empty() && *shared) (*shared)->send(envelope);
-          shared->reset();
-        })) {
-      // The loop has ended: the reply may only be released on the main thread, and the process is ending.
-      (void)shared->release();
-    }
-  }
-
-  AppHandle app_;
-  std::unique_ptr<PendingReply> pending_;
-};
-
-void reply_now(WebKitScriptMessageReply* reply, const std::string& envelope) { send_envelope(reply, envelope); }
-
-struct ViewLink {
-  std::weak_ptr<Core> core;
-  std::string label;
-};
-
-// The length of a text value, read through a String object around it rather than by copying the text out.
-std::optional<std::size_t> text_length(JSCContext* context, JSCValue* text) {
-  g_autoptr(JSCValue) string_type = jsc_context_get_value(context, "String");
-  if (!string_type || !jsc_value_is_constructor(string_type)) return std::nullopt;
-  g_autoptr(JSCValue) boxed = jsc_value_constructor_call(string_type, JSC_TYPE_VALUE, text, G_TYPE_NONE);
-  if (jsc_context_get_exception(context) || !boxed || !jsc_value_is_object(boxed)) {
-    jsc_context_clear_exception(context);
-    return std::nullopt;
-  }
-  g_autoptr(JSCValue) length = jsc_value_object_get_property(boxed, "length");
-  if (!length || !jsc_value_is_number(length)) return std::nullopt;
-  double n = jsc_value_to_double(length);
-  if (!(n >= 0)) return std::nullopt;
-  return static_cast<std::size_t>(n);
-}
-
-// Reads the message's small fields as properties, without converting the rest of the value and without running any
-// code in WebKit's context: a page may post anything (huge texts, deep nesting), and nothing of it is decoded before
-// the caller is known. A text is copied out only once its length is known to be within its limit.
-IpcFields message_fields(JSCValue* value) {
-  IpcFields fields;
-  if (!jsc_value_is_object(value) || jsc_value_is_array(value) || jsc_value_is_function(value)) return fields;
-  fields.is_object = true;
-  JSCContext* context = jsc_value_get_context(value);
-  auto text_of = [&](const char* name, std::size_t limit) -> std::optional<std::string> {
-    g_autoptr(JSCValue) item = jsc_value_object_get_property(value, name);
-    if (!item || !jsc_value_is_string(item)) return std::nullopt;
-    auto length = text_length(context, item);
-    if (!length || *length > limit) return std::nullopt;
-    g_autofree char* text = jsc_value_to_string(item);
-    return text ? std::optional<std::string>(text) : std::nullopt;
-  };
-  fields.cmd = text_of("cmd", kMaxCommandNameLength);
-  fields.secret = text_of("secret", kMaxSecretLength);
-  g_autoptr(JSCValue) args = jsc_value_object_get_property(value, "args");
-  if (args && jsc_value_is_string(args)) fields.args_length = text_length(context, args);
-  return fields;
-}
-
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
-  auto* link = static_cast<ViewLink*>(data);
-  auto core = link->core.lock();
-  if (!core) return FALSE;
-  WindowEntry* entry = core->find_window(link->label);
-  if (!entry) return FALSE;
-  note_message_context(value);
-
-  const char* uri = webkit_web_view_get_uri(entry->view);
-  const std::string page_uri = uri ? uri : "";
-  const std::string origin = core->config.origin();
-  AppHandle app(core);
-  BridgeMessage message;
-  message.fields = message_fields(value);
-  message.caller = IpcCaller{page_uri, entry->label, entry->secret, origin, &core->config.security.command_windows};
-  message.window_label = entry->label;
-  message.webview_label = entry->label;
-  message.read_args = [value] {
-    g_autoptr(JSCValue) args = jsc_value_object_get_property(value, "args");
-    g_autofree char* text = args && jsc_value_is_string(args) ? jsc_value_to_string(args) : nullptr;
-    return std::string(text ? text : "");
-  };
-  message.open_reply = [&] { return Responder(std::make_shared<ReplySink>(app, reply, entry->label)); };
-  message.refuse = [reply](const std::string& envelope) { reply_now(reply, envelope); };
-
-  BridgeTargets targets;
-  targets.has_plugin = [&](std::string_view name) { return core->find_plugin(name) != nullptr; };
-  targets.resolve = [&](std::string_view key, bool registered, std::string_view window, std::string_view webview,
-                        bool local) {
-    return core->acl_resolver(core->config.acl, key, registered, window, webview, local);
-  };
-  targets.run_plugin = [&](std::string_view name, std::string_view command, Invocation& invocation,
-                           const AclScope* scope) {
-    return core->find_plugin(name)->handle(app, command, invocation, scope);
-  };
-  if (core->handler) targets.run_command = [&](Invocation& invocation) { return core->handler(app, invocation); };
-  route_bridge_message(std::move(message), targets);
-  return TRUE;
-}
-
-// ---- where a window's page may go ------------------------------------------------------------------------------
-
-bool same_origin_page(const std::string& address, const std::string& app_origin) {
-  if (address == "about:blank" || address == "about:srcdoc") return true;
-  if (address.rfind("blob:", 0) == 0) return origin_of(std::string_view(address).substr(5)) == app_origin;
-  return origin_of(address) == app_origin;
-}
-
-// The launcher's answer only matters to the log: the page asked for nothing and waits for nothing.
-void on_address_opened(GObject*, GAsyncResult* result, gpointer data) {
-  g_autofree char* address = static_cast<char*>(data);
-  g_autoptr(GError) error = nullptr;
-  if (!g_app_info_launch_default_for_uri_finish(result, &error))
-    std::fprintf(stderr, "cannot open %s: %s\n", address, error ? error->message : "failed");
-}
-
-void hand_to_desktop(const std::string& address) {
-  if (address.find('\0') != std::string::npos || !matches_open_pattern(address)) return;
-  g_app_info_launch_default_for_uri_async(address.c_str(), nullptr, nullptr, on_address_opened,
-                                          g_strdup(address.c_str()));
-}
-
-// A window that shows the app's own page keeps it: every navigation elsewhere (links, forms, location changes,
-// refreshes, _top and new-window requests) is cancelled, and an address of the open pattern goes to the desktop's
-// handler instead. WebKit does not say which frame a navigation is for, so frames are held to the app's origin too;
-// the app embeds no pages of other origins.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer data) {
-  auto* link = static_cast<ViewLink*>(data);
-  auto core = link->core.lock();
-  if (!core) return FALSE;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    // What the engine cannot show it would save as a download.
-    if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
-    return FALSE;
-  }
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
-  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-  std::string address = uri ? uri : "";
-  const std::string origin = core->config.origin();
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && same_origin_page(address, origin)) return FALSE;
-  webkit_policy_decision_ignore(decision);
-  hand_to_desktop(address);
-  return TRUE;
-}
-
-// window.open(url) asks for a new web view before any navigation is decided: none is made, and the address goes
-// where the navigation would have.
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
-  WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
-  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-  if (uri) hand_to_desktop(uri);
-  return nullptr;
-}
-
-// The web view never saves anything on its own.
-gboolean on_download_destination(WebKitDownload* download, gchar*, gpointer) {
-  webkit_download_cancel(download);
-  return TRUE;
-}
-
-void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_download_destination), nullptr);
-  webkit_download_cancel(download);
-}
-
-// ---- windows ---------------------------------------------------------------------------------------------------
-
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  auto* link = static_cast<ViewLink*>(data);
-  auto core = link->core.lock();
-  if (!core) return;
-  PendingReply::release_all(link->label);
-  // The new document has none of the old page's callbacks.
-  for (auto it = core->listeners.begin(); it != core->listeners.end();) {
-    if (it->second.webview_label == link->label)
-      it = core->listeners.erase(it);
+// The page of web view `label` has gone: its calls get no answer and its callbacks hear no more events.
+void forget_page(Core& core, const std::string& label) {
+  release_pending_replies(label);
+  for (auto it = core.listeners.begin(); it != core.listeners.end();) {
+    if (it->second.webview_label == label)
+      it = core.listeners.erase(it);
     else
       ++it;
   }
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* link = static_cast<ViewLink*>(data);
+  // The new document has none of the old page's callbacks.
+  if (auto core = link->core.lock()) forget_page(*core, link->label);
+}
+
 // A crashed web process leaves a blank window: load the page again, though not in a tight loop.
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
-  PendingReply::release_all(static_cast<ViewLink*>(data)->label);
+  release_pending_replies(static_cast<ViewLink*>(data)->label);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   static gint64 last_reload = 0;
   gint64 now = g_get_monotonic_time();
@@ -365,19 +56,13 @@ void on_destroy(GtkWidget*, gpointer data) {
   if (!core) return;
   auto it = core->windows.find(link->label);
   if (it == core->windows.end()) return;
-  PendingReply::release_all(link->label);
   std::unique_ptr<WindowEntry> entry = std::move(it->second);
   core->windows.erase(it);
   {
     std::lock_guard lock(core->labels_mutex);
     core->labels.erase(link->label);
   }
-  for (auto i = core->listeners.begin(); i != core->listeners.end();) {
-    if (i->second.webview_label == link->label)
-      i = core->listeners.erase(i);
-    else
-      ++i;
-  }
+  forget_page(*core, link->label);
   // The last window gone ends the loop with 0, as an exit request without a code.
   if (core->windows.empty()) core->request_exit(0);
 }
@@ -427,34 +112,9 @@ std::string random_secret() {
   return out;
 }
 
-GRef<WebKitWebContext> make_web_context(Core& core, std::string& error) {
-  GRef<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(
-      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", core.data_dir.c_str(),
-                   "base-cache-directory", core.cache_dir.c_str(), nullptr)));
-  if (!manager) {
-    error = "cannot create the website data manager";
-    return {};
-  }
-  GRef<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(manager.get()));
-  WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(context.get());
-  g_autofree char* cookie_file = g_build_filename(core.data_dir.c_str(), "cookies.sqlite", nullptr);
-  g_mkdir_with_parents(core.data_dir.c_str(), 0700);
-  webkit_cookie_manager_set_persistent_storage(cookies, cookie_file, WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  // The page (on the app's scheme) talks to its service cross-origin with credentials: the service's cookies are
-  // third-party cookies from WebKit's point of view and must be kept.
-  webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
-
-  const std::string& scheme = core.config.scheme;
-  webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), serve_scheme, &core, nullptr);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context.get()),
-                                                              scheme.c_str());
-  install_asset_protocol(context.get(), AppHandle(core.shared_from_this()));
-  g_signal_connect(context.get(), "download-started", G_CALLBACK(on_download_started), nullptr);
-  if (core.config.automation) {
-    webkit_web_context_set_automation_allowed(context.get(), TRUE);
-    g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started), &core);
-  }
-  return context;
+void allow_automation(WebKitWebContext* context, Core& core) {
+  webkit_web_context_set_automation_allowed(context, TRUE);
+  g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &core);
 }
 
 Result<Window> create_window(Core& core, const WindowConfig& config) {
@@ -477,8 +137,8 @@ Result<Window> create_window(Core& core, const WindowConfig& config) {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(entry->content.get(), user_script);
   webkit_user_script_unref(user_script);
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(entry->content.get(), kHandlerName,
-                                                                              nullptr))
+  const ViewLink link{core.weak_from_this(), config.label};
+  if (!connect_bridge(entry->content.get(), link))
     return Result<Window>::failure("cannot register the bridge's message handler");
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -492,6 +152,10 @@ Result<Window> create_window(Core& core, const WindowConfig& config) {
 
   WebKitSettings* settings = webkit_web_view_get_settings(entry->view);
   webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
+  // A page kept in the page cache and shown again by a back or forward navigation keeps its old callbacks, which the
+  // commit of the page after it released (its listeners, its pending replies): it would hear no more events and get
+  // no answers. Going back or forward loads the page anew instead.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
 
   gtk_window_set_title(entry->window, config.title.c_str());
@@ -530,20 +194,10 @@ Result<Window> create_window(Core& core, const WindowConfig& config) {
   }
   gtk_container_add(GTK_CONTAINER(window), view_widget);
 
-  auto link = std::make_unique<ViewLink>(ViewLink{core.weak_from_this(), config.label});
-  auto free_link = [](gpointer p, GClosure*) { std::unique_ptr<ViewLink> owned(static_cast<ViewLink*>(p)); };
-  g_signal_connect_data(entry->content.get(), "script-message-with-reply-received::rt", G_CALLBACK(on_message),
-                        std::make_unique<ViewLink>(*link).release(), free_link, G_CONNECT_DEFAULT);
-  g_signal_connect_data(entry->view, "load-changed", G_CALLBACK(on_load_changed),
-                        std::make_unique<ViewLink>(*link).release(), free_link, G_CONNECT_DEFAULT);
-  g_signal_connect_data(entry->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
-                        std::make_unique<ViewLink>(*link).release(), free_link, G_CONNECT_DEFAULT);
-  if (origin_of(page_address(core, config.url)) == core.config.origin()) {
-    g_signal_connect_data(entry->view, "decide-policy", G_CALLBACK(on_decide_policy),
-                          std::make_unique<ViewLink>(*link).release(), free_link, G_CONNECT_DEFAULT);
-    g_signal_connect(entry->view, "create", G_CALLBACK(on_create), nullptr);
-  }
-  g_signal_connect_data(window, "destroy", G_CALLBACK(on_destroy), link.release(), free_link, G_CONNECT_DEFAULT);
+  connect_with_link(entry->view, "load-changed", G_CALLBACK(on_load_changed), link);
+  connect_with_link(entry->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), link);
+  if (origin_of(page_address(core, config.url)) == core.config.origin()) keep_on_app_page(entry->view, link);
+  connect_with_link(window, "destroy", G_CALLBACK(on_destroy), link);
 
   AppHandle app(core.shared_from_this());
   if (config.drag_drop_enabled) attach_drag_drop(entry->view, app, config.label);

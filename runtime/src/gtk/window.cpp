@@ -99,6 +99,23 @@ void center_window(WindowEntry& w) {
   gtk_window_move(w.window, work.x + (work.width - width) / 2, work.y + (work.height - height) / 2);
 }
 
+// The urgency hint draws the user to the window; once the window has the focus it has done that, and a hint left
+// up keeps taskbars flagging the window the user is already in. So it stays up only until the window has the focus:
+// cleared when the focus comes, or at once for a window that has it already (the request still reached the desktop).
+void on_active_changed(GtkWindow* window, GParamSpec*, gpointer) {
+  if (gtk_window_is_active(window)) gtk_window_set_urgency_hint(window, FALSE);
+}
+
+void set_urgency(GtkWindow* window, bool urgent) {
+  static constexpr const char* kWatched = "rt-urgency-watched";
+  if (urgent && !g_object_get_data(G_OBJECT(window), kWatched)) {
+    g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active_changed), nullptr);
+    g_object_set_data(G_OBJECT(window), kWatched, GINT_TO_POINTER(1));
+  }
+  gtk_window_set_urgency_hint(window, urgent);
+  if (urgent && gtk_window_is_active(window)) gtk_window_set_urgency_hint(window, FALSE);
+}
+
 }  // namespace
 
 bool Window::has_webview() const {
@@ -135,9 +152,11 @@ Status Window::set_focus() const {
 Status Window::request_user_attention(std::optional<UserAttention> kind) const {
   // X11 has one urgency hint for both kinds.
   bool urgent = kind.has_value();
-  return act(core_, label_, [urgent](WindowEntry& w) { gtk_window_set_urgency_hint(w.window, urgent); });
+  return act(core_, label_, [urgent](WindowEntry& w) { set_urgency(w.window, urgent); });
 }
 Status Window::set_title(const std::string& title) const {
+  // The toolkit takes C strings: a NUL would cut the title short without a word.
+  if (title.find('\0') != std::string::npos) return Status::failure(std::string(kTitleWithNul));
   return act(core_, label_, [title](WindowEntry& w) { gtk_window_set_title(w.window, title.c_str()); });
 }
 Status Window::close() const {

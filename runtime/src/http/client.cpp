@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -119,6 +120,30 @@ extern "C" int on_part_seek(void* user, curl_off_t offset, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// Scheme, host and port (the scheme's default when none is written), as curl reads the address.
+std::optional<std::string> origin_of(const char* address) {
+  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, address, 0) != CURLUE_OK) return std::nullopt;
+  std::string out;
+  for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+    char* text = nullptr;
+    if (curl_url_get(url.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) return std::nullopt;
+    for (const char* c = text; *c != '\0'; ++c) out += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    out += '|';
+    curl_free(text);
+  }
+  return out;
+}
+
+bool same_origin(const char* a, const char* b) {
+  auto first = origin_of(a);
+  return first && first == origin_of(b);
+}
+
 std::string describe(CURLcode code, const char* errbuf) {
   std::string text = curl_easy_strerror(code);
   if (errbuf != nullptr && errbuf[0] != '\0') {
@@ -184,7 +209,7 @@ Client::Client() : impl_(std::make_unique<Impl>()) {
 
 Client::~Client() = default;
 
-std::variant<Head, Failure> Client::get_head(const std::string& url, const Limits& limits) {
+Result<Head, Failure> Client::get_head(const std::string& url, const Limits& limits) {
   if (auto bad = check_url(url)) return Failure{Failure::Kind::Transport, *bad};
   if (!impl_->easy) return Failure{Failure::Kind::Transport, "HTTP client could not be created"};
   Transfer t;
@@ -204,9 +229,9 @@ std::variant<Head, Failure> Client::get_head(const std::string& url, const Limit
   return Head{status, t.head_at};
 }
 
-std::variant<Response, Failure> Client::post_form(const std::string& url, const std::vector<Header>& headers,
-                                                  const StreamPart& file, const std::vector<TextPart>& texts,
-                                                  const Limits& limits) {
+Result<Response, Failure> Client::post_form(const std::string& url, const std::vector<Header>& headers,
+                                            const StreamPart& file, const std::vector<TextPart>& texts,
+                                            const Limits& limits) {
   if (auto bad = check_url(url)) return Failure{Failure::Kind::Transport, *bad};
   for (const Header& h : headers) {
     if (!header_value_ok(h.value)) {
@@ -265,7 +290,28 @@ std::variant<Response, Failure> Client::post_form(const std::string& url, const 
   }
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, request_headers.get());
 
-  const CURLcode rc = curl_easy_perform(e);
+  // The form is never re-sent as another method and never goes to another origin: curl would turn the POST into a
+  // GET on 301, 302 and 303 (the upload then "succeeds" with nothing sent), and on 307 and 308 it would send the body
+  // and our headers (tokens among them) to whatever host the answer names. So redirects are taken here: a 307 or 308
+  // to the same origin is followed with the same form, anything else comes back as the redirect's own answer.
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  CURLcode rc = curl_easy_perform(e);
+  for (long followed = 0; rc == CURLE_OK && followed < limits.max_redirects; ++followed) {
+    long status = 0;
+    char* location = nullptr;
+    char* current = nullptr;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location);
+    curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &current);
+    if ((status != 307 && status != 308) || location == nullptr || current == nullptr ||
+        !same_origin(current, location))
+      break;
+    const std::string next = location;
+    t.body.clear();
+    t.offset = 0;
+    curl_easy_setopt(e, CURLOPT_URL, next.c_str());
+    rc = curl_easy_perform(e);
+  }
   curl_easy_setopt(e, CURLOPT_MIMEPOST, nullptr);
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
   if (rc != CURLE_OK) {

@@ -1,4 +1,5 @@
 // Starting the product in a session and finding its window and its indicators.
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import { binaryPath, launchApp, windowState } from './app.mjs';
 import { listIndicators, getMenuLayout, clickMenuItem } from './dbus.mjs';
@@ -57,7 +58,38 @@ export async function startShell(
     throw new Error(`${err.message}\nstderr: ${app.stderr()}`, { cause: err });
   }
   const firstTitle = await windowTitle(session, wid);
-  return { app, wid, firstTitle, shownAt: Date.now() - startedAt };
+  const shownAt = Date.now() - startedAt;
+  // Watched from the start: the deferred re-show's urgency hint comes down again once the window has the focus.
+  const hints = await watchWindowHints(session, wid);
+  hintWatches.set(wid, hints);
+  app.exited.then(() => hints.stop());
+  return { app, wid, firstTitle, shownAt, hints };
+}
+
+const hintWatches = new Map();
+
+// The window's WM_HINTS as they change: xprop prints them when the watch starts and again at every change.
+// {changes(): changes seen since the start, sawUrgent(): whether a print showed the urgency hint, stop()}.
+export async function watchWindowHints(session, wid) {
+  const spy = spawn('xprop', ['-spy', '-id', String(wid), 'WM_HINTS'], {
+    env: session.env,
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  let text = '';
+  spy.stdout.on('data', (d) => (text += d));
+  const prints = () => text.split(/^WM_HINTS\(WM_HINTS\):/m).slice(1);
+  const watch = {
+    changes: () => Math.max(0, prints().length - 1),
+    sawUrgent: () => prints().some((p) => /urgency hint bit is set/i.test(p)),
+    stop: () => spy.kill(),
+  };
+  try {
+    await waitFor(() => prints().length > 0, { timeoutMs: 5000, intervalMs: 10, what: 'xprop to watch WM_HINTS' });
+  } catch (err) {
+    watch.stop();
+    throw err;
+  }
+  return watch;
 }
 
 // The product's two indicators, once both are on the bus: {main, menu} (menu: the one with items).
@@ -91,10 +123,13 @@ export async function waitViewable(session, wid, viewable, what) {
   return waitFor(async () => (await windowState(session, wid)).viewable === viewable, { timeoutMs: 10000, what });
 }
 
-// The deferred re-show has run: it ends by asking for the user's attention, so its urgency hint is up (nothing else
-// at start-up raises it). Its focus request was made in the same turn of the program's loop.
+// The deferred re-show has run: it ends by asking for the user's attention, so the window's WM_HINTS change (the
+// urgency hint goes up, and down again once the window has the focus; nothing else changes them once the window is
+// shown). Its focus request follows at once. `wid` must come from startShell, which watches the hints from the start.
 export async function waitReshown(session, wid) {
-  return waitFor(async () => (await windowState(session, wid)).urgent, {
+  const hints = hintWatches.get(wid);
+  if (!hints) throw new Error(`window ${wid} was not started with startShell`);
+  return waitFor(() => hints.changes() > 0, {
     timeoutMs: 10000,
     intervalMs: 20,
     what: 'the deferred re-show (its urgency hint)',

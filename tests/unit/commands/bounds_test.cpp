@@ -24,10 +24,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string error_of(const Outcome& o) {
-  const auto* e = std::get_if<std::string>(&o);
-  return e ? *e : "<value " + std::get<ordered_json>(o).dump() + ">";
-}
+std::string error_of(const Outcome& o) { return o ? "<value " + o.value().dump() + ">" : o.error(); }
 
 class Bounds : public ::testing::Test {
  protected:
@@ -63,8 +60,8 @@ const std::string kNoData =
 TEST_F(Bounds, RegularFileStatingSizeZeroIsReadToItsEnd) {
   // procfs states size 0 for files that hold text: what is uploaded is what the file holds.
   auto out = upload_drop(upload_args({"/proc/self/status"}));
-  ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
-  const auto size = std::get<ordered_json>(out).at(0).at("size").get<std::uint64_t>();
+  ASSERT_TRUE(out.ok()) << error_of(out);
+  const auto size = out.value().at(0).at("size").get<std::uint64_t>();
   EXPECT_GT(size, 0u);
   auto log = server->log();
   ASSERT_EQ(log.size(), 1u);
@@ -75,8 +72,8 @@ TEST_F(Bounds, RegularFileStatingSizeZeroIsReadToItsEnd) {
   const std::string empty = dir + "/empty.txt";
   testsupport::write_file(empty, "");
   out = upload_drop(upload_args({empty}));
-  ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
-  EXPECT_EQ(std::get<ordered_json>(out).at(0).at("size"), 0);
+  ASSERT_TRUE(out.ok()) << error_of(out);
+  EXPECT_EQ(out.value().at(0).at("size"), 0);
   EXPECT_EQ(ReadBudget::process().in_use(), 0u);
 }
 
@@ -101,8 +98,8 @@ TEST_F(Bounds, SpecialFileReadsEndInTime) {
   limits.unsized_read_time = std::chrono::seconds(10);
   auto out = upload_drop(upload_args({fifo}), limits);
   closer.join();
-  ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
-  EXPECT_EQ(std::get<ordered_json>(out).at(0).at("size"), 5);
+  ASSERT_TRUE(out.ok()) << error_of(out);
+  EXPECT_EQ(out.value().at(0).at("size"), 5);
   EXPECT_EQ(ReadBudget::process().in_use(), 0u);
 }
 
@@ -145,8 +142,8 @@ TEST_F(Bounds, SpecialFileReadsShareOneBudget) {
             "read: not a regular file, and other reads of such files hold the "
             "1024 bytes set aside for them");
   auto out = read_dropped_file(json{{"path", "/dev/zero"}, {"maxBytes", 16}}, read_limits);
-  ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
-  EXPECT_EQ(std::get<ordered_json>(out).get<std::string>(), std::string(16, '\0'));
+  ASSERT_TRUE(out.ok()) << error_of(out);
+  EXPECT_EQ(out.value().get<std::string>(), std::string(16, '\0'));
   EXPECT_EQ(tiny.in_use(), 0u);
   EXPECT_EQ(tiny.peak(), 16u);
 }
@@ -170,8 +167,8 @@ TEST_F(Bounds, UnsizedBytesCopyAcrossChunks) {
   auto read = read_unsized(fds[0], 64u << 20, std::chrono::seconds(10), budget);
   writer.join();
   ::close(fds[0]);
-  ASSERT_TRUE(std::holds_alternative<UnsizedBytes>(read)) << std::get<std::string>(read);
-  const UnsizedBytes& bytes = std::get<UnsizedBytes>(read);
+  ASSERT_TRUE(read.ok()) << read.error();
+  const UnsizedBytes& bytes = read.value();
   EXPECT_EQ(bytes.size(), sent.size());
   EXPECT_TRUE(bytes.to_string() == sent);
   std::string middle(10, '\0');

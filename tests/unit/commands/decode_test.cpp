@@ -12,10 +12,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string error_of(const Decoded<UploadArgs>& d) {
-  const auto* e = std::get_if<std::string>(&d);
-  return e ? *e : "";
-}
+std::string error_of(const Decoded<UploadArgs>& d) { return d ? "" : d.error(); }
 
 Decoded<UploadArgs> upload_args_from_text(const std::string& text) {
   auto parsed = parse_json(text);
@@ -59,7 +56,7 @@ TEST(UploadArgsDecoding, ObjectAndArrayForms) {
   const char* array_form = R"([["/a","/b"],"http://h/","",", p ",null,"c"])";
   auto a = upload_args_from_text(object_form);
   ASSERT_EQ(error_of(a), "");
-  const auto& args = std::get<UploadArgs>(a);
+  const auto& args = a.value();
   EXPECT_EQ(args.paths, (std::vector<std::string>{"/a", "/b"}));
   EXPECT_EQ(args.backend_url, "http://h/");
   EXPECT_EQ(args.session_id, std::optional<std::string>(""));
@@ -69,7 +66,7 @@ TEST(UploadArgsDecoding, ObjectAndArrayForms) {
 
   auto b = upload_args_from_text(array_form);
   ASSERT_EQ(error_of(b), "");
-  const auto& arr = std::get<UploadArgs>(b);
+  const auto& arr = b.value();
   EXPECT_EQ(arr.paths.size(), 2u);
   EXPECT_EQ(arr.project_id, std::optional<std::string>(", p "));
   EXPECT_FALSE(arr.auth_token.has_value());
@@ -92,8 +89,8 @@ TEST(CommandArguments, TopLevelKeys) {
   };
   for (const auto& c : cases) {
     auto out = ping_backend(c.args);
-    ASSERT_TRUE(std::holds_alternative<std::string>(out)) << c.args.dump();
-    EXPECT_EQ(std::get<std::string>(out), c.expected);
+    ASSERT_FALSE(out.ok()) << c.args.dump();
+    EXPECT_EQ(out.error(), c.expected);
   }
 }
 
@@ -117,15 +114,15 @@ TEST(CommandArguments, MaxBytes) {
   for (const auto& c : cases) {
     auto got = optional_u64(json{{"maxBytes", c.value}}, "maxBytes", "read_dropped_file");
     if (*c.error != '\0') {
-      ASSERT_TRUE(std::holds_alternative<std::string>(got)) << c.value.dump();
-      EXPECT_EQ(std::get<std::string>(got), c.error);
+      ASSERT_FALSE(got.ok()) << c.value.dump();
+      EXPECT_EQ(got.error(), c.error);
     } else {
-      ASSERT_TRUE(std::holds_alternative<std::optional<std::uint64_t>>(got)) << c.value.dump();
-      EXPECT_EQ(std::get<std::optional<std::uint64_t>>(got), c.expected);
+      ASSERT_TRUE(got.ok()) << c.value.dump();
+      EXPECT_EQ(got.value(), c.expected);
     }
   }
   auto absent = optional_u64(json::object(), "maxBytes", "read_dropped_file");
-  EXPECT_EQ(std::get<std::optional<std::uint64_t>>(absent), std::nullopt);
+  EXPECT_EQ(absent.value(), std::nullopt);
 }
 
 TEST(CommandArguments, TextsComeFromTheRuntimesReader) {
@@ -146,8 +143,8 @@ TEST(CommandArguments, TextsComeFromTheRuntimesReader) {
   };
   for (const auto& c : ping_cases) {
     auto out = ping_backend(c.args);
-    ASSERT_TRUE(std::holds_alternative<std::string>(out)) << c.args.dump();
-    EXPECT_EQ(std::get<std::string>(out), c.error) << c.args.dump();
+    ASSERT_FALSE(out.ok()) << c.args.dump();
+    EXPECT_EQ(out.error(), c.error) << c.args.dump();
   }
   EXPECT_EQ(no_url, "invalid args `url` for command `ping_backend`: command ping_backend missing required key url");
 
@@ -158,18 +155,17 @@ TEST(CommandArguments, TextsComeFromTheRuntimesReader) {
   };
   for (const auto& c : upload_cases) {
     auto out = upload_drop(c.args);
-    ASSERT_TRUE(std::holds_alternative<std::string>(out)) << c.args.dump();
-    EXPECT_EQ(std::get<std::string>(out), c.error) << c.args.dump();
+    ASSERT_FALSE(out.ok()) << c.args.dump();
+    EXPECT_EQ(out.error(), c.error) << c.args.dump();
   }
 
   auto too_deep = optional_u64(json{{"maxBytes", deep}}, "maxBytes", "read_dropped_file");
-  ASSERT_TRUE(std::holds_alternative<std::string>(too_deep));
-  EXPECT_EQ(std::get<std::string>(too_deep),
-            "invalid args `maxBytes` for command `read_dropped_file`: recursion limit exceeded");
+  ASSERT_FALSE(too_deep.ok());
+  EXPECT_EQ(too_deep.error(), "invalid args `maxBytes` for command `read_dropped_file`: recursion limit exceeded");
   // Arguments that are no object give no maxBytes, not an error.
   auto not_object = optional_u64(json::array({1}), "maxBytes", "read_dropped_file");
-  ASSERT_TRUE(std::holds_alternative<std::optional<std::uint64_t>>(not_object));
-  EXPECT_EQ(std::get<std::optional<std::uint64_t>>(not_object), std::nullopt);
+  ASSERT_TRUE(not_object.ok());
+  EXPECT_EQ(not_object.value(), std::nullopt);
 }
 
 TEST(UploadRespDecoding, Table) {
@@ -214,12 +210,12 @@ TEST(UploadRespDecoding, Table) {
   for (const auto& c : cases) {
     auto r = decode_upload_resp_text(c.body);
     if (*c.error != '\0') {
-      ASSERT_TRUE(std::holds_alternative<std::string>(r)) << c.body;
-      EXPECT_EQ(std::get<std::string>(r).rfind(c.error, 0), 0u) << c.body << " -> " << std::get<std::string>(r);
+      ASSERT_FALSE(r.ok()) << c.body;
+      EXPECT_EQ(r.error().rfind(c.error, 0), 0u) << c.body << " -> " << r.error();
       continue;
     }
-    ASSERT_TRUE(std::holds_alternative<UploadResp>(r)) << c.body << " -> " << std::get<std::string>(r);
-    const auto& resp = std::get<UploadResp>(r);
+    ASSERT_TRUE(r.ok()) << c.body << " -> " << r.error();
+    const auto& resp = r.value();
     EXPECT_EQ(resp.success, c.success) << c.body;
     EXPECT_EQ(resp.data ? resp.data->id : std::nullopt, c.data_id) << c.body;
     EXPECT_EQ(resp.file_id, c.file_id) << c.body;
@@ -230,8 +226,8 @@ TEST(UploadRespDecoding, Table) {
 TEST(UploadRespDecoding, DeepNestingIsAnErrorNotACrash) {
   std::string deep = R"({"extra":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
   auto r = decode_upload_resp_text(deep);
-  ASSERT_TRUE(std::holds_alternative<std::string>(r));
-  EXPECT_NE(std::get<std::string>(r).find("recursion limit exceeded"), std::string::npos);
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("recursion limit exceeded"), std::string::npos);
 }
 
 TEST(Records, KeysInRecordOrder) {
@@ -353,8 +349,8 @@ TEST(HttpChecks, AddressesAndHeaderValues) {
 TEST(Screenshot, AlwaysTheSameText) {
   for (const json& args : {json::object(), json{{"x", 1}}, json{{"path", "/tmp/x.png"}}}) {
     auto out = capture_screenshot(args);
-    ASSERT_TRUE(std::holds_alternative<std::string>(out));
-    EXPECT_EQ(std::get<std::string>(out), "screenshot capture is only available on macOS in this build");
-    EXPECT_EQ(std::get<std::string>(out).size(), 59u);
+    ASSERT_FALSE(out.ok());
+    EXPECT_EQ(out.error(), "screenshot capture is only available on macOS in this build");
+    EXPECT_EQ(out.error().size(), 59u);
   }
 }

@@ -55,17 +55,18 @@ TEST(Dispatch, KnownNamesReturnAtOnceAndReplyExactlyOnce) {
     nlohmann::json args;
     bool resolved;
     std::string text;
-    const char* pool;  // where the task waits: network waits never share threads with local or file work
+    const char* pool;  // where the task waits: network waits never share threads with local or file work, and
+                       // probes never wait behind them
   };
   const Case cases[] = {
       {"capture_screenshot", {{"x", 1}}, false, "screenshot capture is only available on macOS in this build", "local"},
       {"ping_backend", nlohmann::json::object(), false,
-       "invalid args `url` for command `ping_backend`: command ping_backend missing required key url", "network"},
+       "invalid args `url` for command `ping_backend`: command ping_backend missing required key url", "probe"},
       {"ping_backend",
        {{"url", 5}},
        false,
        "invalid args `url` for command `ping_backend`: invalid type: integer `5`, expected a string",
-       "network"},
+       "probe"},
       {"upload_drop", nlohmann::json::object(), false,
        "invalid args `args` for command `upload_drop`: command upload_drop missing required key args", "network"},
       {"upload_drop",
@@ -83,8 +84,14 @@ TEST(Dispatch, KnownNamesReturnAtOnceAndReplyExactlyOnce) {
     EXPECT_EQ(call.sink->replies, 0) << "dispatch must not run the command itself: " << c.name;
     {
       std::lock_guard lock(fake::mutex);
-      EXPECT_EQ(fake::worker_jobs.size() + fake::network_jobs.size() + fake::blocking_jobs.size(), 1u) << c.name;
-      const char* queued = !fake::worker_jobs.empty() ? "local" : !fake::network_jobs.empty() ? "network" : "blocking";
+      EXPECT_EQ(
+          fake::worker_jobs.size() + fake::network_jobs.size() + fake::probe_jobs.size() + fake::blocking_jobs.size(),
+          1u)
+          << c.name;
+      const char* queued = !fake::worker_jobs.empty()    ? "local"
+                           : !fake::network_jobs.empty() ? "network"
+                           : !fake::probe_jobs.empty()   ? "probe"
+                                                         : "blocking";
       EXPECT_STREQ(queued, c.pool) << c.name;
     }
     drain();

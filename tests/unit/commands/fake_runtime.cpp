@@ -9,6 +9,7 @@ std::mutex mutex;
 std::vector<std::function<void()>> worker_jobs;
 std::vector<std::function<void()>> blocking_jobs;
 std::vector<std::function<void()>> network_jobs;
+std::vector<std::function<void()>> probe_jobs;
 
 bool run_pending() {
   std::vector<std::function<void()>> jobs;
@@ -16,6 +17,7 @@ bool run_pending() {
     std::lock_guard lock(mutex);
     jobs.swap(worker_jobs);
     if (jobs.empty()) jobs.swap(network_jobs);
+    if (jobs.empty()) jobs.swap(probe_jobs);
     if (jobs.empty()) jobs.swap(blocking_jobs);
   }
   for (auto& job : jobs) job();
@@ -50,6 +52,10 @@ void spawn(std::function<void()> job) {
 void spawn_network(std::function<void()> job) {
   std::lock_guard lock(fake::mutex);
   fake::network_jobs.push_back(std::move(job));
+}
+void spawn_probe(std::function<void()> job) {
+  std::lock_guard lock(fake::mutex);
+  fake::probe_jobs.push_back(std::move(job));
 }
 void spawn_blocking(std::function<void()> job) {
   std::lock_guard lock(fake::mutex);

@@ -13,8 +13,9 @@ extern std::mutex mutex;
 extern std::vector<std::function<void()>> worker_jobs;
 extern std::vector<std::function<void()>> blocking_jobs;
 extern std::vector<std::function<void()>> network_jobs;
-// Runs the queued worker jobs (or, when none, the network ones, then the blocking ones); false when nothing was
-// queued.
+extern std::vector<std::function<void()>> probe_jobs;
+// Runs the queued worker jobs (or, when none, the network ones, then the probes, then the blocking ones); false when
+// nothing was queued.
 bool run_pending();
 
 struct RecordingSink : rt::Responder::Sink {

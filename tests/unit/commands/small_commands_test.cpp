@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "commands/commands.hpp"
+#include "runtime/dropped_paths.hpp"
 #include "support.hpp"
 
 using namespace varnu::commands;
@@ -14,10 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string error_of(const Outcome& o) {
-  const auto* e = std::get_if<std::string>(&o);
-  return e ? *e : "<value " + std::get<ordered_json>(o).dump() + ">";
-}
+std::string error_of(const Outcome& o) { return o ? "<value " + o.value().dump() + ">" : o.error(); }
 
 class Ping : public ::testing::Test {
  protected:
@@ -50,8 +48,8 @@ TEST_F(Ping, StatusesAndAddresses) {
     server->reset();
     if (!c.answer.is_null()) server->script(json::array({c.answer}));
     auto out = ping_backend(json{{"url", server->base() + c.suffix}});
-    ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << c.suffix << " " << error_of(out);
-    const auto& v = std::get<ordered_json>(out);
+    ASSERT_TRUE(out.ok()) << c.suffix << " " << error_of(out);
+    const auto& v = out.value();
     // Keys in the record's order; latency a whole number.
     ASSERT_EQ(v.size(), 3u);
     auto it = v.begin();
@@ -85,8 +83,8 @@ TEST_F(Ping, RedirectsAreFollowedAndTheLastAnswerCounts) {
   }
   server->script(json::array({{{"status", 503}, {"body", ""}}}));
   auto out = ping_backend(json{{"url", server->base() + "/redirect/" + encoded}});
-  ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
-  EXPECT_EQ(std::get<ordered_json>(out).at("status"), 503);
+  ASSERT_TRUE(out.ok()) << error_of(out);
+  EXPECT_EQ(out.value().at("status"), 503);
   auto log = server->log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1].url, "/final/health");
@@ -94,7 +92,7 @@ TEST_F(Ping, RedirectsAreFollowedAndTheLastAnswerCounts) {
   // A redirect to another scheme is not followed.
   server->reset();
   auto ftp = ping_backend(json{{"url", server->base() + "/redirect/ftp%3A%2F%2F127.0.0.1%2Fx"}});
-  EXPECT_TRUE(std::holds_alternative<std::string>(ftp)) << error_of(ftp);
+  EXPECT_FALSE(ftp.ok()) << error_of(ftp);
 }
 
 TEST_F(Ping, TransportFailuresAreTheClientsDescription) {
@@ -128,15 +126,14 @@ TEST_F(Ping, ServerThatNeverAnswersIsBounded) {
 
 TEST_F(Ping, ConcurrentProbesEachGetTheirOwnAnswer) {
   server->script(json::array({{{"status", 200}, {"body", "{}"}}, {{"status", 503}, {"body", "{}"}}}));
-  Outcome a, b;
+  Outcome a = std::string("not run"), b = std::string("not run");
   std::thread t1([&] { a = ping_backend(json{{"url", server->base()}}); });
   std::thread t2([&] { b = ping_backend(json{{"url", server->base()}}); });
   t1.join();
   t2.join();
-  ASSERT_TRUE(std::holds_alternative<ordered_json>(a)) << error_of(a);
-  ASSERT_TRUE(std::holds_alternative<ordered_json>(b)) << error_of(b);
-  std::multiset<int> statuses{std::get<ordered_json>(a).at("status").get<int>(),
-                              std::get<ordered_json>(b).at("status").get<int>()};
+  ASSERT_TRUE(a.ok()) << error_of(a);
+  ASSERT_TRUE(b.ok()) << error_of(b);
+  std::multiset<int> statuses{a.value().at("status").get<int>(), b.value().at("status").get<int>()};
   EXPECT_EQ(statuses, (std::multiset<int>{200, 503}));
   EXPECT_EQ(server->log().size(), 2u);
 }
@@ -190,12 +187,12 @@ TEST_F(ReadDroppedFile, LimitsAndFailures) {
       EXPECT_EQ(error_of(out), c.error) << c.args.dump();
       continue;
     }
-    ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << c.args.dump() << " " << error_of(out);
-    const auto& v = std::get<ordered_json>(out);
+    ASSERT_TRUE(out.ok()) << c.args.dump() << " " << error_of(out);
+    const auto& v = out.value();
     ASSERT_TRUE(v.is_string());
     EXPECT_EQ(v.get<std::string>().size(), c.length) << c.args.dump();
   }
-  EXPECT_EQ(std::get<ordered_json>(read_dropped_file(json{{"path", accent}})).get<std::string>(), "ab\xc3\xa9z");
+  EXPECT_EQ(read_dropped_file(json{{"path", accent}}).value().get<std::string>(), "ab\xc3\xa9z");
 }
 
 TEST_F(ReadDroppedFile, SpecialPathsNeitherHangNorMisread) {
@@ -207,8 +204,19 @@ TEST_F(ReadDroppedFile, SpecialPathsNeitherHangNorMisread) {
   const std::string fifo = dir + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   auto out = read_dropped_file(json{{"path", fifo}});
-  ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
-  EXPECT_EQ(std::get<ordered_json>(out), "");
+  ASSERT_TRUE(out.ok()) << error_of(out);
+  EXPECT_EQ(out.value(), "");
+}
+
+TEST_F(ReadDroppedFile, ANameThatIsNoUtf8IsReadThroughItsFileUriNotItsReplacementTwin) {
+  testsupport::write_file(dir + "/\xE9.txt", "latin-1 named");
+  testsupport::write_file(dir + "/\xEF\xBF\xBD.txt", "the twin");
+  const std::string page_form = rt::page_path(dir + "/\xE9.txt");
+  ASSERT_EQ(page_form.rfind("file:///", 0), 0u) << page_form;
+  EXPECT_EQ(read_dropped_file(json{{"path", page_form}}).value(), "latin-1 named");
+  EXPECT_EQ(read_dropped_file(json{{"path", dir + "/\xEF\xBF\xBD.txt"}}).value(), "the twin");
+  EXPECT_EQ(error_of(read_dropped_file(json{{"path", "file://elsewhere.invalid/x"}})),
+            "open: the address names no file of this machine");
 }
 
 TEST_F(ReadDroppedFile, RelativePathsStartAtTheWorkingDirectory) {
@@ -218,8 +226,8 @@ TEST_F(ReadDroppedFile, RelativePathsStartAtTheWorkingDirectory) {
   ASSERT_EQ(chdir(dir.c_str()), 0);
   auto out = read_dropped_file(json{{"path", "rel.txt"}});
   ASSERT_EQ(chdir(old), 0);
-  ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
-  EXPECT_EQ(std::get<ordered_json>(out), "relative");
+  ASSERT_TRUE(out.ok()) << error_of(out);
+  EXPECT_EQ(out.value(), "relative");
 }
 
 // open_url hands addresses to the desktop's default handler; here that is the recorder, installed as the only
@@ -262,8 +270,8 @@ TEST_F(OpenUrl, AcceptedAddressesReachTheHandlerUnchanged) {
   std::string expected;
   for (const auto& url : accepted) {
     auto out = open_url(json{{"url", url}});
-    ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << url << " " << error_of(out);
-    EXPECT_TRUE(std::get<ordered_json>(out).is_null());
+    ASSERT_TRUE(out.ok()) << url << " " << error_of(out);
+    EXPECT_TRUE(out.value().is_null());
     expected += url + "\n";
     // One at a time, so the log's order is the calls' order.
     EXPECT_EQ(opened(std::count(expected.begin(), expected.end(), '\n')), expected);
@@ -279,6 +287,6 @@ TEST_F(OpenUrl, RefusedAddressesOpenNothing) {
   EXPECT_EQ(error_of(open_url(json{{"url", 5}})),
             "invalid args `url` for command `open_url`: invalid type: integer `5`, expected a string");
   // An accepted address afterwards is the only thing the handler ever saw.
-  ASSERT_TRUE(std::holds_alternative<ordered_json>(open_url(json{{"url", "https://127.0.0.1/ok"}})));
+  ASSERT_TRUE(open_url(json{{"url", "https://127.0.0.1/ok"}}).ok());
   EXPECT_EQ(opened(1), "https://127.0.0.1/ok\n");
 }

@@ -1,5 +1,5 @@
 // Loopback HTTP server for the native command tests: records every request with its raw body and answers from a
-// script of canned responses ({status, body, contentType}, {never: true}, or {drip: true}). Prints "port <n>" once listening.
+// script of canned responses ({status, body, contentType, location}, {never: true}, or {drip: true}). Prints "port <n>" once listening.
 import http from 'node:http';
 
 const log = [];
@@ -65,7 +65,9 @@ const server = http.createServer((req, res) => {
     }
     const status = next ? next.status : req.url.endsWith('/health') ? 200 : 201;
     const text = next ? next.body : req.url.endsWith('/health') ? '{"status":"ok"}' : '{"data":{"id":"a1"}}';
-    res.writeHead(status, { 'content-type': (next && next.contentType) || 'application/json' });
+    const headers = { 'content-type': (next && next.contentType) || 'application/json' };
+    if (next && next.location) headers.location = next.location;
+    res.writeHead(status, headers);
     res.end(text);
   });
 });

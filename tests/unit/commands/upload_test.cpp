@@ -4,6 +4,7 @@
 #include <random>
 
 #include "commands/commands.hpp"
+#include "runtime/dropped_paths.hpp"
 #include "runtime/http.hpp"
 #include "support.hpp"
 
@@ -62,15 +63,9 @@ std::string expected_body(const std::string& b, const std::string& filename_para
   return s;
 }
 
-std::string error_of(const Outcome& o) {
-  const auto* e = std::get_if<std::string>(&o);
-  return e ? *e : "<value " + std::get<ordered_json>(o).dump() + ">";
-}
+std::string error_of(const Outcome& o) { return o ? "<value " + o.value().dump() + ">" : o.error(); }
 
-ordered_json value_of(const Outcome& o) {
-  const auto* v = std::get_if<ordered_json>(&o);
-  return v ? *v : ordered_json("<error " + std::get<std::string>(o) + ">");
-}
+ordered_json value_of(const Outcome& o) { return o ? o.value() : ordered_json("<error " + o.error() + ">"); }
 
 }  // namespace
 
@@ -131,7 +126,7 @@ TEST_F(Upload, ProjectCheckAndEmptyPaths) {
 
 TEST_F(Upload, ProjectIdSentUntrimmed) {
   const std::string path = file("q.txt", "q");
-  ASSERT_TRUE(std::holds_alternative<ordered_json>(upload_drop(args({path}, {{"projectId", " p 2 "}}))));
+  ASSERT_TRUE(upload_drop(args({path}, {{"projectId", " p 2 "}})).ok());
   auto log = server->log();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].body, expected_body(boundary_of(log[0]), "q.txt", "text/plain", "q", " p 2 ", std::nullopt));
@@ -158,7 +153,7 @@ TEST_F(Upload, TokenAndSessionRules) {
   for (const auto& c : cases) {
     server->reset();
     auto out = upload_drop(args({path}, c.extra));
-    ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << c.extra.dump() << " " << error_of(out);
+    ASSERT_TRUE(out.ok()) << c.extra.dump() << " " << error_of(out);
     auto log = server->log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].header("authorization"), c.authorization) << c.extra.dump();
@@ -175,7 +170,7 @@ TEST_F(Upload, AddressRules) {
     server->reset();
     json a = args({path});
     a["args"]["backendUrl"] = server->base() + suffix;
-    ASSERT_TRUE(std::holds_alternative<ordered_json>(upload_drop(a))) << suffix;
+    ASSERT_TRUE(upload_drop(a).ok()) << suffix;
     auto log = server->log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].url, "/workspace/artifacts/upload") << suffix;
@@ -183,7 +178,7 @@ TEST_F(Upload, AddressRules) {
   server->reset();
   json base_path = args({path});
   base_path["args"]["backendUrl"] = server->base() + "/api/";
-  ASSERT_TRUE(std::holds_alternative<ordered_json>(upload_drop(base_path)));
+  ASSERT_TRUE(upload_drop(base_path).ok());
   EXPECT_EQ(server->log().at(0).url, "/api/workspace/artifacts/upload");
 
   json no_scheme = args({path});
@@ -237,7 +232,7 @@ TEST_F(Upload, AnswersAndStatuses) {
     server->script(json::array({answer}));
     auto out = upload_drop(args({path}));
     if (c.error_prefix.empty()) {
-      ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << c.body << " " << error_of(out);
+      ASSERT_TRUE(out.ok()) << c.body << " " << error_of(out);
       EXPECT_EQ(value_of(out).at(0).at("server_id").dump(), c.server_id) << c.body;
     } else {
       EXPECT_EQ(error_of(out).rfind(c.error_prefix, 0), 0u) << c.status << " " << c.body << " -> " << error_of(out);
@@ -245,6 +240,53 @@ TEST_F(Upload, AnswersAndStatuses) {
         EXPECT_EQ(error_of(out).find("upload failed"), std::string::npos);
       }
     }
+  }
+}
+
+TEST_F(Upload, RedirectsNeverLeaveTheOriginNorTurnTheFormIntoAGet) {
+  testsupport::TestServer other;  // another origin: the same host on another port
+  const std::string path = file("moved.txt", "moved body");
+  struct Case {
+    int status;
+    bool same_origin;
+    std::string error;  // "" when the form reaches the new address and succeeds
+  };
+  const Case cases[] = {
+      {301, true, "upload failed: 301"},
+      {302, true, "upload failed: 302"},
+      {303, true, "upload failed: 303"},
+      {307, true, ""},
+      {308, true, ""},
+      {301, false, "upload failed: 301"},
+      {302, false, "upload failed: 302"},
+      {303, false, "upload failed: 303"},
+      {307, false, "upload failed: 307"},
+      {308, false, "upload failed: 308"},
+  };
+  for (const auto& c : cases) {
+    server->reset();
+    other.reset();
+    const std::string target = (c.same_origin ? server->base() : other.base()) + "/moved/upload";
+    server->script(json::array({{{"status", c.status}, {"body", ""}, {"location", target}}}));
+    auto out = upload_drop(args({path}, {{"authToken", "tok"}, {"csrfToken", "csrf"}}));
+    const std::string label = std::to_string(c.status) + (c.same_origin ? " same origin" : " other origin");
+    EXPECT_TRUE(other.log().empty()) << label << ": nothing goes to another origin";
+    auto log = server->log();
+    if (!c.error.empty()) {
+      EXPECT_EQ(error_of(out), c.error) << label;
+      ASSERT_EQ(log.size(), 1u) << label << ": the redirect is not followed";
+      EXPECT_EQ(log[0].method, "POST") << label;
+      continue;
+    }
+    ASSERT_TRUE(out.ok()) << label << " " << error_of(out);
+    EXPECT_EQ(value_of(out).at(0).at("server_id"), "a1") << label;
+    ASSERT_EQ(log.size(), 2u) << label;
+    EXPECT_EQ(log[1].method, "POST") << label;
+    EXPECT_EQ(log[1].url, "/moved/upload") << label;
+    EXPECT_EQ(log[1].body,
+              expected_body(boundary_of(log[1]), "moved.txt", "text/plain", "moved body", "p1", std::nullopt))
+        << label << ": the same form, whole";
+    EXPECT_EQ(log[1].header("x-csrf-token"), std::vector<std::string>{"csrf"}) << label;
   }
 }
 
@@ -266,7 +308,7 @@ TEST_F(Upload, FileNamesAndTypesOnTheWire) {
     server->reset();
     const std::string path = file(c.name, "data");
     auto out = upload_drop(args({path}));
-    ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << c.name << " " << error_of(out);
+    ASSERT_TRUE(out.ok()) << c.name << " " << error_of(out);
     EXPECT_EQ(value_of(out).at(0).at("name"), c.name);
     EXPECT_EQ(value_of(out).at(0).at("mime"), c.mime);
     auto log = server->log();
@@ -274,6 +316,26 @@ TEST_F(Upload, FileNamesAndTypesOnTheWire) {
     EXPECT_EQ(log[0].body, expected_body(boundary_of(log[0]), c.filename_param, c.mime, "data", "p1", std::nullopt))
         << c.name;
   }
+}
+
+TEST_F(Upload, ANameThatIsNoUtf8UploadsThatFileNotItsReplacementTwin) {
+  const std::string latin1 = file("\xE9t\xE9.txt", "the dropped file");
+  file("\xEF\xBF\xBDt\xEF\xBF\xBD.txt", "its twin");
+  const std::string page_form = rt::page_path(latin1);  // what the drop event carries
+  auto out = value_of(upload_drop(args({page_form})));
+  ASSERT_EQ(out.size(), 1u) << out.dump();
+  EXPECT_EQ(out[0].at("name"), "\xEF\xBF\xBDt\xEF\xBF\xBD.txt") << "shown with the replacement character";
+  EXPECT_EQ(out[0].at("mime"), "text/plain");
+  EXPECT_EQ(out[0].at("size"), 16);
+  EXPECT_EQ(out[0].at("local_path"), page_form) << "the path as the page gave it";
+  auto log = server->log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].body, expected_body(boundary_of(log[0]), "\xEF\xBF\xBDt\xEF\xBF\xBD.txt", "text/plain",
+                                       "the dropped file", "p1", std::nullopt));
+  server->reset();
+  EXPECT_EQ(error_of(upload_drop(args({"file://elsewhere.invalid/x.txt"}))),
+            "read failed: file://elsewhere.invalid/x.txt: the address names no file of this machine");
+  EXPECT_TRUE(server->log().empty());
 }
 
 TEST_F(Upload, FirstFailureEndsTheCommand) {
@@ -320,7 +382,7 @@ TEST_F(Upload, SpecialFiles) {
   const std::string fifo = dir + "/pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   auto out = upload_drop(args({fifo}));
-  ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
+  ASSERT_TRUE(out.ok()) << error_of(out);
   EXPECT_EQ(value_of(out).at(0).at("size"), 0);
   EXPECT_EQ(server->log().size(), 1u);
   // A NUL inside a path must not upload the file named by its first part.
@@ -338,7 +400,7 @@ TEST_F(Upload, LargeFileStreamsExactBytes) {
   for (char& c : bytes) c = static_cast<char>(rng());
   const std::string path = file("big.bin", bytes);
   auto out = upload_drop(args({path}));
-  ASSERT_TRUE(std::holds_alternative<ordered_json>(out)) << error_of(out);
+  ASSERT_TRUE(out.ok()) << error_of(out);
   EXPECT_EQ(value_of(out).at(0).at("size"), bytes.size());
   auto log = server->log();
   ASSERT_EQ(log.size(), 1u);
@@ -372,8 +434,8 @@ TEST(HttpClient, ShortBodySourceIsAReadFailure) {
     return n;
   };
   auto sent = client.post_form(server.base() + "/workspace/artifacts/upload", {}, part, {}, rt::http::Limits{});
-  ASSERT_TRUE(std::holds_alternative<rt::http::Failure>(sent));
-  const auto& failure = std::get<rt::http::Failure>(sent);
+  ASSERT_FALSE(sent.ok());
+  const auto& failure = sent.error();
   EXPECT_EQ(failure.kind, rt::http::Failure::Kind::BodyRead);
   EXPECT_EQ(failure.message, "file ended after 10 of 100 bytes");
 
@@ -382,8 +444,8 @@ TEST(HttpClient, ShortBodySourceIsAReadFailure) {
     return std::nullopt;
   };
   auto failed = client.post_form(server.base() + "/x", {}, part, {}, rt::http::Limits{});
-  ASSERT_TRUE(std::holds_alternative<rt::http::Failure>(failed));
-  EXPECT_EQ(std::get<rt::http::Failure>(failed).message, "Input/output error (os error 5)");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message, "Input/output error (os error 5)");
 }
 
 TEST(HttpClient, OversizedAnswerFailsInsteadOfFillingMemory) {
@@ -398,6 +460,6 @@ TEST(HttpClient, OversizedAnswerFailsInsteadOfFillingMemory) {
   rt::http::Limits limits;
   limits.max_response_body = 1000;
   auto sent = client.post_form(server.base() + "/u", {}, part, {}, limits);
-  ASSERT_TRUE(std::holds_alternative<rt::http::Failure>(sent));
-  EXPECT_EQ(std::get<rt::http::Failure>(sent).message, "response body larger than 1000 bytes");
+  ASSERT_FALSE(sent.ok());
+  EXPECT_EQ(sent.error().message, "response body larger than 1000 bytes");
 }

@@ -6,12 +6,18 @@ import vm from 'node:vm';
 
 const source = readFileSync(process.env.BRIDGE_SCRIPT, 'utf8');
 
+// The runtime's bound on the arguments' text, small here so that a test can cross it.
+const MAX_ARGS_LENGTH = 64;
+const ARGS_TOO_LONG = 'the arguments are longer than 64 characters';
+
 function prepared(origin = 'varnu://localhost', secret = 'sekrit') {
   return source
     .replace('__RT_ORIGIN__', JSON.stringify(origin))
     .replace('__RT_SECRET__', JSON.stringify(secret))
     .replace('__RT_WINDOW_LABEL__', JSON.stringify('main'))
-    .replace('__RT_WEBVIEW_LABEL__', JSON.stringify('main'));
+    .replace('__RT_WEBVIEW_LABEL__', JSON.stringify('main'))
+    .replace('__RT_MAX_ARGS_LENGTH__', String(MAX_ARGS_LENGTH))
+    .replace('__RT_ARGS_TOO_LONG__', JSON.stringify(ARGS_TOO_LONG));
 }
 
 // A window whose message handler answers with `reply(message)` (a value or a promise).
@@ -133,6 +139,21 @@ test('arguments nested too deep for JSON reject with a plain string, without pos
   assert.equal(typeof reason, 'string');
   assert.ok(reason.startsWith('invalid args for command `x`: '), reason);
   assert.equal(posted.length, 0);
+});
+
+test("arguments longer than the runtime's bound reject with its text, without posting", async () => {
+  const { win, posted } = makeWindow();
+  const rt = inject(win);
+  // {"p":"…"} is 8 characters around the text.
+  const atBound = 'y'.repeat(MAX_ARGS_LENGTH - 8);
+  assert.equal(await rt.invoke('x', { p: atBound }), null);
+  assert.equal(posted.length, 1);
+  assert.equal(posted[0].args.length, MAX_ARGS_LENGTH);
+  for (const args of [{ p: atBound + 'y' }, { p: '\u00e9'.repeat(MAX_ARGS_LENGTH) }]) {
+    const reason = await rt.invoke('plugin:window|title', args).catch((e) => e);
+    assert.equal(reason, 'invalid args for command `plugin:window|title`: ' + ARGS_TOO_LONG);
+  }
+  assert.equal(posted.length, 1, 'nothing over the bound was posted');
 });
 
 test('every failure rejects with a plain string', async () => {

@@ -156,6 +156,12 @@ TEST(BridgeScript, CarriesTheValuesAsJsonStringsAndNoMarkers) {
   EXPECT_NE(script.find("var ORIGIN = \"varnu://localhost\";"), std::string::npos);
   EXPECT_NE(script.find("var SECRET = \"abc123\";"), std::string::npos);
   EXPECT_NE(script.find("var WINDOW_LABEL = \"ma\\\"in\";"), std::string::npos);
+  // The page refuses over-long arguments with the runtime's own bound and reason.
+  EXPECT_EQ(script.find("__RT_MAX_ARGS_LENGTH__"), std::string::npos);
+  EXPECT_EQ(script.find("__RT_ARGS_TOO_LONG__"), std::string::npos);
+  EXPECT_NE(script.find("var MAX_ARGS_LENGTH = " + std::to_string(rt::kMaxArgsTextLength) + ";"), std::string::npos);
+  EXPECT_NE(script.find("var ARGS_TOO_LONG = " + json(rt::args_too_long_reason()).dump() + ";"), std::string::npos);
+  EXPECT_EQ(rt::args_too_long_reason(), "the arguments are longer than 16777216 characters");
 }
 
 }  // namespace

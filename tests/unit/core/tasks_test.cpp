@@ -1,4 +1,4 @@
-// The worker pool and the separate blocking pool.
+// The task pools: each kind of wait on threads of its own.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -101,6 +101,34 @@ TEST(Tasks, AHundredNetworkWaitsAllRunAndHoldNothingLocalWorkNeeds) {
   EXPECT_TRUE(settles(file.get_future()));
   EXPECT_TRUE(settles(serving.get_future()));
   gate.open();
+}
+
+TEST(Tasks, AProbeStartsWithinASecondWhileTheNetworkPoolIsFullAndHasAQueue) {
+  // Every network thread held by a call stuck on a silent service, and more calls queued behind them.
+  constexpr int kNetworkThreads = 512;
+  // Shared with the jobs, which may still be returning from the gate when the test ends.
+  auto gate = std::make_shared<Gate>(kNetworkThreads + 100);
+  auto waiting = std::make_shared<std::atomic<int>>(0);
+  for (int i = 0; i < kNetworkThreads + 100; ++i) {
+    rt::spawn_network([gate, waiting] {
+      ++*waiting;
+      gate->wait();
+    });
+  }
+  for (int i = 0; i < 3000 && waiting->load() < kNetworkThreads; ++i) std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(waiting->load(), kNetworkThreads) << "the network pool is full and the rest wait";
+  // Probes have a reserve of their own: each starts at once, however many calls wait for the network.
+  for (int i = 0; i < 3; ++i) {
+    auto probe = std::make_shared<std::promise<void>>();
+    const auto queued = std::chrono::steady_clock::now();
+    rt::spawn_probe([probe] { probe->set_value(); });
+    EXPECT_EQ(probe->get_future().wait_for(1s), std::future_status::ready) << "probe " << i;
+    EXPECT_LT(std::chrono::steady_clock::now() - queued, 1s);
+  }
+  gate->open();
+  for (int i = 0; i < 3000 && waiting->load() < kNetworkThreads + 100; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(waiting->load(), kNetworkThreads + 100);
 }
 
 TEST(Tasks, StuckFileReadsHoldNeitherLocalWorkNorAssetReads) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "runtime/tray.hpp"
+#include "runtime/tray_model.hpp"
 
 namespace {
 

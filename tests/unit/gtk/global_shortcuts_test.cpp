@@ -4,7 +4,7 @@
 #include <deque>
 #include <future>
 
-#include "runtime/global_shortcut.hpp"
+#include "runtime/shortcut_x11.hpp"
 
 namespace {
 
@@ -174,7 +174,7 @@ TEST(GlobalShortcutsX11, NoDisplayMeansSuccessAndSilence) {
   std::string keep = saved != nullptr ? saved : "";
   ::unsetenv("DISPLAY");
   {
-    rt::GlobalShortcuts table;  // the X11 listener: ends at once without a display
+    rt::GlobalShortcuts table(rt::make_x11_shortcut_listener());  // the X11 listener: ends at once without a display
     EXPECT_EQ(table.register_shortcut(parse("super+shift+KeyV"), {}), std::nullopt);
     EXPECT_TRUE(table.is_registered(parse("super+shift+KeyV")));
   }

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "runtime/global_shortcut.hpp"
+#include "runtime/shortcut_x11.hpp"
 
 namespace {
 
@@ -180,7 +180,7 @@ bool press_until_seen(Recorder& rec, KeySym k, std::size_t seen_before) {
 
 TEST(ShortcutX11, PressAndReleaseArriveOnce) {
   Recorder rec;
-  rt::GlobalShortcuts table;
+  rt::GlobalShortcuts table(rt::make_x11_shortcut_listener());
   register_and_settle(table, toggle(), rec.handler(), XK_v);
   Typist t;
   ASSERT_NE(t.d, nullptr);
@@ -192,7 +192,7 @@ TEST(ShortcutX11, PressAndReleaseArriveOnce) {
 
 TEST(ShortcutX11, RepeatedPressesWhileHeldCountOnce) {
   Recorder rec;
-  rt::GlobalShortcuts table;
+  rt::GlobalShortcuts table(rt::make_x11_shortcut_listener());
   register_and_settle(table, toggle(), rec.handler(), XK_v);
   Typist t;
   // The server's auto-repeat begins after 660 ms by default and repeats every 40 ms.
@@ -204,7 +204,7 @@ TEST(ShortcutX11, RepeatedPressesWhileHeldCountOnce) {
 
 TEST(ShortcutX11, CapsLockAndNumLockDoNotStopIt) {
   Recorder rec;
-  rt::GlobalShortcuts table;
+  rt::GlobalShortcuts table(rt::make_x11_shortcut_listener());
   register_and_settle(table, toggle(), rec.handler(), XK_v);
   Typist t;
   t.key(XK_Caps_Lock, true);
@@ -222,7 +222,7 @@ TEST(ShortcutX11, CapsLockAndNumLockDoNotStopIt) {
 
 TEST(ShortcutX11, OtherModifiersDoNotMatch) {
   Recorder rec;
-  rt::GlobalShortcuts table;
+  rt::GlobalShortcuts table(rt::make_x11_shortcut_listener());
   register_and_settle(table, toggle(), rec.handler(), XK_v);
   Typist t;
   t.chord({XK_Super_L}, XK_v);
@@ -241,7 +241,7 @@ TEST(ShortcutX11, KeyHeldByAnotherClientIsNotFatal) {
 
   Recorder rec;
   {
-    rt::GlobalShortcuts table;
+    rt::GlobalShortcuts table(rt::make_x11_shortcut_listener());
     ASSERT_EQ(table.register_shortcut(toggle(), rec.handler()), std::nullopt);  // refused later, silently
     Typist t;
     t.chord({XK_Super_L, XK_Shift_L}, XK_v);
@@ -297,7 +297,7 @@ void restore_key(KeySym sym, std::pair<KeyCode, KeyCode> moved) {
 
 TEST(ShortcutX11, FollowsItsKeyToANewKeyCodeAfterAMappingChange) {
   Recorder rec;
-  rt::GlobalShortcuts table;
+  rt::GlobalShortcuts table(rt::make_x11_shortcut_listener());
   register_and_settle(table, toggle(), rec.handler(), XK_v);
   auto moved = move_key(XK_v);
   ASSERT_NE(moved.second, 0) << "no spare key code on this server";
@@ -314,7 +314,7 @@ TEST(ShortcutX11, FollowsItsKeyToANewKeyCodeAfterAMappingChange) {
 
 TEST(ShortcutX11, UnregisterReleasesTheGrab) {
   Recorder rec;
-  rt::GlobalShortcuts table;
+  rt::GlobalShortcuts table(rt::make_x11_shortcut_listener());
   register_and_settle(table, toggle(), rec.handler(), XK_v);
   ASSERT_EQ(table.unregister_shortcut(toggle()), std::nullopt);
   table.sync();

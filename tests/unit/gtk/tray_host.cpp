@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "runtime/global_shortcut.hpp"
+#include "runtime/shortcut_x11.hpp"
 #include "runtime/tray.hpp"
 
 namespace {
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     return 3;
   }
 
-  rt::GlobalShortcuts shortcuts;
+  rt::GlobalShortcuts shortcuts(rt::make_x11_shortcut_listener());
   auto toggle = rt::Shortcut::parse("super+shift+KeyV").value();
   auto err = shortcuts.register_shortcut(toggle, [](const rt::Shortcut&, const rt::ShortcutEvent& e) {
     if (e.state != rt::ShortcutState::Pressed) return;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "runtime/app.hpp"
+#include "runtime/process.hpp"
 
 #include "lib/shell.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/app.hpp"
+#include "runtime/events.hpp"
 #include "runtime/result.hpp"
 
 namespace rt::plugins {

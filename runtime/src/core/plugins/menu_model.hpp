@@ -13,7 +13,7 @@
 #include "image_data.hpp"
 #include "resource_table.hpp"
 #include "runtime/result.hpp"
-#include "runtime/tray.hpp"
+#include "runtime/tray_model.hpp"
 
 namespace rt::plugins {
 
@@ -70,7 +70,7 @@ class MenuNode final : public Resource {
   MenuKind kind_;
 };
 
-// The shell's menu (runtime/tray.hpp) as a tree of this model: a Menu node of plain items, in order.
+// The shell's menu (runtime/tray_model.hpp) as a tree of this model: a Menu node of plain items, in order.
 std::shared_ptr<MenuNode> menu_tree(const rt::Menu& menu);
 
 // A fresh id for a node the page did not name: "menu-item-<n>", unique in the process.

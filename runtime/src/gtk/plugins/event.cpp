@@ -5,6 +5,7 @@
 
 #include "core_plugins.hpp"
 #include "event_args.hpp"
+#include "runtime/app.hpp"
 #include "runtime/args.hpp"
 
 namespace rt::plugins {

@@ -1,8 +1,7 @@
-// plugin:fs: every path is checked against the plugin's scope (the resolved global scope of the ACL). This
-// application grants an empty scope, so every path is refused with "forbidden path: <path>".
-#include "asset_protocol_scope.hpp"
+// plugin:fs: the application grants the file system plugin an empty scope, so no path may be touched: a command that
+// names paths is refused with "forbidden path: <path>" (the first one it names) once its arguments are read. No file
+// operation is built behind that refusal, whatever scope a configuration passes in.
 #include "runtime/acl.hpp"
-#include "runtime/app.hpp"
 #include "runtime/args.hpp"
 #include "runtime/plugins.hpp"
 
@@ -26,21 +25,11 @@ constexpr std::pair<std::string_view, const char*> kPathCommands[] = {
 constexpr std::string_view kResourceCommands[] = {"fstat", "ftruncate", "read", "read_text_file_lines_next",
                                                   "seek",  "unwatch",   "write"};
 
-bool in_scope(const AclScope* scope, const std::string& path, const AppHandle& app) {
-  if (!scope || scope->allow.empty()) return false;
-  auto normal = normalize_absolute(path);
-  if (!normal) return false;
-  const std::string resolved = canonical_existing(*normal).value_or(*normal);
-  auto folders = xdg_base_folders(app.config().identifier);
-  if (AssetScope(scope->deny, folders).allows(resolved)) return false;
-  return AssetScope(scope->allow, folders).allows(resolved);
-}
-
 class FsPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "fs"; }
 
-  bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope* scope) override {
+  bool handle(AppHandle&, std::string_view command, Invocation& invocation, const AclScope*) override {
     const std::string cmd(command);
     auto& reply = invocation.responder;
     for (auto resource : kResourceCommands) {
@@ -62,10 +51,8 @@ class FsPlugin final : public Plugin {
         if (!one) return reply.reject(one.error()), true;
         paths.push_back(one.value());
       }
-      for (const auto& path : paths)
-        if (!in_scope(scope, path, app)) return reply.reject("forbidden path: " + path), true;
-      // A path inside a granted scope: the file operations themselves come with a later issue.
-      return reply.reject("plugin:fs|" + cmd + " is not available yet"), true;
+      if (paths.empty()) return reply.reject(invalid_args(key, cmd, "no path given")), true;
+      return reply.reject("forbidden path: " + paths.front()), true;
     }
     return false;
   }

@@ -7,8 +7,8 @@
 
 #include "runtime/app.hpp"
 #include "runtime/args.hpp"
-#include "runtime/global_shortcut.hpp"
 #include "runtime/plugins.hpp"
+#include "runtime/shortcut_x11.hpp"
 #include "runtime/tasks.hpp"
 #include "shortcut_request.hpp"
 
@@ -29,7 +29,7 @@ class GlobalShortcutPlugin final : public Plugin {
   std::string_view name() const override { return "global-shortcut"; }
 
   void setup(AppHandle& app) override {
-    if (!app.try_state<GlobalShortcuts>()) app.manage(std::make_shared<GlobalShortcuts>());
+    if (!app.try_state<GlobalShortcuts>()) app.manage(std::make_shared<GlobalShortcuts>(make_x11_shortcut_listener()));
   }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "core_plugins.hpp"
-#include "pending.hpp"
 #include "runtime/app.hpp"
 #include "runtime/args.hpp"
 

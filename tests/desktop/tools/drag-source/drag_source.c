@@ -1,4 +1,5 @@
-/* drag-source FILE...: a 200x200 window whose whole area drags the given files as text/uri-list.
+/* drag-source FILE...: a 200x200 window whose whole area drags the given files as text/uri-list. An argument that
+ * begins with "file:" is taken as the file's URI as it stands (a test can name bytes that are no UTF-8 that way).
  * Prints "ready" once mapped and "drag-end <action>" when a drag finishes, then quits. */
 #include <gtk/gtk.h>
 #include <stdio.h>
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
   uris = g_new0(char*, (gsize)argc);
   for (int i = 1; i < argc; i++) {
     GError* err = NULL;
+    if (g_str_has_prefix(argv[i], "file:")) {
+      uris[i - 1] = g_strdup(argv[i]);
+      continue;
+    }
     uris[i - 1] = g_filename_to_uri(argv[i], NULL, &err);
     if (uris[i - 1] == NULL) {
       fprintf(stderr, "drag-source: %s: %s\n", argv[i], err->message);

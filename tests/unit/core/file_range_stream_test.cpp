@@ -1,0 +1,137 @@
+// The asset protocol's body stream: exactly the announced bytes, whatever happens to the file while it is served.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "file_range_stream.hpp"
+
+namespace {
+
+struct TempFile {
+  std::string path;
+  explicit TempFile(const std::string& bytes) {
+    char name[] = "/tmp/rt-range-XXXXXX";
+    const int fd = mkstemp(name);
+    path = name;
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+  }
+  ~TempFile() { unlink(path.c_str()); }
+  int open_read() const { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+  void resize(off_t size) const { EXPECT_EQ(truncate(path.c_str(), size), 0); }
+  void append(const std::string& bytes) const {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+  }
+};
+
+// Reads up to `n` bytes; the error's code and text when the read fails.
+struct Read {
+  std::string bytes;
+  int error_code = -1;
+  std::string error;
+};
+
+Read read_some(GInputStream* stream, std::size_t n) {
+  Read out;
+  out.bytes.resize(n);
+  gsize got = 0;
+  g_autoptr(GError) error = nullptr;
+  if (!g_input_stream_read_all(stream, out.bytes.data(), n, &got, nullptr, &error)) {
+    out.error_code = error->code;
+    out.error = error->message;
+  }
+  out.bytes.resize(got);
+  return out;
+}
+
+std::string digits(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + i % 10));
+  return s;
+}
+
+TEST(FileRangeStream, GivesExactlyTheRangeAndThenEnds) {
+  const TempFile file(digits(100));
+  struct Case {
+    std::uint64_t offset, length;
+  };
+  for (const Case c : {Case{0, 100}, Case{10, 5}, Case{99, 1}, Case{0, 0}, Case{40, 60}}) {
+    g_autoptr(GInputStream) stream = rt::file_range_stream_new(file.open_read(), c.offset, c.length);
+    const Read r = read_some(stream, 1000);
+    EXPECT_EQ(r.error, "") << c.offset << "+" << c.length;
+    EXPECT_EQ(r.bytes, digits(100).substr(c.offset, c.length)) << c.offset << "+" << c.length;
+  }
+}
+
+TEST(FileRangeStream, AFileCutWhileServedEndsTheStreamWithAnError) {
+  const TempFile file(digits(1000));
+  g_autoptr(GInputStream) stream = rt::file_range_stream_new(file.open_read(), 100, 800);
+  EXPECT_EQ(read_some(stream, 300).bytes, digits(1000).substr(100, 300));
+  file.resize(600);
+  const Read rest = read_some(stream, 1000);
+  EXPECT_EQ(rest.bytes, digits(1000).substr(400, 200)) << "what is left is still served";
+  EXPECT_EQ(rest.error_code, G_IO_ERROR_PARTIAL_INPUT);
+  EXPECT_EQ(rest.error, "the file ended after 500 of the 800 bytes announced");
+}
+
+TEST(FileRangeStream, AGrowingFileStopsAtTheAnnouncedLength) {
+  const TempFile file(digits(100));
+  g_autoptr(GInputStream) stream = rt::file_range_stream_new(file.open_read(), 50, 50);
+  EXPECT_EQ(read_some(stream, 20).bytes, digits(100).substr(50, 20));
+  file.append(std::string(1000, 'x'));
+  const Read rest = read_some(stream, 5000);
+  EXPECT_EQ(rest.error, "");
+  EXPECT_EQ(rest.bytes, digits(100).substr(70, 30));
+  EXPECT_EQ(read_some(stream, 10).bytes, "") << "and stays ended";
+}
+
+TEST(FileRangeStream, ReadsByPositionAndClosesTheFileWithTheStream) {
+  const TempFile file(digits(30));
+  const int fd = file.open_read();
+  ASSERT_EQ(lseek(fd, 25, SEEK_SET), 25);  // the file's own offset does not matter
+  GInputStream* stream = rt::file_range_stream_new(fd, 5, 10);
+  EXPECT_EQ(read_some(stream, 100).bytes, digits(30).substr(5, 10));
+  g_object_unref(stream);
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the descriptor went with the stream";
+}
+
+// WebKit's way of reading: one asynchronous read of a small buffer after another, until a read gives nothing.
+struct AsyncReader {
+  GInputStream* stream;
+  char buffer[8192];
+  std::string got;
+  std::string failure;
+  bool done = false;
+
+  void next() { g_input_stream_read_async(stream, buffer, sizeof buffer, G_PRIORITY_DEFAULT, nullptr, on_read, this); }
+  static void on_read(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<AsyncReader*>(data);
+    g_autoptr(GError) error = nullptr;
+    const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+    if (n > 0) {
+      self->got.append(self->buffer, static_cast<std::size_t>(n));
+      self->next();
+      return;
+    }
+    if (n < 0) self->failure = error->message;
+    self->done = true;
+  }
+};
+
+TEST(FileRangeStream, AsynchronousReadsGiveTheSameBytes) {
+  const TempFile file(digits(70000));
+  g_autoptr(GInputStream) stream = rt::file_range_stream_new(file.open_read(), 3, 65000);
+  // Results come back on the default main context, as they do in the program.
+  AsyncReader reader{stream, {}, {}, {}, false};
+  reader.next();
+  while (!reader.done) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_EQ(reader.failure, "");
+  EXPECT_EQ(reader.got, digits(70000).substr(3, 65000));
+}
+
+}  // namespace
