@@ -133,16 +133,25 @@ export const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 // The first shown element `css` selects whose text contains `text` (when given; with `exact`, whose trimmed text is
 // `text`), as a WebDriver reference id; waits for it.
 export async function shownElement(wd, css, text, { exact = false, timeoutMs = 20000 } = {}) {
-  const ref = await waitFor(
-    () =>
-      wd.execute(
-        `const [css, text, exact] = arguments;
+  let ref;
+  try {
+    ref = await waitFor(
+      () =>
+        wd.execute(
+          `const [css, text, exact] = arguments;
         return Array.from(document.querySelectorAll(css)).find((el) => el.getClientRects().length > 0 &&
           (text === null || (exact ? el.textContent.trim() === text : el.textContent.includes(text)))) ?? null;`,
-        [css, text ?? null, exact],
-      ),
-    { timeoutMs, what: `an element ${css}${text ? ` ${exact ? 'reading' : 'holding'} "${text}"` : ''}` },
-  );
+          [css, text ?? null, exact],
+        ),
+      { timeoutMs, what: `an element ${css}${text ? ` ${exact ? 'reading' : 'holding'} "${text}"` : ''}` },
+    );
+  } catch (err) {
+    // Where the page was when it gave up: a wait that never ends is more often the wrong page than a slow one.
+    const where = await wd
+      .execute('return [location.hash, document.title, document.body.innerText.slice(0, 300)];')
+      .catch(() => null);
+    throw new Error(`${err.message}; the page: ${JSON.stringify(where)}`, { cause: err });
+  }
   return ref[ELEMENT];
 }
 
