@@ -75,11 +75,29 @@ export async function startPageWindow({ env = {} } = {}) {
     const openLog = await installRecorder(session);
     Object.assign(session.env, env);
     const wd = await WebDriverSession.start(session);
+    await settledRoute(wd);
     return { service, session, wd, openLog, startSeq };
   } catch (err) {
     await session?.stop();
     await service.close();
     throw err;
+  }
+}
+
+// Waits until the page has left the index address for a route of its own. The index's redirect to the chats page
+// runs once the routed tree is built; an address set before it would be replaced by it on a slow machine.
+export async function settledRoute(wd, timeoutMs = 30000) {
+  let last;
+  try {
+    await waitFor(
+      async () => {
+        last = await wd.execute('return location.hash;');
+        return /^#\/[^/?#]/.test(last);
+      },
+      { timeoutMs, intervalMs: 100, what: 'the page to settle on a route' },
+    );
+  } catch (err) {
+    throw new Error(`${err.message}; the address: ${JSON.stringify(last)}`, { cause: err });
   }
 }
 

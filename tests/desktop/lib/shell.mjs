@@ -1,9 +1,8 @@
 // Starting the product in a session and finding its window and its indicators.
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import { binaryPath, launchApp, windowState } from './app.mjs';
 import { listIndicators, getMenuLayout, clickMenuItem } from './dbus.mjs';
-import { run, skipOrFail, waitFor } from './util.mjs';
+import { run, skipOrFail, toolPath, waitFor } from './util.mjs';
 
 export const MAIN_TITLE = 'Varnu · Drop anything';
 export const MENU_LABELS = ['Show Varnu', 'Hide', 'Quit'];
@@ -35,12 +34,16 @@ export async function windowTitle(session, wid) {
   return r.code === 0 ? r.stdout.replace(/\n$/, '') : null;
 }
 
-// Starts the product and waits for its window to be mapped. Resolves {app, wid, firstTitle, shownAt}.
+// Starts the product and waits for its window to be mapped. Resolves {app, wid, firstTitle, shownAt, hints}.
 export async function startShell(
   session,
   { binary = 'varnu-desktop', args = [], timeoutMs = 30000, intervalMs = 20 } = {},
 ) {
+  // Watching from before the program starts: the deferred re-show's urgency hint can go up and down again before
+  // a busy machine lets the test find the window.
+  const watcher = await startHintWatcher(session);
   const app = launchApp(session, productBinary(binary), { args });
+  app.exited.then(() => watcher.stop());
   const startedAt = Date.now();
   let wid;
   try {
@@ -55,41 +58,40 @@ export async function startShell(
     );
   } catch (err) {
     await app.kill();
+    watcher.stop();
     throw new Error(`${err.message}\nstderr: ${app.stderr()}`, { cause: err });
   }
   const firstTitle = await windowTitle(session, wid);
   const shownAt = Date.now() - startedAt;
-  // Watched from the start: the deferred re-show's urgency hint comes down again once the window has the focus.
-  const hints = await watchWindowHints(session, wid);
+  const hints = watcher.of(wid);
   hintWatches.set(wid, hints);
-  app.exited.then(() => hints.stop());
   return { app, wid, firstTitle, shownAt, hints };
 }
 
 const hintWatches = new Map();
 
-// The window's WM_HINTS as they change: xprop prints them when the watch starts and again at every change.
-// {changes(): changes seen since the start, sawUrgent(): whether a print showed the urgency hint, stop()}.
-export async function watchWindowHints(session, wid) {
-  const spy = spawn('xprop', ['-spy', '-id', String(wid), 'WM_HINTS'], {
-    env: session.env,
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  let text = '';
-  spy.stdout.on('data', (d) => (text += d));
-  const prints = () => text.split(/^WM_HINTS\(WM_HINTS\):/m).slice(1);
-  const watch = {
-    changes: () => Math.max(0, prints().length - 1),
-    sawUrgent: () => prints().some((p) => /urgency hint bit is set/i.test(p)),
-    stop: () => spy.kill(),
-  };
+// tools/hint-watcher, watching every top-level window created from now on. of(wid): that window's WM_HINTS
+// changes since it was first mapped: {changes(), sawUrgent()}; stop() ends the watch.
+export async function startHintWatcher(session) {
+  const tool = launchApp(session, toolPath('hint-watcher'));
   try {
-    await waitFor(() => prints().length > 0, { timeoutMs: 5000, intervalMs: 10, what: 'xprop to watch WM_HINTS' });
+    await tool.waitForOutput(/^ready$/m);
   } catch (err) {
-    watch.stop();
-    throw err;
+    await tool.kill();
+    throw new Error(`hint-watcher did not start: ${err.message}; stderr: ${tool.stderr()}`, { cause: err });
   }
-  return watch;
+  const since = (wid) => {
+    const lines = tool.stdout().split('\n');
+    const mapped = lines.indexOf(`map ${wid}`);
+    return mapped < 0 ? [] : lines.slice(mapped + 1).filter((l) => l.startsWith(`hints ${wid} `));
+  };
+  return {
+    of: (wid) => ({
+      changes: () => since(wid).length,
+      sawUrgent: () => since(wid).some((l) => l.endsWith(' urgent')),
+    }),
+    stop: () => void tool.kill(),
+  };
 }
 
 // The product's two indicators, once both are on the bus: {main, menu} (menu: the one with items).
@@ -125,7 +127,8 @@ export async function waitViewable(session, wid, viewable, what) {
 
 // The deferred re-show has run: it ends by asking for the user's attention, so the window's WM_HINTS change (the
 // urgency hint goes up, and down again once the window has the focus; nothing else changes them once the window is
-// shown). Its focus request follows at once. `wid` must come from startShell, which watches the hints from the start.
+// shown). Its focus request follows at once. `wid` must come from startShell, which watches the hints from before
+// the program starts.
 export async function waitReshown(session, wid) {
   const hints = hintWatches.get(wid);
   if (!hints) throw new Error(`window ${wid} was not started with startShell`);
