@@ -156,6 +156,11 @@ Result<Window> create_window(Core& core, const WindowConfig& config) {
   // commit of the page after it released (its listeners, its pending replies): it would hear no more events and get
   // no answers. Going back or forward loads the page anew instead.
   webkit_settings_set_enable_page_cache(settings, FALSE);
+  // The pages are flat documents that change a few small areas at a time (a status dot, a new message). Composited,
+  // each such change costs a frame of the whole window, tens of milliseconds of CPU where GL is software (no GPU, a
+  // remote or virtual display), which kept a shown, untouched window at 8-10 % of a core; painted directly, only
+  // the changed area is drawn again.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
 
   gtk_window_set_title(entry->window, config.title.c_str());

@@ -7,7 +7,8 @@ function Dots({ pulsing = true }: { pulsing?: boolean }) {
   return pulsing ? <span className="pulse-soft" /> : <span />;
 }
 
-const dim = () => document.documentElement.classList.contains(pulseDimClass);
+// Whether the dot is dim (false when there is no dot).
+const dim = () => document.querySelector('.pulse-soft')?.classList.contains(pulseDimClass) ?? false;
 
 describe('the pulse clock', () => {
   let focused: boolean;
@@ -29,6 +30,23 @@ describe('the pulse clock', () => {
     expect(dim()).toBe(true);
     act(() => vi.advanceTimersByTime(pulseCycleMs / 2));
     expect(dim()).toBe(false);
+  });
+
+  it('flips every dot in the same step, a dot shown mid-cycle from the next flip on', () => {
+    const { rerender } = render(<Dots />);
+    act(() => vi.advanceTimersByTime(pulseCycleMs / 2));
+    rerender(
+      <>
+        <Dots />
+        <span className="pulse-soft" data-testid="late" />
+      </>,
+    );
+    const dots = () => Array.from(document.querySelectorAll('.pulse-soft'));
+    expect(dots()).toHaveLength(2);
+    act(() => vi.advanceTimersByTime(pulseCycleMs / 2));
+    expect(dots().map((d) => d.classList.contains(pulseDimClass))).toEqual([false, false]);
+    act(() => vi.advanceTimersByTime(pulseCycleMs / 2));
+    expect(dots().map((d) => d.classList.contains(pulseDimClass))).toEqual([true, true]);
   });
 
   it('rests while the window has no focus and goes on when it has it again', () => {

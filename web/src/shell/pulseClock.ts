@@ -1,9 +1,8 @@
-// The one clock of every pulsing dot (the class "pulse-soft": running tasks, the online status). A frame of
-// this window costs the engine alike however little changes (tens of milliseconds of software compositing
-// without a GPU), so an endless 60-frame fade kept a shown, untouched window at 50-90 % of a core. The pulse is
-// two steps a cycle instead (bright, then dim at 0.45, every 1.6 s), flipped page-wide by one class so that all
-// dots change in the same frame, and it rests while the window is hidden or has no focus, and under reduced
-// motion.
+// The one clock of every pulsing dot (the class "pulse-soft": running tasks, the online status). Every change on
+// screen costs the window a repaint, so an endless 60-frame fade kept a shown, untouched window at 50-90 % of a
+// core. The pulse is two steps a cycle instead (bright, then dim at 0.45, every 1.6 s), flipped for all dots by
+// one timer so that they change in the same frame, and it rests while the window is hidden or has no focus, and
+// under reduced motion.
 import { useEffect } from 'react';
 
 export const pulseCycleMs = 1600;
@@ -23,15 +22,22 @@ function prefersReducedMotion(): MediaQueryList | null {
   }
 }
 
+// The dots themselves carry the dim class, not the root: a class on the root element makes the engine look
+// through the whole page for what it changes, at every flip.
+function setDim(dim: boolean): void {
+  for (const dot of Array.from(document.getElementsByClassName('pulse-soft'))) dot.classList.toggle(pulseDimClass, dim);
+}
+
 export function usePulseClock(): void {
   useEffect(() => {
-    const root = document.documentElement;
     const reduced = prefersReducedMotion();
     let timer = 0;
+    let dim = false;
     const rest = () => {
       window.clearInterval(timer);
       timer = 0;
-      root.classList.remove(pulseDimClass);
+      dim = false;
+      setDim(false);
     };
     const update = () => {
       const run = isWindowActive() && !reduced?.matches;
@@ -41,9 +47,13 @@ export function usePulseClock(): void {
       }
       if (timer) return;
       timer = window.setInterval(() => {
-        // Nothing pulsing: no flip, so no frame.
-        if (document.querySelector('.pulse-soft')) root.classList.toggle(pulseDimClass);
-        else root.classList.remove(pulseDimClass);
+        // Nothing pulsing: no change, so no frame. A dot that came since the last flip joins at this one.
+        if (document.getElementsByClassName('pulse-soft').length === 0) {
+          dim = false;
+          return;
+        }
+        dim = !dim;
+        setDim(dim);
       }, pulseCycleMs / 2);
     };
     update();

@@ -80,7 +80,7 @@ describe('stylesheet', () => {
 
   it('draws a pulsing dot bright, and dim at 0.45 while the pulse clock dims it', () => {
     expect(block('.pulse-soft')).toContain('opacity: 1');
-    expect(block('.varnu-pulse-dim .pulse-soft')).toContain('opacity: 0.45');
+    expect(block('.pulse-soft.varnu-pulse-dim')).toContain('opacity: 0.45');
     expect(css).not.toMatch(/@keyframes/);
   });
 
