@@ -125,14 +125,27 @@ export async function searchWindows(session, title, { pid, onlyVisible = false }
 }
 
 export async function findWindow(session, title, timeoutMs = 15000, opts = {}) {
-  const ids = await waitFor(
-    async () => {
-      const found = await searchWindows(session, title, { onlyVisible: true, ...opts });
-      return found.length > 0 ? found : null;
-    },
-    { timeoutMs, what: `a visible window titled "${title}"` },
-  );
-  return ids[0];
+  try {
+    const ids = await waitFor(
+      async () => {
+        const found = await searchWindows(session, title, { onlyVisible: true, ...opts });
+        return found.length > 0 ? found : null;
+      },
+      { timeoutMs, what: `a visible window titled "${title}"` },
+    );
+    return ids[0];
+  } catch (err) {
+    // What there was instead: a wrong title and a window not shown call for different mends.
+    const args = ['search', '--all', ...(opts.pid ? ['--pid', String(opts.pid)] : []), '--name', '.'];
+    const ids = (await run('xdotool', args, { env: session.env, timeoutMs: 5000 })).stdout.split('\n').filter(Boolean);
+    const seen = [];
+    for (const id of ids.slice(0, 8)) {
+      const name = await run('xdotool', ['getwindowname', id], { env: session.env, timeoutMs: 5000 });
+      const state = await windowState(session, id).catch(() => ({}));
+      seen.push(`${id} "${name.stdout.trim()}"${state.viewable ? '' : ' (not shown)'}`);
+    }
+    throw new Error(`${err.message}; windows: ${seen.join(', ') || 'none'}`, { cause: err });
+  }
 }
 
 export async function xdotool(session, ...args) {
