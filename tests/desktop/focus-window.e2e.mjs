@@ -104,7 +104,9 @@ test(
       document.querySelector(arguments[0]).value, localStorage.getItem('varnu.compose.prefill')];`,
       [input],
     );
-    assert.deepEqual(state, [true, 'Stored before the start and typed at once', null]);
+    // A miss names the page's requests since the start: a second sign-in or tree shows there.
+    const requests = (await serviceLog(DEFAULT_URL, { since })).map((e) => `${e.method} ${e.path} ${e.status}`);
+    assert.deepEqual(state, [true, 'Stored before the start and typed at once', null], requests.join('\n'));
   },
 );
 

@@ -1,6 +1,6 @@
 // The message input of the chats page: one user turn (text, tray items, quote, routed AI and
 // workpack) becomes one message for the AI team.
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { useQuery, useQueryClient, type QueryKey } from '@tanstack/react-query';
 import {
   agentQueries,
@@ -173,7 +173,9 @@ export function Composer() {
   }, [text]);
 
   // ---- Prefill and focus requests ----
-  useEffect(() => {
+  // Taken before the first paint: from a passive effect the text reached the state one render later, and a render
+  // or a keystroke in between (a busy machine's first second) wrote over it with the empty input.
+  useLayoutEffect(() => {
     const stored = takeStoredPrefill();
     if (stored) replaceText(stored);
     return subscribeToPrefill(replaceText);
