@@ -392,7 +392,7 @@ async function mainLoopRoundTrips(item, during) {
 test(
   'two hundred 8 MiB ranges at once keep the window under 256 MiB more at its peak and answering within 100 ms',
   { skip },
-  async () => {
+  async (t) => {
     const file = path.join(downloads, 'ranges.bin');
     fs.closeSync(fs.openSync(file, 'w'));
     fs.truncateSync(file, 256 << 20); // sparse: the ranges cost no disk
@@ -402,7 +402,7 @@ test(
     fs.writeFileSync(`/proc/${item.pid}/clear_refs`, '5'); // the peak (VmHWM) starts again from now
     // All two hundred are asked for at once and answered, and read side by side for their first MiB (a custom
     // scheme's body reaches the page in small pieces, slowly on a busy machine: two hundred read whole would take
-    // minutes). The page then goes, which ends the rest of them.
+    // minutes), then cancelled.
     const { result, trips } = await mainLoopRoundTrips(item, () =>
       inPageLong(
         `
@@ -418,6 +418,9 @@ test(
           if (done) break;
           got += value.byteLength;
         }
+        // The rest is not wanted: the engine stops passing it on (left to the page's end, two hundred answers
+        // kept a busy machine's page too busy to run a script for minutes).
+        await reader.cancel().catch(() => undefined);
         const expected = '206 bytes ' + start + '-' + (start + 8 * mib - 1) + '/' + 256 * mib;
         return (head === expected ? 'answered' : head) + ' ' + (got >= mib ? 'read' : 'short ' + got);
       };
@@ -432,6 +435,7 @@ test(
     assert.equal(result.ok, true, result.error);
     assert.deepEqual(result.value, { 'answered read': 200 }, 'every range answered as asked');
     const growthMiB = (peak - before) / 1024;
+    t.diagnostic(`the window's peak grew by ${growthMiB.toFixed(0)} MiB`);
     assert.ok(growthMiB < 256, `the window's peak grew by ${growthMiB.toFixed(0)} MiB`);
     assert.deepEqual(
       trips.filter((t) => t.startsWith('error')),
