@@ -51,9 +51,17 @@ after(() => stopPageWindow(up ?? {}));
 // The page's own click on the first shown element `css` selects (a control's action, not what is tested here).
 async function press(css) {
   await shownElement(wd, css);
-  await wd.execute(
-    '[...document.querySelectorAll(arguments[0])].find((el) => el.getClientRects().length > 0).click(); return null;',
-    [css],
+  // Found and clicked in one script: data still arriving can redraw the control between two.
+  await waitFor(
+    () =>
+      wd.execute(
+        `const el = [...document.querySelectorAll(arguments[0])].find((e) => e.getClientRects().length > 0);
+        if (!el) return false;
+        el.click();
+        return true;`,
+        [css],
+      ),
+    { what: `a shown ${css} to click` },
   );
 }
 

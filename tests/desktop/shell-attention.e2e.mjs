@@ -40,16 +40,35 @@ test('a window that has the focus at the re-show is asked for attention and not 
   }
 });
 
-test('a window minimised before the re-show is flagged until the focus comes back to it', { skip }, async () => {
+// Starts the program and minimises its window before the deferred re-show: {app, wid, hints} once the minimise has
+// taken, or null when the re-show came first (a busy machine can take longer than 600 ms to map the window and
+// answer xdotool); the hints are read before the state, so a minimise seen with no change yet came before it.
+async function startMinimisedEarly() {
   const { app, wid, hints } = await startShell(session, { intervalMs: 10 });
   try {
     await xdotool(session, 'windowminimize', wid);
-    const minimised = await waitFor(async () => ((await windowState(session, wid)).minimized ? true : null), {
-      timeoutMs: 2000,
-      intervalMs: 10,
-      what: 'the window to minimise',
-    }).catch(() => false);
-    assert.ok(minimised, 'the minimise took before the re-show');
+    const seen = await waitFor(
+      async () => {
+        const reshown = hints.changes() > 0;
+        return (await windowState(session, wid)).minimized || reshown ? { reshown } : null;
+      },
+      { intervalMs: 10, what: 'the window to minimise (or the re-show to run)' },
+    );
+    if (!seen.reshown) return { app, wid, hints };
+  } catch (err) {
+    await app.kill();
+    throw err;
+  }
+  await app.kill();
+  return null;
+}
+
+test('a window minimised before the re-show is flagged until the focus comes back to it', { skip }, async () => {
+  let started = null;
+  for (let attempt = 0; attempt < 5 && !started; attempt++) started = await startMinimisedEarly();
+  assert.ok(started, 'in five starts the window never stayed up long enough to be minimised before the re-show');
+  const { app, wid, hints } = started;
+  try {
     await waitReshown(session, wid);
     await assertClearedOnceFocused(wid, hints, 'minimised before the re-show');
     assert.equal((await windowState(session, wid)).minimized, false);
