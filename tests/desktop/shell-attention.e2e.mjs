@@ -3,8 +3,8 @@
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSession } from './lib/session.mjs';
-import { activeWindow, windowState, waitFor, xdotool } from './lib/app.mjs';
-import { skipUnlessBuilt, startShell, waitReshown } from './lib/shell.mjs';
+import { activeWindow, windowState, waitFor } from './lib/app.mjs';
+import { skipUnlessBuilt, startMinimisedBeforeReshow, startShell, waitReshown } from './lib/shell.mjs';
 
 const skip = skipUnlessBuilt();
 let session;
@@ -40,32 +40,8 @@ test('a window that has the focus at the re-show is asked for attention and not 
   }
 });
 
-// Starts the program and minimises its window before the deferred re-show: {app, wid, hints} once the minimise has
-// taken, or null when the re-show came first (a busy machine can take longer than 600 ms to map the window and
-// answer xdotool); the hints are read before the state, so a minimise seen with no change yet came before it.
-async function startMinimisedEarly() {
-  const { app, wid, hints } = await startShell(session, { intervalMs: 10 });
-  try {
-    await xdotool(session, 'windowminimize', wid);
-    const seen = await waitFor(
-      async () => {
-        const reshown = hints.changes() > 0;
-        return (await windowState(session, wid)).minimized || reshown ? { reshown } : null;
-      },
-      { intervalMs: 10, what: 'the window to minimise (or the re-show to run)' },
-    );
-    if (!seen.reshown) return { app, wid, hints };
-  } catch (err) {
-    await app.kill();
-    throw err;
-  }
-  await app.kill();
-  return null;
-}
-
 test('a window minimised before the re-show is flagged until the focus comes back to it', { skip }, async () => {
-  let started = null;
-  for (let attempt = 0; attempt < 5 && !started; attempt++) started = await startMinimisedEarly();
+  const started = await startMinimisedBeforeReshow(session);
   assert.ok(started, 'in five starts the window never stayed up long enough to be minimised before the re-show');
   const { app, wid, hints } = started;
   try {

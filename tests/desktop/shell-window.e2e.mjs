@@ -4,7 +4,14 @@ import assert from 'node:assert/strict';
 import { startSession } from './lib/session.mjs';
 import { windowGeometry, windowState, activeWindow, xdotool, waitFor, launchApp, exitWithin } from './lib/app.mjs';
 import { deadlineScale, quietFor } from './lib/util.mjs';
-import { MAIN_TITLE, skipUnlessBuilt, startShell, productBinary, waitReshown } from './lib/shell.mjs';
+import {
+  MAIN_TITLE,
+  skipUnlessBuilt,
+  startMinimisedBeforeReshow,
+  startShell,
+  productBinary,
+  waitReshown,
+} from './lib/shell.mjs';
 
 const skip = skipUnlessBuilt();
 let session;
@@ -55,39 +62,8 @@ test('opens titled, 1100x720, focused and not minimised; cannot shrink below 320
   }
 });
 
-// Starts the program and minimises its window before the deferred re-show has run, which the change of the window's
-// WM_HINTS tells (the re-show's urgency hint; it comes down again once the window has the focus, so the hint's state
-// alone can miss it): resolves {app, wid, hints, launchedAt, minimisedAt} once the minimise has taken, or null when
-// the re-show came first (a slow machine can take longer than 600 ms to map the window and answer xdotool).
-async function startMinimisedEarly() {
-  const launchedAt = Date.now();
-  const { app, wid, hints } = await startShell(session, { intervalMs: 10 });
-  try {
-    await xdotool(session, 'windowminimize', wid);
-    const seen = await waitFor(
-      async () => {
-        // Read before the state, so that a minimise seen with no change yet came before the re-show.
-        const reshown = hints.changes() > 0;
-        const s = await windowState(session, wid);
-        return s.minimized || reshown ? { reshown } : null;
-      },
-      { intervalMs: 10, what: 'the window to minimise (or the re-show to run)' },
-    );
-    const minimisedAt = Date.now();
-    if (seen.reshown) {
-      await app.kill();
-      return null;
-    }
-    return { app, wid, hints, launchedAt, minimisedAt };
-  } catch (err) {
-    await app.kill();
-    throw err;
-  }
-}
-
 test('minimised right after start, it comes back on its own about 600 ms later', { skip }, async () => {
-  let started = null;
-  for (let attempt = 0; attempt < 5 && !started; attempt++) started = await startMinimisedEarly();
+  const started = await startMinimisedBeforeReshow(session);
   assert.ok(started, 'in five starts the window never stayed up long enough to be minimised before the re-show');
   const { app, wid, hints, launchedAt, minimisedAt } = started;
   try {

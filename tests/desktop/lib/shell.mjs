@@ -1,6 +1,6 @@
 // Starting the product in a session and finding its window and its indicators.
 import fs from 'node:fs';
-import { binaryPath, launchApp, windowState } from './app.mjs';
+import { binaryPath, launchApp, windowState, xdotool } from './app.mjs';
 import { listIndicators, getMenuLayout, clickMenuItem } from './dbus.mjs';
 import { run, skipOrFail, toolPath, waitFor } from './util.mjs';
 
@@ -137,4 +137,33 @@ export async function waitReshown(session, wid) {
     intervalMs: 20,
     what: 'the deferred re-show (its urgency hint)',
   });
+}
+
+// Starts the program and minimises its window before the deferred re-show has run, which the change of the window's
+// WM_HINTS tells (the re-show's urgency hint comes down again once the window has the focus, so the hint's state
+// alone can miss it). A busy machine can take longer than 600 ms to map the window and answer xdotool, so up to
+// `attempts` starts are made: resolves {app, wid, hints, launchedAt, minimisedAt} once a minimise took first, or
+// null when the re-show came first every time.
+export async function startMinimisedBeforeReshow(session, attempts = 5) {
+  for (let attempt = 0; attempt < attempts; attempt++) {
+    const launchedAt = Date.now();
+    const { app, wid, hints } = await startShell(session, { intervalMs: 10 });
+    try {
+      await xdotool(session, 'windowminimize', wid);
+      const seen = await waitFor(
+        async () => {
+          // Read before the state, so that a minimise seen with no change yet came before the re-show.
+          const reshown = hints.changes() > 0;
+          return (await windowState(session, wid)).minimized || reshown ? { reshown } : null;
+        },
+        { intervalMs: 10, what: 'the window to minimise (or the re-show to run)' },
+      );
+      if (!seen.reshown) return { app, wid, hints, launchedAt, minimisedAt: Date.now() };
+    } catch (err) {
+      await app.kill();
+      throw err;
+    }
+    await app.kill();
+  }
+  return null;
 }
