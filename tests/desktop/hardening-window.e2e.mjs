@@ -445,14 +445,19 @@ test(
     const times = trips.map(Number);
     assert.ok(times.length >= 20, `the main loop was timed ${times.length} times`);
     // Within 100 ms, with the tolerance a busy machine needs: on two cores beside other work the scheduler alone
-    // delays a rare round trip past 100 ms, so 95 % of them must make it and none may take a second. A main loop
-    // that reads or copies ranges itself stalls for seconds, again and again, and fails both.
+    // delays a rare round trip past 100 ms, and about once in a run of 15,000 past a second (seen: up to 0.8 s with
+    // nothing holding the reads back, up to 2.2 s with them held as here). So 95 % of them must make it, no more than
+    // two may take a second and none five. A main loop that reads or copies ranges itself stalls for
+    // seconds, again and again, and fails all three.
     const sorted = [...times].sort((x, y) => x - y);
     const p95 = sorted[Math.ceil(sorted.length * 0.95) - 1];
+    const overSecond = times.filter((ms) => ms >= 1000).length;
     const slowest = sorted.at(-1);
     const seen = `${times.length} round trips; the ten slowest: ${sorted.slice(-10).reverse().join(', ')} ms`;
+    t.diagnostic(seen);
     assert.ok(p95 < 100, `95 % of the window's answers came within ${p95} ms (${seen})`);
-    assert.ok(slowest < 1000, `the window answered after ${slowest} ms (${seen})`);
+    assert.ok(overSecond <= 2, `${overSecond} of the window's answers took a second or more (${seen})`);
+    assert.ok(slowest < 5000, `the window answered after ${slowest} ms (${seen})`);
     // The engine takes a while to let go of two hundred loads with a page (the window itself stays free).
     await reloadPage(wd, 'setTimeout(() => location.reload(), 0);', [], { timeoutMs: 120000 });
     fs.rmSync(file);
@@ -460,12 +465,17 @@ test(
 );
 
 // Starts reading the range `range` of `url` in the page (every chunk read and dropped); window.__served then says
-// how far it got and how it ended: {status, length (what Content-Range announced), got, done, failed}.
-async function startServing(url, range) {
-  await wd.execute(
+// how far it got and how it ended: {status, length (what Content-Range announced), got, done, failed}. Resolves with
+// it once the first bytes are in. Each wait is one script that the page answers itself: what the program sends the
+// page waits behind the answer's bytes still on their way, so a test that asked again and again would wait behind
+// them each time.
+function startServing(url, range) {
+  return wd.executeAsync(
     `
-    const [url, range] = arguments;
+    const [url, range, reply] = arguments;
     const served = (window.__served = { got: 0, done: false, failed: null });
+    let replied = false;
+    const answer = () => { if (!replied) { replied = true; reply({ ...served }); } };
     fetch(url, { headers: { Range: range } }).then(async (r) => {
       served.status = r.status;
       const [, first, last] = /^bytes (\\d+)-(\\d+)\\//.exec(r.headers.get('content-range')) ?? [];
@@ -475,37 +485,42 @@ async function startServing(url, range) {
         const { done, value } = await reader.read();
         if (done) break;
         served.got += value.byteLength;
+        answer();
       }
       served.done = true;
-    }).catch((e) => { served.failed = String(e); });
-    return null;`,
+      answer();
+    }).catch((e) => { served.failed = String(e); answer(); });`,
     [url, range],
-  );
-  return waitFor(
-    async () => {
-      const s = await wd.execute('return window.__served;');
-      return s.got > 0 || s.failed ? s : null;
-    },
-    { timeoutMs: 60000, intervalMs: 10, what: 'the first bytes of the answer' },
+    60000,
   );
 }
 
 const servedEnd = () =>
-  waitFor(
-    async () => {
-      const s = await wd.execute('return window.__served;');
-      return s.done || s.failed ? s : null;
-    },
-    { timeoutMs: 120000, intervalMs: 200, what: 'the end of the answer' },
+  wd.executeAsync(
+    `
+    const reply = arguments[arguments.length - 1];
+    const look = () => {
+      const s = window.__served;
+      if (s.done || s.failed) reply({ ...s });
+      else setTimeout(look, 50);
+    };
+    look();`,
+    [],
+    120000,
   );
 
-test('a file cut short while it is served ends its answer with an error, not a short success', { skip }, async () => {
+test('a file cut short while it is served ends its answer with an error, not a short success', { skip }, async (t) => {
   const file = path.join(downloads, 'cut.bin');
   fs.closeSync(fs.openSync(file, 'w'));
-  fs.truncateSync(file, 1 << 30); // sparse; far more than is passed on by the time the cut lands
+  // Sparse, and far more than the page can take before the cut lands: the program reads ahead of the page (up to
+  // about a hundred MiB when the page is slow), and a busy machine may show the page's first bytes to this test only
+  // after a minute; with 1 GiB the whole file had sometimes been served by then.
+  fs.truncateSync(file, 64 * 2 ** 30);
+  const started = Date.now();
   const first = await startServing(assetUrl(file), 'bytes=0-');
   assert.equal(first.failed, null, first.failed);
   fs.truncateSync(file, 1 << 20);
+  t.diagnostic(`cut ${Date.now() - started} ms after asking, the page having read ${first.got} bytes`);
   const end = await servedEnd();
   assert.equal(end.done, false, `the answer did not end as a success: ${JSON.stringify(end)}`);
   assert.match(end.failed ?? '', /./, "the page's read failed");

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 
@@ -81,9 +83,92 @@ ReadTurns& read_turns() {
   return *turns;
 }
 
+// Taking turns keeps the pieces from piling up only while the page takes them about as fast as they are read. On a
+// busy machine the page can fall far behind (two hundred answers at once: 20 MiB a second more than it took, for
+// most of a minute), and the engine holds what it has not passed on in this process's memory; it offers no way to
+// see how much. So the process's private memory stands in for it: while it is more than kHoldBudget above where it
+// stood when the first of the current answers began, the next read waits, a few milliseconds at a time, until the
+// page has taken enough for it to fall below. Memory that stays where it is for kHoldPatience while reads wait is
+// not the engine's pile (that goes down as the page takes it): the level then counts from there, so that something
+// else growing the process slows the answers for a moment and never stops them.
+constexpr std::uint64_t kHoldBudget = 64ull << 20;
+constexpr gint64 kHoldCheckEvery = 5 * G_TIME_SPAN_MILLISECOND;
+constexpr gulong kHoldStepMicros = 10 * 1000;
+constexpr gint64 kHoldPatience = 2 * G_TIME_SPAN_SECOND;
+
+std::uint64_t private_resident_bytes() {
+  FILE* f = std::fopen("/proc/self/statm", "re");
+  if (f == nullptr) return 0;
+  unsigned long long size = 0, resident = 0, shared = 0;
+  const int fields = std::fscanf(f, "%llu %llu %llu", &size, &resident, &shared);
+  std::fclose(f);
+  if (fields != 3 || shared > resident) return 0;
+  return (resident - shared) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+struct Hold {
+  std::atomic<rt::MemoryGauge> gauge{private_resident_bytes};
+  std::mutex mutex;  // for the fields below
+  int streams = 0;   // alive
+  std::uint64_t baseline = 0;
+  gint64 last_check = 0;
+};
+
+Hold& hold() {
+  static Hold* h = new Hold;  // lives as long as the process, as the turns do
+  return *h;
+}
+
+void stream_began() {
+  Hold& h = hold();
+  const rt::MemoryGauge gauge = h.gauge.load();
+  std::lock_guard lock(h.mutex);
+  if (h.streams++ == 0) h.baseline = gauge();
+}
+
+void stream_ended() {
+  Hold& h = hold();
+  std::lock_guard lock(h.mutex);
+  --h.streams;
+}
+
+// Runs on the serving pool before a read, while that read has the turn; returns once the read may go on or has been
+// cancelled.
+void wait_for_the_page(GCancellable* cancellable) {
+  Hold& h = hold();
+  const rt::MemoryGauge gauge = h.gauge.load();
+  std::uint64_t limit = 0;
+  {
+    const gint64 now = g_get_monotonic_time();
+    std::lock_guard lock(h.mutex);
+    if (now - h.last_check < kHoldCheckEvery) return;
+    h.last_check = now;
+    limit = h.baseline + kHoldBudget;
+  }
+  std::uint64_t level = gauge();
+  if (level <= limit) return;
+  std::uint64_t lowest = level;
+  gint64 lowest_since = g_get_monotonic_time();
+  while (!g_cancellable_is_cancelled(cancellable)) {
+    g_usleep(kHoldStepMicros);
+    level = gauge();
+    if (level <= limit) return;
+    const gint64 now = g_get_monotonic_time();
+    if (level < lowest) {
+      lowest = level;
+      lowest_since = now;
+    } else if (now - lowest_since >= kHoldPatience) {
+      std::lock_guard lock(h.mutex);
+      h.baseline = level - kHoldBudget;
+      return;
+    }
+  }
+}
+
 void run_read(GTask* task) {
   rt::spawn_serving([task] {
     auto* request = static_cast<ReadRequest*>(g_task_get_task_data(task));
+    wait_for_the_page(g_task_get_cancellable(task));
     GError* error = nullptr;
     const gssize got = read_fn(G_INPUT_STREAM(g_task_get_source_object(task)), request->buffer, request->count,
                                g_task_get_cancellable(task), &error);
@@ -141,6 +226,7 @@ gboolean close_fn(GInputStream* stream, GCancellable*, GError**) {
 
 void finalize(GObject* object) {
   close_fd(reinterpret_cast<RtFileRangeStream*>(object));
+  stream_ended();
   G_OBJECT_CLASS(rt_file_range_stream_parent_class)->finalize(object);
 }
 
@@ -164,7 +250,10 @@ GInputStream* file_range_stream_new(int fd, std::uint64_t offset, std::uint64_t 
   self->offset = offset;
   self->left = length;
   self->length = length;
+  stream_began();
   return G_INPUT_STREAM(self);
 }
+
+void set_memory_gauge_for_testing(MemoryGauge gauge) { hold().gauge.store(gauge ? gauge : private_resident_bytes); }
 
 }  // namespace rt

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "file_range_stream.hpp"
@@ -132,6 +133,82 @@ TEST(FileRangeStream, AsynchronousReadsGiveTheSameBytes) {
   while (!reader.done) g_main_context_iteration(nullptr, TRUE);
   EXPECT_EQ(reader.failure, "");
   EXPECT_EQ(reader.got, digits(70000).substr(3, 65000));
+}
+
+// What the stream takes for the process's private memory, set by each test below.
+std::atomic<std::uint64_t> gauge_level{0};
+std::atomic<bool> gauge_falls{false};  // by a byte a look: the engine's pile going down, slower than any test waits
+std::uint64_t test_gauge() { return gauge_falls ? gauge_level.fetch_sub(1) - 1 : gauge_level.load(); }
+
+struct HeldReads : ::testing::Test {
+  static constexpr std::uint64_t kBase = 1ull << 30;
+  static constexpr std::uint64_t kOver = kBase + (200ull << 20);  // well over what the answers may make it hold
+  TempFile file{digits(100000)};
+  void SetUp() override {
+    gauge_level = kBase;
+    gauge_falls = false;
+    rt::set_memory_gauge_for_testing(test_gauge);
+  }
+  void TearDown() override { rt::set_memory_gauge_for_testing(nullptr); }
+  // A stream begun at kBase; the process then holds `level`.
+  GInputStream* stream_then(std::uint64_t level, bool falls) {
+    GInputStream* stream = rt::file_range_stream_new(file.open_read(), 0, 100000);
+    gauge_level = level;
+    gauge_falls = falls;
+    g_usleep(20 * 1000);  // past the few milliseconds within which the stream does not look again
+    return stream;
+  }
+};
+
+void run_until(const bool& done) {
+  const gint64 deadline = g_get_monotonic_time() + 60 * G_TIME_SPAN_SECOND;
+  while (!done && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE), g_usleep(1000);
+}
+
+TEST_F(HeldReads, AReadWaitsWhileTheProcessHoldsTooMuchAndGoesOnOnceItFalls) {
+  g_autoptr(GInputStream) stream = stream_then(kOver, true);
+  AsyncReader reader{stream, {}, {}, {}, false};
+  reader.next();
+  for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE), g_usleep(4000);
+  EXPECT_EQ(reader.got, "") << "held while the process holds too much and its memory is still going down";
+  gauge_falls = false;
+  gauge_level = kBase + (10ull << 20);
+  run_until(reader.done);
+  EXPECT_EQ(reader.failure, "");
+  EXPECT_EQ(reader.got, digits(100000));
+}
+
+TEST_F(HeldReads, AHeldReadEndsWhenCancelled) {
+  g_autoptr(GInputStream) stream = stream_then(kOver, true);
+  g_autoptr(GCancellable) cancellable = g_cancellable_new();
+  struct Outcome {
+    bool done = false;
+    int code = -1;
+  } outcome;
+  char buffer[8192];
+  g_input_stream_read_async(
+      stream, buffer, sizeof buffer, G_PRIORITY_DEFAULT, cancellable,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* out = static_cast<Outcome*>(data);
+        g_autoptr(GError) error = nullptr;
+        if (g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error) < 0) out->code = error->code;
+        out->done = true;
+      },
+      &outcome);
+  g_cancellable_cancel(cancellable);
+  run_until(outcome.done);
+  EXPECT_TRUE(outcome.done);
+  EXPECT_EQ(outcome.code, G_IO_ERROR_CANCELLED);
+}
+
+TEST_F(HeldReads, MemoryThatStaysWhereItIsDoesNotStopTheAnswer) {
+  // Something else grew the process: nothing the page takes brings it down, so the answer goes on after a moment.
+  g_autoptr(GInputStream) stream = stream_then(kOver, false);
+  AsyncReader reader{stream, {}, {}, {}, false};
+  reader.next();
+  run_until(reader.done);
+  EXPECT_EQ(reader.failure, "");
+  EXPECT_EQ(reader.got, digits(100000));
 }
 
 }  // namespace
