@@ -447,8 +447,8 @@ test(
     // Within 100 ms, with the tolerance a busy machine needs: on two cores beside other work the scheduler alone
     // delays a rare round trip past 100 ms, and about once in a run of 15,000 past a second (seen: up to 0.8 s with
     // nothing holding the reads back, up to 2.2 s with them held as here). So 95 % of them must make it, no more than
-    // two may take a second and none five. A main loop that reads or copies ranges itself stalls for
-    // seconds, again and again, and fails all three.
+    // two may take a second and none five. A main loop that reads or copies ranges itself stalls for seconds, again
+    // and again, and fails all three.
     const sorted = [...times].sort((x, y) => x - y);
     const p95 = sorted[Math.ceil(sorted.length * 0.95) - 1];
     const overSecond = times.filter((ms) => ms >= 1000).length;
@@ -512,9 +512,9 @@ const servedEnd = () =>
 test('a file cut short while it is served ends its answer with an error, not a short success', { skip }, async (t) => {
   const file = path.join(downloads, 'cut.bin');
   fs.closeSync(fs.openSync(file, 'w'));
-  // Sparse, and far more than the page can take before the cut lands: the program reads ahead of the page (up to
-  // about a hundred MiB when the page is slow), and a busy machine may show the page's first bytes to this test only
-  // after a minute; with 1 GiB the whole file had sometimes been served by then.
+  // Sparse, and far more than the page can take before the cut lands: the program reads up to 64 MiB ahead of a
+  // slow page, and on a busy machine the page's first bytes reached this test minutes late when it asked again and
+  // again (1 GiB had been served whole by then).
   fs.truncateSync(file, 64 * 2 ** 30);
   const started = Date.now();
   const first = await startServing(assetUrl(file), 'bytes=0-');

@@ -195,6 +195,10 @@ TEST_F(HeldReads, AHeldReadEndsWhenCancelled) {
         out->done = true;
       },
       &outcome);
+  // Cancelled once the read is held: the gauge has been looked at and found too high.
+  const gint64 deadline = g_get_monotonic_time() + 60 * G_TIME_SPAN_SECOND;
+  while (gauge_level == kOver && g_get_monotonic_time() < deadline) g_usleep(1000);
+  ASSERT_LT(gauge_level.load(), kOver) << "the read looked at the gauge";
   g_cancellable_cancel(cancellable);
   run_until(outcome.done);
   EXPECT_TRUE(outcome.done);
