@@ -89,9 +89,9 @@ std::optional<GdkRectangle> wm_frame(GtkWindow* window) {
   GdkAtom type = nullptr;
   gint format = 0, length = 0;
   guchar* data = nullptr;
-  gboolean told = gdk_property_get(gdk, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"),
-                                   gdk_atom_intern_static_string("CARDINAL"), 0, 4, FALSE, &type, &format, &length,
-                                   &data);
+  gboolean told =
+      gdk_property_get(gdk, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"),
+                       gdk_atom_intern_static_string("CARDINAL"), 0, 4, FALSE, &type, &format, &length, &data);
   g_free(data);
   if (!told || length <= 0) return std::nullopt;
   GdkRectangle frame;
