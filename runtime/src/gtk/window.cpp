@@ -1,5 +1,6 @@
 // Window operations. On the main thread they act at once; elsewhere setters are posted and getters wait.
 #include <cstdio>
+#include <optional>
 
 #include "app_state.hpp"
 
@@ -79,24 +80,85 @@ GdkMonitor* monitor_of(const WindowEntry& w) {
                                                   : gdk_display_get_monitor(display, 0);
 }
 
+// The window manager's frame around the window, once it has framed it and said so (_NET_FRAME_EXTENTS). Before
+// that GDK's frame extents are the bare window, or the manager's new frame window before it has its size (1x1
+// under openbox, right after the window is shown): centring by them put the window's corner at the centre.
+std::optional<GdkRectangle> wm_frame(GtkWindow* window) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!gdk || !gtk_widget_get_mapped(GTK_WIDGET(window))) return std::nullopt;
+  GdkAtom type = nullptr;
+  gint format = 0, length = 0;
+  guchar* data = nullptr;
+  gboolean told =
+      gdk_property_get(gdk, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"),
+                       gdk_atom_intern_static_string("CARDINAL"), 0, 4, FALSE, &type, &format, &length, &data);
+  g_free(data);
+  if (!told || length <= 0) return std::nullopt;
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk, &frame);
+  return frame;
+}
+
+// Moves the window's outer box to the centre of its monitor's work area: the frame where there is one, else the
+// window's own size.
+void move_to_centre(GtkWindow* window, GdkMonitor* monitor, const std::optional<GdkRectangle>& frame) {
+  GdkRectangle work;
+  gdk_monitor_get_workarea(monitor, &work);
+  int width = 0, height = 0;
+  if (frame) {
+    width = frame->width;
+    height = frame->height;
+  } else {
+    gtk_window_get_size(window, &width, &height);
+  }
+  gtk_window_move(window, work.x + (work.width - width) / 2, work.y + (work.height - height) / 2);
+}
+
+constexpr const char* kCentreOnFrame = "rt-centre-on-frame";
+
+void disarm_centre_on_frame(GtkWindow* window);
+
+// A centring made before the window was framed is made once more when the frame comes, by its real size; only
+// then, so a window the user moves later stays where they put it.
+gboolean on_frame_event(GtkWidget* widget, GdkEvent*, gpointer) {
+  GtkWindow* window = GTK_WINDOW(widget);
+  auto frame = wm_frame(window);
+  if (!frame) return FALSE;
+  disarm_centre_on_frame(window);
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(widget), gdk))
+    move_to_centre(window, monitor, frame);
+  return FALSE;
+}
+
+void arm_centre_on_frame(GtkWindow* window) {
+  if (g_object_get_data(G_OBJECT(window), kCentreOnFrame)) return;
+  g_object_set_data(G_OBJECT(window), kCentreOnFrame, GINT_TO_POINTER(1));
+  // The manager sets the property as it frames the window, and configures the window around then; whichever
+  // comes last finds the frame known.
+  gtk_widget_add_events(GTK_WIDGET(window), GDK_PROPERTY_CHANGE_MASK | GDK_STRUCTURE_MASK);
+  g_signal_connect(window, "property-notify-event", G_CALLBACK(on_frame_event), nullptr);
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_frame_event), nullptr);
+}
+
+void disarm_centre_on_frame(GtkWindow* window) {
+  if (!g_object_get_data(G_OBJECT(window), kCentreOnFrame)) return;
+  g_object_set_data(G_OBJECT(window), kCentreOnFrame, nullptr);
+  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(on_frame_event), nullptr);
+}
+
 void center_window(WindowEntry& w) {
   GdkMonitor* monitor = monitor_of(w);
   if (!monitor) {
     gtk_window_set_position(w.window, GTK_WIN_POS_CENTER);
     return;
   }
-  GdkRectangle work;
-  gdk_monitor_get_workarea(monitor, &work);
-  int width = 0, height = 0;
-  gtk_window_get_size(w.window, &width, &height);
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.window));
-  if (gdk && gtk_widget_get_mapped(GTK_WIDGET(w.window))) {
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk, &frame);
-    width = frame.width;
-    height = frame.height;
-  }
-  gtk_window_move(w.window, work.x + (work.width - width) / 2, work.y + (work.height - height) / 2);
+  auto frame = wm_frame(w.window);
+  move_to_centre(w.window, monitor, frame);
+  if (frame)
+    disarm_centre_on_frame(w.window);
+  else
+    arm_centre_on_frame(w.window);
 }
 
 // The urgency hint draws the user to the window; once the window has the focus it has done that, and a hint left
