@@ -45,12 +45,12 @@ export function MePage() {
 
   const bootstrap = useQuery(accountQueries.bootstrap(backendUrl));
   const usage = useQuery(accountQueries.usage(backendUrl));
-  const home = useQuery({ ...workspaceQueries.home(backendUrl), staleTime: 20_000 });
-  const members = useQuery({ ...workspaceQueries.members(backendUrl), enabled: late, staleTime: 30_000 });
-  const library = useQuery({ ...agentQueries.librarySummary(backendUrl), enabled: late, staleTime: 60_000 });
-  const notifications = useQuery({ ...approvalQueries.notifications(backendUrl), enabled: late, staleTime: 30_000 });
-  const neural = useQuery({ ...workspaceQueries.neuralOverview(backendUrl), enabled: late, staleTime: 30_000 });
-  const providers = useQuery({ ...connectorQueries.providers(backendUrl), enabled: late, staleTime: 60_000 });
+  const home = useQuery(workspaceQueries.home(backendUrl, 'me'));
+  const members = useQuery({ ...workspaceQueries.members(backendUrl, 'me'), enabled: late });
+  const library = useQuery({ ...agentQueries.librarySummary(backendUrl, 'me'), enabled: late });
+  const notifications = useQuery({ ...approvalQueries.notifications(backendUrl, 'me'), enabled: late });
+  const neural = useQuery({ ...workspaceQueries.neuralOverview(backendUrl, 'me'), enabled: late });
+  const providers = useQuery({ ...connectorQueries.providers(backendUrl, 'me'), enabled: late });
 
   const [busy, setBusy] = useState(false);
   const [dialogOpen, setDialogOpen] = useState(false);
