@@ -11,8 +11,7 @@ import {
   approvalQueries,
   artifactQueries,
   connectorQueries,
-  invalidateArtifacts,
-  invalidateMemoryItems,
+  invalidateRoots,
   memoryQueries,
   queryRoots,
   refreshAfterCardAction,
@@ -186,8 +185,16 @@ describe('roots and the refreshes built from them', () => {
     (Object.keys(keys) as Name[]).filter((name) => client.getQueryState(keys[name])?.isInvalidated).sort();
 
   it.each<[string, (client: QueryClient) => Promise<void>, Name[]]>([
-    ['artifacts', invalidateArtifacts, ['artifactCount', 'drawerArtifacts']],
-    ['memory items', invalidateMemoryItems, ['drawerMemory', 'memoryTotal']],
+    [
+      'artifacts',
+      (client) => invalidateRoots(client, queryRoots.nativeArtifacts),
+      ['artifactCount', 'drawerArtifacts'],
+    ],
+    [
+      'memory items',
+      (client) => invalidateRoots(client, queryRoots.nativeMemoryItems),
+      ['drawerMemory', 'memoryTotal'],
+    ],
     [
       'card action in a chat',
       (client) => refreshAfterCardAction(client, b, 's1'),
@@ -220,5 +227,28 @@ describe('roots and the refreshes built from them', () => {
     ] as const) {
       expect(key.slice(0, root.length)).toEqual([...root]);
     }
+  });
+});
+
+describe('freshness by reader', () => {
+  // A reader without a time of its own keeps the client's default: the options carry no staleTime at all,
+  // since a staleTime of undefined would override the default with "always stale".
+  it.each<[string, { staleTime?: unknown }, number | undefined]>([
+    ['home, team page', workspaceQueries.home(b, 'team'), 20_000],
+    ['home, warm-up', workspaceQueries.home(b, 'warm'), 20_000],
+    ['home, any other view', workspaceQueries.home(b), undefined],
+    ['members, team page', workspaceQueries.members(b, 'team'), 20_000],
+    ['members, me page', workspaceQueries.members(b, 'me'), 30_000],
+    ['library of a group, team page', agentQueries.librarySummaryForGroup(b, 'g1', 'team'), 20_000],
+    ['library of a group, warm-up', agentQueries.librarySummaryForGroup(b, 'g1', 'warm'), 60_000],
+    ['notifications, me page', approvalQueries.notifications(b, 'me'), 30_000],
+    ['notifications, warm-up', approvalQueries.notifications(b, 'warm'), 60_000],
+    ['shared notifications, navigation', approvalQueries.notificationsShared(b, 'navigation'), 60_000],
+    ['shared notifications, drawer', approvalQueries.notificationsShared(b), undefined],
+    ['board, chat', agentQueries.board(b, 's1', 'chat'), 10_000],
+    ['board, team page (no time of its own)', agentQueries.board(b, 's1', 'team'), undefined],
+  ])('%s', (_name, options, staleTime) => {
+    expect(options.staleTime).toBe(staleTime);
+    expect('staleTime' in options).toBe(staleTime !== undefined);
   });
 });

@@ -1,6 +1,6 @@
-// Query-key factories: each key is defined together with its fetcher, so views never spell keys
-// by hand. Every key starts with one of the prefixes below. Invalidations are written one way:
-// `invalidateRoots(client, ...)` with a root (`queryRoots.x`: every key under a prefix) or a factory's key
+// Query-key factories: each key is defined together with its fetcher and its freshness, so views never spell
+// keys or stale times by hand. Every key starts with one of the prefixes below. Invalidations are written one
+// way: `invalidateRoots(client, ...)` with a root (`queryRoots.x`: every key under a prefix) or a factory's key
 // (`sessionQueries.detail(base, id).queryKey`: that one key), so a renamed key cannot silently stop a refresh.
 import { queryOptions, type QueryClient, type QueryKey } from '@tanstack/react-query';
 import { backendApi } from './backendApi';
@@ -8,7 +8,7 @@ import { backendApi } from './backendApi';
 type Id = string | null | undefined;
 
 /** First elements of keys; invalidations take the roots built from them (`queryRoots`). */
-export const queryPrefixes = {
+const queryPrefixes = {
   bootstrap: 'bootstrap',
   usage: 'usage',
   workspaceHome: 'workspace-home',
@@ -76,45 +76,75 @@ export async function invalidateRoots(
 
 const text = (id: Id) => id ?? '';
 
+// ---- Freshness ----
+
+/**
+ * Readers that keep a query fresh for a time of their own: `warm` is the navigation's warm-up of a tab
+ * (shell/prefetch.ts, which fetches only what is older than that), the others are the views of those names.
+ * A reader a factory names no time for keeps the client's default (`queryDefaults.staleTime`, 30 s).
+ */
+export type Reader = 'warm' | 'team' | 'me' | 'chat' | 'navigation';
+
+/** The chat's agent board: fresh for 10 s, so the thread and the composer's mention list share one answer. */
+export const agentBoardStaleMs = 10_000;
+
+/** The stale time a factory keeps for `reader`; none (the client's default) when its table names none. */
+function freshFor(reader: Reader | undefined, table: Partial<Record<Reader, number>>): { staleTime?: number } {
+  const ms = reader === undefined ? undefined : table[reader];
+  return ms === undefined ? {} : { staleTime: ms };
+}
+
 export const accountQueries = {
   /** ["bootstrap"]: shared with the navigation's prefetch, so it carries no base URL. */
-  bootstrap: (base: string) =>
-    queryOptions({ queryKey: [queryPrefixes.bootstrap] as const, queryFn: () => backendApi.workspaceBootstrap(base) }),
+  bootstrap: (base: string, reader?: Reader) =>
+    queryOptions({
+      queryKey: [queryPrefixes.bootstrap] as const,
+      queryFn: () => backendApi.workspaceBootstrap(base),
+      ...freshFor(reader, { warm: 60_000 }),
+    }),
   /** ["usage"] */
-  usage: (base: string) =>
-    queryOptions({ queryKey: [queryPrefixes.usage] as const, queryFn: () => backendApi.usageSummary(base) }),
+  usage: (base: string, reader?: Reader) =>
+    queryOptions({
+      queryKey: [queryPrefixes.usage] as const,
+      queryFn: () => backendApi.usageSummary(base),
+      ...freshFor(reader, { warm: 30_000 }),
+    }),
 };
 
 export const workspaceQueries = {
   /** ["workspace-home", base] */
-  home: (base: string) =>
+  home: (base: string, reader?: Reader) =>
     queryOptions({
       queryKey: [queryPrefixes.workspaceHome, base] as const,
       queryFn: () => backendApi.workspaceHome(base),
+      ...freshFor(reader, { warm: 20_000, team: 20_000, me: 20_000 }),
     }),
   /** ["workspace-home"]: the group info page and the members drawer. */
   homeShared: (base: string) =>
     queryOptions({ queryKey: [queryPrefixes.workspaceHome] as const, queryFn: () => backendApi.workspaceHome(base) }),
   /** ["workspace-members", base] */
-  members: (base: string) =>
+  members: (base: string, reader?: Reader) =>
     queryOptions({
       queryKey: [queryPrefixes.workspaceMembers, base] as const,
       queryFn: () => backendApi.workspaceMembers(base),
+      ...freshFor(reader, { warm: 30_000, team: 20_000, me: 30_000 }),
     }),
   /** ["reports", base, session] */
-  reports: (base: string, sessionId: Id) =>
+  reports: (base: string, sessionId: Id, reader?: Reader) =>
     queryOptions({
       queryKey: [queryPrefixes.reports, base, sessionId] as const,
       queryFn: () => backendApi.reports(base),
+      ...freshFor(reader, { warm: 20_000 }),
     }),
   /** ["reports"]: the recap page. */
   reportsShared: (base: string) =>
     queryOptions({ queryKey: [queryPrefixes.reports] as const, queryFn: () => backendApi.reports(base) }),
   /** ["neural-overview", base] */
-  neuralOverview: (base: string) =>
+  neuralOverview: (base: string, reader?: Reader) =>
     queryOptions({
       queryKey: [queryPrefixes.neuralOverview, base] as const,
       queryFn: () => backendApi.neuralOverview(base),
+      ...freshFor(reader, { warm: 60_000, me: 30_000 }),
     }),
   /** ["neural-overview"]: the team activity drawer. */
   neuralOverviewShared: (base: string) =>
@@ -123,47 +153,57 @@ export const workspaceQueries = {
 
 export const agentQueries = {
   /** ["agent-board", base, session] */
-  board: (base: string, sessionId: Id) =>
+  board: (base: string, sessionId: Id, reader?: Reader) =>
     queryOptions({
       queryKey: [queryPrefixes.agentBoard, base, sessionId] as const,
       queryFn: () => backendApi.agentBoard(base, text(sessionId)),
+      ...freshFor(reader, { warm: 20_000, chat: agentBoardStaleMs }),
     }),
   /** ["agent-board", session]: group info, members drawer, team page, member profile. */
-  boardBySession: (base: string, sessionId: Id) =>
+  boardBySession: (base: string, sessionId: Id, reader?: Reader) =>
     queryOptions({
       queryKey: [queryPrefixes.agentBoard, sessionId] as const,
       queryFn: () => backendApi.agentBoard(base, text(sessionId)),
+      ...freshFor(reader, { warm: 20_000 }),
     }),
   /** ["agent-catalog", base] */
-  catalog: (base: string) =>
+  catalog: (base: string, reader?: Reader) =>
     queryOptions({
       queryKey: [queryPrefixes.agentCatalog, base] as const,
       queryFn: () => backendApi.agentCatalog(base),
+      ...freshFor(reader, { warm: 60_000, team: 60_000 }),
     }),
   /** ["agent-library-summary", base]: the me page (no session). */
-  librarySummary: (base: string) =>
+  librarySummary: (base: string, reader?: Reader) =>
     queryOptions({
       queryKey: [queryPrefixes.agentLibrarySummary, base] as const,
       queryFn: () => backendApi.agentLibrarySummary(base),
+      ...freshFor(reader, { warm: 60_000, me: 60_000 }),
     }),
   /** ["agent-library-summary", group]: the team page; without a group the key holds none. */
-  librarySummaryForGroup: (base: string, groupId: Id) =>
+  librarySummaryForGroup: (base: string, groupId: Id, reader?: Reader) =>
     queryOptions({
       queryKey: [queryPrefixes.agentLibrarySummary, groupId ?? null] as const,
       queryFn: () => backendApi.agentLibrarySummary(base, groupId || undefined),
+      ...freshFor(reader, { warm: 60_000, team: 20_000 }),
     }),
 };
 
 export const approvalQueries = {
   /** ["notifications", base] */
-  notifications: (base: string) =>
+  notifications: (base: string, reader?: Reader) =>
     queryOptions({
       queryKey: [queryPrefixes.notifications, base] as const,
       queryFn: () => backendApi.notifications(base),
+      ...freshFor(reader, { warm: 60_000, me: 30_000 }),
     }),
   /** ["notifications"]: the navigation badge and the notifications drawer. */
-  notificationsShared: (base: string) =>
-    queryOptions({ queryKey: [queryPrefixes.notifications] as const, queryFn: () => backendApi.notifications(base) }),
+  notificationsShared: (base: string, reader?: Reader) =>
+    queryOptions({
+      queryKey: [queryPrefixes.notifications] as const,
+      queryFn: () => backendApi.notifications(base),
+      ...freshFor(reader, { navigation: 60_000 }),
+    }),
   /** ["reminders"] */
   reminders: (base: string) =>
     queryOptions({ queryKey: [queryPrefixes.reminders] as const, queryFn: () => backendApi.reminders(base) }),
@@ -171,10 +211,11 @@ export const approvalQueries = {
   page: (base: string) =>
     queryOptions({ queryKey: [queryPrefixes.approvals] as const, queryFn: () => backendApi.listApprovals(base) }),
   /** ["approvals", base, session] */
-  list: (base: string, sessionId: Id) =>
+  list: (base: string, sessionId: Id, reader?: Reader) =>
     queryOptions({
       queryKey: [queryPrefixes.approvals, base, sessionId] as const,
       queryFn: () => backendApi.listApprovals(base),
+      ...freshFor(reader, { warm: 15_000 }),
     }),
 };
 
@@ -186,10 +227,11 @@ export const sessionQueries = {
       queryFn: () => backendApi.sessionDetail(base, text(sessionId)),
     }),
   /** ["session-tasks", base, session] */
-  tasks: (base: string, sessionId: Id) =>
+  tasks: (base: string, sessionId: Id, reader?: Reader) =>
     queryOptions({
       queryKey: [queryPrefixes.sessionTasks, base, sessionId] as const,
       queryFn: () => backendApi.listTasks(base, text(sessionId)),
+      ...freshFor(reader, { warm: 15_000 }),
     }),
   /** ["session-memory", base, session] */
   memory: (base: string, sessionId: Id) =>
@@ -222,10 +264,11 @@ export const taskQueries = {
 
 export const memoryQueries = {
   /** ["memory-items", base, project]: the recap page, limit 30. */
-  recap: (base: string, projectId: Id) =>
+  recap: (base: string, projectId: Id, reader?: Reader) =>
     queryOptions({
       queryKey: [queryPrefixes.memoryItems, base, projectId] as const,
       queryFn: () => backendApi.listMemoryItems(base, projectId, { limit: 30 }),
+      ...freshFor(reader, { warm: 30_000 }),
     }),
   /** ["native-memory-items", base, project]: the memory drawer's list, limit 30. */
   items: (base: string, projectId: Id) =>
@@ -258,7 +301,7 @@ export const memoryQueries = {
 
 export const artifactQueries = {
   /** ["artifacts", base, project, session]: the recap page, limit 30. */
-  recap: (base: string, projectId: Id, sessionId: Id) =>
+  recap: (base: string, projectId: Id, sessionId: Id, reader?: Reader) =>
     queryOptions({
       queryKey: [queryPrefixes.artifacts, base, projectId, sessionId] as const,
       queryFn: () =>
@@ -267,6 +310,7 @@ export const artifactQueries = {
           sessionId: sessionId || undefined,
           projectId: projectId || undefined,
         }),
+      ...freshFor(reader, { warm: 20_000 }),
     }),
   /** ["native-artifacts", base, session, project]: the outputs drawer, limit 30, by session else by project. */
   list: (base: string, sessionId: Id, projectId: Id) =>
@@ -316,10 +360,11 @@ export const templateQueries = {
 
 export const connectorQueries = {
   /** ["native-connectors-providers", base] */
-  providers: (base: string) =>
+  providers: (base: string, reader?: Reader) =>
     queryOptions({
       queryKey: [queryPrefixes.nativeConnectorsProviders, base] as const,
       queryFn: () => backendApi.connectorProviders(base),
+      ...freshFor(reader, { warm: 60_000, me: 60_000 }),
     }),
   /** ["native-connectors-connections", base] */
   connections: (base: string) =>
@@ -353,19 +398,4 @@ export function refreshAfterCardAction(client: QueryClient, base: string, sessio
     roots.push(sessionQueries.detail(base, sessionId).queryKey, sessionQueries.tasks(base, sessionId).queryKey);
   }
   return invalidateRoots(client, ...roots);
-}
-
-/** The outputs lists, after an upload. */
-export function invalidateArtifacts(client: QueryClient): Promise<void> {
-  return invalidateRoots(client, queryRoots.nativeArtifacts);
-}
-
-/** The memory drawer's items and the totals under them. */
-export function invalidateMemoryItems(client: QueryClient): Promise<void> {
-  return invalidateRoots(client, queryRoots.nativeMemoryItems);
-}
-
-/** The approval lists, after a decision. */
-export function invalidateApprovals(client: QueryClient): Promise<void> {
-  return invalidateRoots(client, queryRoots.approvals);
 }

@@ -5,7 +5,8 @@ import { useAppStore, useTexts, type TextOf } from '../store';
 import { defaultChat, filterChatRows, toChatRows, unreadBadge, type ChatRow } from './chatRows';
 import { focusChatSearchEvent, useFocusRequest } from '../shared/windowEvents';
 import { formatChatTime } from './formatChatTime';
-import { chatListPollMs, workspaceHomeQuery } from './serviceQueries';
+import { workspaceQueries } from '../api';
+import { chatListPollMs } from './polling';
 import { chatListTexts as T, unreadText } from '../store/texts';
 
 export interface ChatListProps {
@@ -82,7 +83,7 @@ export function ChatList({ className = '', onSelectChat }: ChatListProps) {
   const [search, setSearch] = useState('');
   const fieldRef = useRef<HTMLInputElement>(null);
 
-  const home = useQuery({ ...workspaceHomeQuery(backendUrl), refetchInterval: chatListPollMs });
+  const home = useQuery({ ...workspaceQueries.home(backendUrl), refetchInterval: chatListPollMs });
   const sessions = home.data?.sessions;
   const rows = useMemo(
     () => toChatRows(sessions ?? [], currentSessionId, unseen),

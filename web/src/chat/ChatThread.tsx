@@ -3,17 +3,11 @@ import { memo, useCallback, useEffect, useRef } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useQuery } from '@tanstack/react-query';
 import { shareMessagesById } from './shareMessages';
-import type { ChatMessage, SessionType, Task } from '../api';
+import { agentQueries, sessionQueries, type ChatMessage, type SessionType, type Task } from '../api';
 import { useAppStore, useTexts, type TextOf } from '../store';
 import { InlineCard } from './InlineCard';
 import { MessageContextMenu } from './MessageContextMenu';
-import {
-  agentBoardQuery,
-  agentBoardStaleMs,
-  chatPollMs,
-  sessionDetailQuery,
-  sessionTasksQuery,
-} from './serviceQueries';
+import { chatPollMs } from './polling';
 import { replyTargetOf, taskSignature } from './taskCopy';
 import { chatThreadTexts as T, openInfoText, teammatesText, workingText } from '../store/texts';
 
@@ -108,20 +102,19 @@ export function ChatThread() {
 
   const sessionKey = sessionId ?? '';
   const detail = useQuery({
-    ...sessionDetailQuery(backendUrl, sessionKey),
+    ...sessionQueries.detail(backendUrl, sessionKey),
     enabled: sessionId !== null,
     refetchInterval: chatPollMs,
     structuralSharing: shareMessagesById,
   });
   const tasks = useQuery({
-    ...sessionTasksQuery(backendUrl, sessionKey),
+    ...sessionQueries.tasks(backendUrl, sessionKey),
     enabled: sessionId !== null,
     refetchInterval: chatPollMs,
   });
   const agents = useQuery({
-    ...agentBoardQuery(backendUrl, sessionKey),
+    ...agentQueries.board(backendUrl, sessionKey, 'chat'),
     enabled: sessionId !== null,
-    staleTime: agentBoardStaleMs,
   });
 
   // Task copy: write the store only when ids, statuses or titles changed. Null means nothing copied

@@ -3,7 +3,7 @@
 // says nothing: the card stays as it was and the next poll decides what it shows.
 import { useCallback } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
-import { invalidateApprovals, refreshAfterCardAction } from '../api/queries';
+import { invalidateRoots, queryRoots, refreshAfterCardAction } from '../api/queries';
 import { toast, useAppStore, useTexts } from '../store';
 import { cardTexts as T } from '../store/texts';
 import { backendApi } from './service';
@@ -28,7 +28,7 @@ export function useCardActions() {
       }
       await Promise.all([
         refreshAfterCardAction(client, backendUrl, selection().sessionId),
-        invalidateApprovals(client),
+        invalidateRoots(client, queryRoots.approvals),
       ]);
       toast.success(t(decision === 'approve' ? T.approved : T.rejected));
     },

@@ -1,11 +1,12 @@
 // The current project's company profile: vision, mission, values, priorities and goals, edited as
 // a draft and saved whole into the project's pinned company-profile memory item.
 import { useEffect, useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { backendApi, describeError, exactly, invalidateRoots, memoryQueries, queryRoots, sessionQueries } from '../api';
 import type { CompanyProfile, PriorityStatus } from '../api';
 import { companyGoalsTexts as T, splitBilingualLabel, toast, useAppStore, useLocale, useTexts } from '../store';
 import { LabeledSection, NoticeBox } from '../shared/ui';
+import { useWriteMarker } from '../shared/writeMarker';
 import { DrawerShell } from './DrawerShell';
 import { addGoal, addPriority, addValue, priorityStatuses, setGoal, setPriority, setValue } from './companyGoals/draft';
 
@@ -24,7 +25,6 @@ export function CompanyGoalsDrawer() {
 
   const profile = useQuery({ ...memoryQueries.companyGoals(backendUrl, currentProjectId), enabled: open });
   const [draft, setDraft] = useState<CompanyProfile | null>(null);
-  const [saving, setSaving] = useState(false);
 
   // The cache keeps an equal answer's reference, so only a new or changed profile replaces the edits.
   useEffect(() => {
@@ -35,27 +35,32 @@ export function CompanyGoalsDrawer() {
   const edit = (change: (current: CompanyProfile) => CompanyProfile) =>
     setDraft((current) => (current ? change(current) : current));
 
-  const save = async () => {
-    if (!draft) return;
-    setSaving(true);
-    try {
-      const saved = await backendApi.saveCompanyGoals(backendUrl, {
-        ...draft,
-        projectId: currentProjectId ?? undefined,
-      });
+  // The chat and project of the moment Save was pressed name what the save refreshes.
+  const saving = useWriteMarker<boolean>();
+  const save = useMutation({
+    ...saving.marked(() => true),
+    mutationFn: ({
+      profile: edited,
+      project,
+    }: {
+      profile: CompanyProfile;
+      project: string | null;
+      chat: string | null;
+    }) => backendApi.saveCompanyGoals(backendUrl, { ...edited, projectId: project ?? undefined }),
+    onSuccess: async (saved, { project, chat }) => {
       setDraft(saved);
       await invalidateRoots(
         queryClient,
         queryRoots.nativeCompanyGoals,
-        exactly(memoryQueries.items(backendUrl, currentProjectId).queryKey),
-        exactly(sessionQueries.detail(backendUrl, currentSessionId).queryKey),
+        exactly(memoryQueries.items(backendUrl, project).queryKey),
+        exactly(sessionQueries.detail(backendUrl, chat).queryKey),
       );
       toast.success(t(T.saved));
-    } catch (error) {
-      toast.error(t(T.saveFailed) + describeError(error));
-    } finally {
-      setSaving(false);
-    }
+    },
+    onError: (error) => toast.error(t(T.saveFailed) + describeError(error)),
+  });
+  const onSave = () => {
+    if (draft) save.mutate({ profile: draft, project: currentProjectId, chat: currentSessionId });
   };
 
   let body;
@@ -182,11 +187,11 @@ export function CompanyGoalsDrawer() {
         <button
           type="button"
           data-testid="native-company-save"
-          disabled={saving}
-          onClick={() => void save()}
+          disabled={saving.busy}
+          onClick={onSave}
           className="w-full rounded-xl bg-brand px-3 py-2 text-sm font-semibold text-white disabled:opacity-60"
         >
-          {t(saving ? T.saving : T.save)}
+          {t(saving.busy ? T.saving : T.save)}
         </button>
       </div>
     );

@@ -1,13 +1,13 @@
 // Outside sources the AI team may use: the service's providers and the user's connections.
 // Connect opens the provider's authorization page through the desktop's opener; Test verifies a
 // connection and Remove ends it. One action runs at a time across all providers.
-import { useRef, useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { backendApi, connectorQueries, describeError, invalidateRoots, queryRoots } from '../api';
 import type { ConnectorConnection, ConnectorProvider } from '../api';
 import { openUrl } from '../native';
 import { connectorsCountTexts, connectorsTexts as T, toast, useAppStore, useTexts } from '../store';
 import { NoticeBox, StatTile } from '../shared/ui';
+import { useWriteMarker } from '../shared/writeMarker';
 import { DrawerShell } from './DrawerShell';
 import {
   connectorBadge,
@@ -37,13 +37,6 @@ export function ConnectorsDrawer() {
 
   const providers = useQuery({ ...connectorQueries.providers(backendUrl), enabled: open });
   const connections = useQuery({ ...connectorQueries.connections(backendUrl), enabled: open });
-  const [busy, setBusyState] = useState('');
-  // The marker as the last action left it, read before a render could show it.
-  const busyNow = useRef('');
-  const setBusy = (marker: string) => {
-    busyNow.current = marker;
-    setBusyState(marker);
-  };
 
   const anyFailed = providers.isError || connections.isError;
   const readiness = connectorReadiness(providers.data, connections.data, anyFailed);
@@ -53,47 +46,49 @@ export function ConnectorsDrawer() {
   const refresh = () =>
     invalidateRoots(queryClient, queryRoots.nativeConnectorsProviders, queryRoots.nativeConnectorsConnections);
 
-  const connect = async (provider: ConnectorProvider) => {
-    const id = provider.id ?? '';
-    if (provider.configured !== true || !readiness.runtimeReady || busyNow.current) return;
-    setBusy(id);
-    try {
+  // One busy marker: the provider during a start or a removal, "test:" and the provider during a test.
+  const action = useWriteMarker<string>();
+  const running = action.running;
+  const busy = action.marker ?? '';
+
+  // The lists are not refreshed after a start: the connection arrives once the user has authorised.
+  const connect = useMutation({
+    ...action.marked((id: string) => id),
+    mutationFn: async (id: string) => {
       const started = await backendApi.startConnectorOAuth(backendUrl, id, window.location.href);
       await openUrl(started.authorizeUrl ?? '');
-      toast.info(t(T.authorizationOpened));
-    } catch (error) {
-      toast.error(t(T.startFailed) + describeError(error));
-    } finally {
-      setBusy('');
-    }
-  };
-
-  const test = async (id: string) => {
-    if (busyNow.current) return;
-    setBusy(`test:${id}`);
-    try {
-      const verified = await backendApi.testConnector(backendUrl, id);
+    },
+    onSuccess: () => toast.info(t(T.authorizationOpened)),
+    onError: (error) => toast.error(t(T.startFailed) + describeError(error)),
+  });
+  const test = useMutation({
+    ...action.marked((id: string) => `test:${id}`),
+    mutationFn: (id: string) => backendApi.testConnector(backendUrl, id),
+    onSuccess: async (verified) => {
       toast.success(t(connectorsCountTexts.verified(connectorVerifiedText(verified))));
       await refresh();
-    } catch (error) {
-      toast.error(t(T.checkFailed) + describeError(error));
-    } finally {
-      setBusy('');
-    }
-  };
-
-  const remove = async (id: string) => {
-    if (busyNow.current) return;
-    setBusy(id);
-    try {
-      await backendApi.disconnectConnector(backendUrl, id);
+    },
+    onError: (error) => toast.error(t(T.checkFailed) + describeError(error)),
+  });
+  const remove = useMutation({
+    ...action.marked((id: string) => id),
+    mutationFn: (id: string) => backendApi.disconnectConnector(backendUrl, id),
+    onSuccess: async () => {
       toast.success(t(T.disconnected));
       await refresh();
-    } catch (error) {
-      toast.error(t(T.disconnectFailed) + describeError(error));
-    } finally {
-      setBusy('');
-    }
+    },
+    onError: (error) => toast.error(t(T.disconnectFailed) + describeError(error)),
+  });
+
+  // One action at a time across all providers.
+  const onConnect = (provider: ConnectorProvider) => {
+    if (provider.configured === true && readiness.runtimeReady && !running()) connect.mutate(provider.id ?? '');
+  };
+  const onTest = (id: string) => {
+    if (!running()) test.mutate(id);
+  };
+  const onRemove = (id: string) => {
+    if (!running()) remove.mutate(id);
   };
 
   let stateLine = T.healthy;
@@ -140,7 +135,7 @@ export function ConnectorsDrawer() {
                         type="button"
                         data-testid={`native-connector-${id}-test`}
                         disabled={busy !== ''}
-                        onClick={() => void test(id)}
+                        onClick={() => onTest(id)}
                         className={`${buttonClass} text-ink`}
                       >
                         {t(busy === `test:${id}` ? T.checking : T.test)}
@@ -149,7 +144,7 @@ export function ConnectorsDrawer() {
                         type="button"
                         data-testid={`native-connector-${id}-disconnect`}
                         disabled={busy !== ''}
-                        onClick={() => void remove(id)}
+                        onClick={() => onRemove(id)}
                         className={`${buttonClass} text-danger`}
                       >
                         {t(busy === id ? T.working : T.remove)}
@@ -160,7 +155,7 @@ export function ConnectorsDrawer() {
                       type="button"
                       data-testid={`native-connector-${id}-connect`}
                       disabled={provider.configured !== true || !readiness.runtimeReady || busy !== ''}
-                      onClick={() => void connect(provider)}
+                      onClick={() => onConnect(provider)}
                       className={`${buttonClass} text-brand`}
                     >
                       {t(busy === id ? T.starting : T.connect)}

@@ -1,7 +1,7 @@
 // Reusable starters (task, collaboration and approval-strategy templates) in one catalogue,
 // narrowed by category chips and a search; Use starts a new chat from the template.
-import { useMemo, useRef, useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMemo, useState } from 'react';
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
 import {
   backendApi,
@@ -23,6 +23,7 @@ import {
   useTexts,
 } from '../store';
 import { NoticeBox } from '../shared/ui';
+import { useWriteMarker } from '../shared/writeMarker';
 import { DrawerShell } from './DrawerShell';
 import { allCategories, categoryChips, filterTemplates, minutesOf } from './templates/catalogue';
 
@@ -41,8 +42,6 @@ export function TemplatesDrawer() {
 
   const [search, setSearch] = useState('');
   const [chip, setChip] = useState(allCategories);
-  const [starting, setStarting] = useState(false);
-  const startRunning = useRef(false);
 
   const catalogue = useQuery({ ...templateQueries.list(backendUrl), enabled: open });
   const templates = catalogue.data ?? noTemplates;
@@ -51,18 +50,14 @@ export function TemplatesDrawer() {
     category === allCategories ? t(templatesTexts.all) : splitBilingualLabel(category, locale);
   const listed = filterTemplates(templates, chip, search, locale, chipLabel);
 
-  const start = async (template: Template) => {
-    if (startRunning.current) return;
-    startRunning.current = true;
-    setStarting(true);
-    const title = splitBilingualLabel(template.title, locale);
-    try {
-      const result = await backendApi.useTemplate(backendUrl, template.id, {
-        projectId: currentProjectId ?? undefined,
-        title,
-      });
-      const projectId = result.projectId || currentProjectId || null;
-      setCurrent({ projectId, sessionId: result.sessionId, memberId: null });
+  // One start at a time; the title and the project are those of the moment Use was pressed.
+  const starts = useWriteMarker<boolean>();
+  const start = useMutation({
+    ...starts.marked(() => true),
+    mutationFn: ({ id, title, project }: { id: string; title: string; project: string | null }) =>
+      backendApi.useTemplate(backendUrl, id, { projectId: project ?? undefined, title }),
+    onSuccess: async (result, { title, project }) => {
+      setCurrent({ projectId: result.projectId || project || null, sessionId: result.sessionId, memberId: null });
       await invalidateRoots(
         queryClient,
         queryRoots.workspaceHome,
@@ -72,13 +67,14 @@ export function TemplatesDrawer() {
       setOpenDrawer(null);
       navigate('/chats');
       toast.success(t(templatesCountTexts.started(title)));
-    } catch (error) {
-      toast.error(t(templatesTexts.startFailed) + describeError(error));
-    } finally {
-      startRunning.current = false;
-      setStarting(false);
-    }
+    },
+    onError: (error) => toast.error(t(templatesTexts.startFailed) + describeError(error)),
+  });
+  const onUse = (template: Template) => {
+    if (!starts.running())
+      start.mutate({ id: template.id, title: splitBilingualLabel(template.title, locale), project: currentProjectId });
   };
+  const starting = starts.busy;
 
   let body;
   if (catalogue.isLoading) body = <NoticeBox text={t(templatesTexts.loading)} />;
@@ -102,7 +98,7 @@ export function TemplatesDrawer() {
                 type="button"
                 data-testid="native-template-use"
                 disabled={starting}
-                onClick={() => void start(template)}
+                onClick={() => onUse(template)}
                 className="shrink-0 rounded-lg bg-brand px-3 py-1 text-xs font-semibold text-white disabled:opacity-60"
               >
                 {t(starting ? templatesTexts.starting : templatesTexts.use)}

@@ -1,7 +1,7 @@
 // The current chat's workflow of AI and human-gate nodes: edited here, validated, saved whole, or
 // initialised from the recommended collaboration template of the chat's profession.
 import { useEffect, useMemo, useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import {
   agentQueries,
   backendApi,
@@ -11,9 +11,10 @@ import {
   sessionQueries,
   workspaceQueries,
 } from '../api';
-import type { WorkflowConfig } from '../api';
+import type { WorkflowConfig, WorkflowDraft } from '../api';
 import { toast, useAppStore, useLocale, useTexts, workflowCounted as C, workflowTexts as T } from '../store';
 import { NoticeBox } from '../shared/ui';
+import { useWriteMarker } from '../shared/writeMarker';
 import { DrawerShell } from './DrawerShell';
 import {
   addNode,
@@ -55,8 +56,6 @@ export function WorkflowDrawer() {
 
   const [editor, setEditor] = useState<EditorState>(() => loadEditor(undefined, context));
   const [dirty, setDirty] = useState(false);
-  const [saving, setSaving] = useState(false);
-  const [initializing, setInitializing] = useState(false);
 
   // Rebuilt from what has arrived until the first edit; closing forgets unsaved edits.
   useEffect(() => {
@@ -76,32 +75,27 @@ export function WorkflowDrawer() {
   const profession = home?.projects.find((project) => project.id === chatProjectId)?.professionId;
   const template = recommendedWorkflowTemplate(profession);
 
-  const warning = validationWarning(editor, locale);
-  // Save waits for the stored workflow: a save after a slow or failed read would replace it with the starter.
-  const canSave = workflow.isSuccess && !warning && editor.nodes.length > 0 && !saving;
-
   const close = () => setOpenDrawer(null);
+  const initialising = useWriteMarker<boolean>();
+  const saving = useWriteMarker<boolean>();
 
-  const initialise = async () => {
-    if (!sessionId) return;
-    setInitializing(true);
-    try {
-      await backendApi.applyRecommendedWorkflow(base, sessionId, template);
+  const initialise = useMutation({
+    ...initialising.marked(() => true),
+    mutationFn: ({ chat, recommended }: { chat: string; recommended: string }) =>
+      backendApi.applyRecommendedWorkflow(base, chat, recommended),
+    onSuccess: async () => {
       await invalidateRoots(queryClient, queryRoots.nativeWorkflow, queryRoots.agentBoard, queryRoots.workspaceHome);
       toast.success(t(T.initialized));
       setDirty(false);
-    } catch (failure) {
-      toast.error(t(T.initFailed) + describeError(failure));
-    } finally {
-      setInitializing(false);
-    }
-  };
+    },
+    onError: (failure) => toast.error(t(T.initFailed) + describeError(failure)),
+  });
 
-  const save = async () => {
-    if (!sessionId || !canSave) return;
-    setSaving(true);
-    try {
-      await backendApi.saveSessionWorkflow(base, sessionId, saveBody(editor, config));
+  const save = useMutation({
+    ...saving.marked(() => true),
+    mutationFn: ({ chat, body }: { chat: string; body: WorkflowDraft }) =>
+      backendApi.saveSessionWorkflow(base, chat, body),
+    onSuccess: async () => {
       await invalidateRoots(
         queryClient,
         queryRoots.nativeWorkflow,
@@ -113,11 +107,19 @@ export function WorkflowDrawer() {
       toast.success(t(T.saved));
       setDirty(false);
       close();
-    } catch (failure) {
-      toast.error(t(T.saveFailed) + describeError(failure));
-    } finally {
-      setSaving(false);
-    }
+    },
+    onError: (failure) => toast.error(t(T.saveFailed) + describeError(failure)),
+  });
+
+  const warning = validationWarning(editor, locale);
+  // Save waits for the stored workflow: a save after a slow or failed read would replace it with the starter.
+  const canSave = workflow.isSuccess && !warning && editor.nodes.length > 0 && !saving.busy;
+
+  const onInitialise = () => {
+    if (sessionId) initialise.mutate({ chat: sessionId, recommended: template });
+  };
+  const onSave = () => {
+    if (sessionId && canSave) save.mutate({ chat: sessionId, body: saveBody(editor, config) });
   };
 
   return (
@@ -144,11 +146,11 @@ export function WorkflowDrawer() {
             <button
               type="button"
               data-testid="native-workflow-init"
-              disabled={initializing}
+              disabled={initialising.busy}
               className="rounded-lg border border-brand/40 bg-brand-tint px-3 py-2 text-left text-sm font-medium text-brand disabled:opacity-60"
-              onClick={() => void initialise()}
+              onClick={onInitialise}
             >
-              {initializing ? t(T.initializing) : t(C.recommendedButton(template))}
+              {initialising.busy ? t(T.initializing) : t(C.recommendedButton(template))}
             </button>
             {workflow.isPending ? <NoticeBox text={t(T.loading)} /> : null}
             {workflow.isError ? <NoticeBox text={t(T.loadFailed)} danger /> : null}
@@ -214,9 +216,9 @@ export function WorkflowDrawer() {
                 data-testid="native-workflow-save"
                 disabled={!canSave}
                 className="rounded-lg bg-brand px-4 py-2 text-sm font-semibold text-white disabled:opacity-50"
-                onClick={() => void save()}
+                onClick={onSave}
               >
-                {saving ? t(T.saving) : t(T.save)}
+                {saving.busy ? t(T.saving) : t(T.save)}
               </button>
             </div>
           </>

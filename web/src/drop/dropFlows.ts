@@ -1,6 +1,6 @@
 // How things get into the drop tray: chosen files, links and texts, screenshots and native file drops.
 import type { QueryClient } from '@tanstack/react-query';
-import { invalidateArtifacts } from '../api/queries';
+import { invalidateRoots, queryRoots } from '../api/queries';
 import { announce, textFor, toast, useAppStore, type DropItem } from '../store';
 import { backendApi, captureScreenshot, makeId, toDropItem, uploadDrop } from './service';
 import { addedAnnouncement, dropTexts as T, uploadingAnnouncement } from '../store/texts';
@@ -15,7 +15,7 @@ function messageOf(failure: unknown, fallback: string): string {
 }
 
 function refreshArtifacts(client: QueryClient): Promise<void> {
-  return invalidateArtifacts(client);
+  return invalidateRoots(client, queryRoots.nativeArtifacts);
 }
 
 /** The project uploads from the drop zone go to. */

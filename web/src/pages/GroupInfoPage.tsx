@@ -2,7 +2,7 @@
 // archive and leave. Every change is one PATCH of the session; drawers open on the Chats page.
 import { useState } from 'react';
 import type { ReactNode } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate, useParams } from 'react-router-dom';
 import {
   agentQueries,
@@ -22,9 +22,17 @@ import { governanceLabel, nextGovernanceLevel, nextReportPolicy, reportPolicyLab
 import { GroupInfoRow } from './groupInfo/GroupInfoRow';
 import { ConfirmDialog, RenameDialog } from './groupInfo/dialogs';
 import { BackHeaderPage } from '../shared/ui';
+import { useWriteMarker } from '../shared/writeMarker';
 import type { Confirmation } from './groupInfo/dialogs';
 
 type ChangeKey = 'rename' | 'report' | 'governance' | 'pin' | 'archive' | 'leave';
+
+interface Change {
+  chat: string;
+  patch: SessionPatch;
+  success: BilingualText;
+  key: ChangeKey;
+}
 
 function localDate(value: string | undefined): string | undefined {
   if (!value) return undefined;
@@ -44,7 +52,7 @@ export function GroupInfoPage() {
 
   const [renameText, setRenameText] = useState<string | null>(null);
   const [confirmation, setConfirmation] = useState<Confirmation | null>(null);
-  const [change, setChange] = useState<ChangeKey | null>(null);
+  const change = useWriteMarker<ChangeKey>();
 
   const settings = useQuery({ ...sessionQueries.settings(base, id), enabled: id !== '' }).data;
   const agents = useQuery({ ...agentQueries.boardBySession(base, id), enabled: id !== '' }).data ?? [];
@@ -68,25 +76,27 @@ export function GroupInfoPage() {
     navigate('/chats');
   };
 
-  const runChange = async (patch: SessionPatch, success: BilingualText, key: ChangeKey) => {
-    if (!id) return;
-    setChange(key);
-    try {
-      await backendApi.updateSession(base, id, patch);
+  const update = useMutation({
+    ...change.marked(({ key }: Change) => key),
+    mutationFn: ({ chat, patch }: Change) => backendApi.updateSession(base, chat, patch),
+    onSuccess: async (_answer, { chat, patch, success }) => {
       await invalidateRoots(
         queryClient,
         queryRoots.workspaceHome,
-        sessionQueries.settings(base, id).queryKey,
-        agentQueries.boardBySession(base, id).queryKey,
+        sessionQueries.settings(base, chat).queryKey,
+        agentQueries.boardBySession(base, chat).queryKey,
         queryRoots.notifications,
       );
       toast.success(t(success));
       if (patch.status === 'ARCHIVED' || patch.status === 'DELETED') navigate('/chats');
-    } catch {
-      toast.error(t(T.updateFailed));
-    } finally {
-      setChange(null);
-    }
+    },
+    onError: () => toast.error(t(T.updateFailed)),
+  });
+
+  /** Resolves when the change has ended, whether it succeeded or not. */
+  const runChange = async (patch: SessionPatch, success: BilingualText, key: ChangeKey) => {
+    if (!id) return;
+    await update.mutateAsync({ chat: id, patch, success, key }).catch(() => undefined);
   };
 
   const saveRename = async () => {
@@ -252,7 +262,7 @@ export function GroupInfoPage() {
       {renameText !== null ? (
         <RenameDialog
           value={renameText}
-          saving={change === 'rename'}
+          saving={change.marker === 'rename'}
           onChange={setRenameText}
           onSave={() => void saveRename()}
           onCancel={() => setRenameText(null)}

@@ -1,11 +1,12 @@
 // The account page: who is signed in, headline numbers, entry rows to the workspace drawers and
 // sign-out behind a confirmation. It only reads; changes happen in the drawers it opens.
-import { useEffect, useRef, useState } from 'react';
-import { useQuery } from '@tanstack/react-query';
+import { useEffect, useState } from 'react';
+import { useMutation, useQuery } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
 import { accountQueries, agentQueries, approvalQueries, backendApi, connectorQueries, workspaceQueries } from '../api';
 import type { WorkspaceMember, NotificationItem } from '../api';
 import { meCountTexts, meTexts, useAppStore, useTexts } from '../store';
+import { useWriteMarker } from '../shared/writeMarker';
 import { MeGroup, MeRow } from './me/MeGroup';
 import { SignOutDialog } from './me/SignOutDialog';
 import {
@@ -45,17 +46,26 @@ export function MePage() {
 
   const bootstrap = useQuery(accountQueries.bootstrap(backendUrl));
   const usage = useQuery(accountQueries.usage(backendUrl));
-  const home = useQuery({ ...workspaceQueries.home(backendUrl), staleTime: 20_000 });
-  const members = useQuery({ ...workspaceQueries.members(backendUrl), enabled: late, staleTime: 30_000 });
-  const library = useQuery({ ...agentQueries.librarySummary(backendUrl), enabled: late, staleTime: 60_000 });
-  const notifications = useQuery({ ...approvalQueries.notifications(backendUrl), enabled: late, staleTime: 30_000 });
-  const neural = useQuery({ ...workspaceQueries.neuralOverview(backendUrl), enabled: late, staleTime: 30_000 });
-  const providers = useQuery({ ...connectorQueries.providers(backendUrl), enabled: late, staleTime: 60_000 });
+  const home = useQuery(workspaceQueries.home(backendUrl, 'me'));
+  const members = useQuery({ ...workspaceQueries.members(backendUrl, 'me'), enabled: late });
+  const library = useQuery({ ...agentQueries.librarySummary(backendUrl, 'me'), enabled: late });
+  const notifications = useQuery({ ...approvalQueries.notifications(backendUrl, 'me'), enabled: late });
+  const neural = useQuery({ ...workspaceQueries.neuralOverview(backendUrl, 'me'), enabled: late });
+  const providers = useQuery({ ...connectorQueries.providers(backendUrl, 'me'), enabled: late });
 
-  const [busy, setBusy] = useState(false);
   const [dialogOpen, setDialogOpen] = useState(false);
-  // A second confirm can arrive before the busy state has rendered; the ref sees it at once.
-  const signingOut = useRef(false);
+  // A second confirm can arrive before the busy state has rendered; `running` sees the first at once.
+  const signingOut = useWriteMarker<boolean>();
+  const busy = signingOut.busy;
+  const signOut = useMutation({
+    ...signingOut.marked(() => true),
+    mutationFn: async () => backendApi.signOut(),
+    onSuccess: () => {
+      navigate('/chats');
+      setDialogOpen(false);
+    },
+    onError: () => setDialogOpen(false),
+  });
 
   const user = bootstrap.data?.user;
   const conversations = conversationsThisMonth(usage.data);
@@ -69,18 +79,8 @@ export function MePage() {
 
   const open = (key: Parameters<typeof setOpenDrawer>[0]) => () => setOpenDrawer(key);
 
-  const confirmSignOut = async () => {
-    if (signingOut.current) return;
-    signingOut.current = true;
-    setBusy(true);
-    try {
-      await backendApi.signOut();
-      navigate('/chats');
-    } finally {
-      signingOut.current = false;
-      setBusy(false);
-      setDialogOpen(false);
-    }
+  const confirmSignOut = () => {
+    if (!signingOut.running()) signOut.mutate();
   };
 
   return (
@@ -226,7 +226,7 @@ export function MePage() {
         </div>
       </div>
       {dialogOpen ? (
-        <SignOutDialog busy={busy} onCancel={() => setDialogOpen(false)} onConfirm={() => void confirmSignOut()} />
+        <SignOutDialog busy={busy} onCancel={() => setDialogOpen(false)} onConfirm={confirmSignOut} />
       ) : null}
     </div>
   );

@@ -33,7 +33,6 @@ import { DecisionSheet } from '../shared/ui';
 import { BoardAgentRow, CatalogAgentRow, PresetTeamBoards, WorkspaceMemberRow } from './team/TeamRows';
 import { memberProfilePath, useTeamActions } from './team/useTeamActions';
 
-const seconds = (n: number) => n * 1000;
 const emptyList: never[] = [];
 
 function ShowMore({ testId, remaining, onMore }: { testId: string; remaining: number; onMore: () => void }) {
@@ -68,14 +67,14 @@ export function TeamPage() {
   const [existingShown, setExistingShown] = useState(libraryPageSize);
   const [catalogShown, setCatalogShown] = useState(libraryPageSize);
 
-  const home = useQuery({ ...workspaceQueries.home(base), staleTime: seconds(20) });
+  const home = useQuery(workspaceQueries.home(base, 'team'));
   const group = pickGroupSession(home.data, currentSessionId, currentProjectId);
   const groupId = group?.id ?? null;
   const targetProjectId = group?.projectId || currentProjectId || undefined;
   const boardQuery = useQuery({ ...agentQueries.boardBySession(base, groupId), enabled: Boolean(groupId) });
-  const catalogQuery = useQuery({ ...agentQueries.catalog(base), staleTime: seconds(60) });
-  const membersQuery = useQuery({ ...workspaceQueries.members(base), staleTime: seconds(20) });
-  const summaryQuery = useQuery({ ...agentQueries.librarySummaryForGroup(base, groupId), staleTime: seconds(20) });
+  const catalogQuery = useQuery(agentQueries.catalog(base, 'team'));
+  const membersQuery = useQuery(workspaceQueries.members(base, 'team'));
+  const summaryQuery = useQuery(agentQueries.librarySummaryForGroup(base, groupId, 'team'));
 
   const board = (groupId ? boardQuery.data : undefined) ?? emptyList;
   const catalogData = catalogQuery.data ?? emptyList;

@@ -1,12 +1,14 @@
 // One AI member's entry written into a chat's session memory from a view, the way the member profile saves a
-// growth profile or a skill contract: the change goes through the serialised read-merge-save of the facade,
-// the receipt follows (its failure never fails the write), what shows the entry is refreshed, and a toast says
-// how it went. The pure merges live beside this (agentTraining.ts, pages/member/growth.ts).
-import { useCallback, useState } from 'react';
+// growth profile or a skill contract, as a mutation: the change goes through the facade's read-merge-save,
+// serialised per chat (take the change, re-read, apply, PATCH), the receipt follows (its failure never fails the
+// write), what shows the entry is refreshed, and a toast says how it went. The pure merges live beside this
+// (agentTraining.ts, pages/member/growth.ts).
+import { useCallback } from 'react';
 import type { QueryKey } from '@tanstack/react-query';
-import { useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { backendApi, invalidateRoots, type SessionMemoryChange, type ToolResultReceipt } from '../api';
 import { useAppStore, useToast } from '../store';
+import { useWriteMarker } from './writeMarker';
 
 export interface SessionMemoryWrite {
   change: SessionMemoryChange;
@@ -29,30 +31,28 @@ export function useSessionMemoryWrite(): SessionMemoryWriter {
   const base = useAppStore((state) => state.backendUrl);
   const queryClient = useQueryClient();
   const toast = useToast();
-  const [saving, setSaving] = useState(false);
+  const saving = useWriteMarker<boolean>();
+  const { mutateAsync } = useMutation({
+    ...saving.marked(() => true),
+    mutationFn: async ({ chat, entry }: { chat: string; entry: SessionMemoryWrite }) => {
+      await backendApi.updateSessionMemory(base, chat, entry.change);
+      await backendApi.postSessionToolResult(base, chat, entry.receipt).catch(() => undefined);
+    },
+    onSuccess: async (_none, { entry }) => {
+      await invalidateRoots(queryClient, ...entry.refresh);
+      toast.success(entry.success);
+    },
+    onError: (error, { entry }) => toast.error(entry.failure + String(error)),
+  });
   const write = useCallback(
-    async (
-      sessionId: string | null,
-      noChat: string,
-      { change, receipt, refresh, success, failure }: SessionMemoryWrite,
-    ) => {
+    async (sessionId: string | null, noChat: string, entry: SessionMemoryWrite) => {
       if (!sessionId) {
         toast.error(noChat);
         return;
       }
-      setSaving(true);
-      try {
-        await backendApi.updateSessionMemory(base, sessionId, change);
-        await backendApi.postSessionToolResult(base, sessionId, receipt).catch(() => undefined);
-        await invalidateRoots(queryClient, ...refresh);
-        toast.success(success);
-      } catch (error) {
-        toast.error(failure + String(error));
-      } finally {
-        setSaving(false);
-      }
+      await mutateAsync({ chat: sessionId, entry }).catch(() => undefined);
     },
-    [base, queryClient, toast],
+    [mutateAsync, toast],
   );
-  return { saving, write };
+  return { saving: saving.busy, write };
 }

@@ -85,9 +85,8 @@ export function PrimaryNavigation() {
   }, []);
 
   const unread = useQuery({
-    ...approvalQueries.notificationsShared(base),
+    ...approvalQueries.notificationsShared(base, 'navigation'),
     enabled: unreadEnabled,
-    staleTime: 60_000,
     refetchInterval: 120_000,
   });
   const unreadCount = unreadEnabled ? (unread.data ?? []).filter((item) => item.read === false).length : 0;

@@ -21,8 +21,6 @@ export interface PrefetchContext {
 
 export { pickGroupSession };
 
-const s = (seconds: number) => seconds * 1000;
-
 export function prefetchKey(tab: PrimaryTabId, ctx: PrefetchContext): string {
   return `${tab}:${ctx.base}:${ctx.projectId ?? ''}:${ctx.sessionId ?? ''}`;
 }
@@ -30,55 +28,55 @@ export function prefetchKey(tab: PrimaryTabId, ctx: PrefetchContext): string {
 export async function warmTab(client: QueryClient, tab: PrimaryTabId, ctx: PrefetchContext): Promise<void> {
   const { base, projectId, sessionId } = ctx;
   const jobs: Promise<unknown>[] = [];
-  // Only the key and the fetcher of a factory's options are used, with this row's stale time.
-  const warm = (options: { queryKey: QueryKey; queryFn?: unknown }, staleSeconds: number) =>
+  // Only the key, the fetcher and the warm-up's stale time of a factory's options are used.
+  const warm = (options: { queryKey: QueryKey; queryFn?: unknown; staleTime?: unknown }) =>
     jobs.push(
       client.prefetchQuery({
         queryKey: options.queryKey,
         queryFn: options.queryFn as QueryFunction,
-        staleTime: s(staleSeconds),
+        staleTime: options.staleTime as number,
       }),
     );
   switch (tab) {
     case 'chats':
-      warm(workspaceQueries.home(base), 20);
-      warm(accountQueries.bootstrap(base), 60);
+      warm(workspaceQueries.home(base, 'warm'));
+      warm(accountQueries.bootstrap(base, 'warm'));
       break;
     case 'team': {
-      const home = client.fetchQuery({ ...workspaceQueries.home(base), staleTime: s(20) }).then((data) => {
+      const home = client.fetchQuery(workspaceQueries.home(base, 'warm')).then((data) => {
         const group = pickGroupSession(data, sessionId, projectId);
         if (group && group.id !== sessionId) {
-          warm(agentQueries.librarySummaryForGroup(base, group.id), 60);
-          warm(agentQueries.boardBySession(base, group.id), 20);
+          warm(agentQueries.librarySummaryForGroup(base, group.id, 'warm'));
+          warm(agentQueries.boardBySession(base, group.id, 'warm'));
         }
       });
       jobs.push(home);
-      warm(agentQueries.catalog(base), 60);
-      warm(workspaceQueries.members(base), 30);
-      warm(agentQueries.librarySummaryForGroup(base, sessionId), 60);
-      if (sessionId) warm(agentQueries.boardBySession(base, sessionId), 20);
+      warm(agentQueries.catalog(base, 'warm'));
+      warm(workspaceQueries.members(base, 'warm'));
+      warm(agentQueries.librarySummaryForGroup(base, sessionId, 'warm'));
+      if (sessionId) warm(agentQueries.boardBySession(base, sessionId, 'warm'));
       break;
     }
     case 'discover':
-      warm(workspaceQueries.neuralOverview(base), 60);
-      warm(workspaceQueries.reports(base, sessionId), 20);
-      warm(approvalQueries.list(base, sessionId), 15);
+      warm(workspaceQueries.neuralOverview(base, 'warm'));
+      warm(workspaceQueries.reports(base, sessionId, 'warm'));
+      warm(approvalQueries.list(base, sessionId, 'warm'));
       if (sessionId) {
-        warm(agentQueries.board(base, sessionId), 20);
-        warm(sessionQueries.tasks(base, sessionId), 15);
+        warm(agentQueries.board(base, sessionId, 'warm'));
+        warm(sessionQueries.tasks(base, sessionId, 'warm'));
       }
-      if (sessionId || projectId) warm(artifactQueries.recap(base, projectId, sessionId), 20);
-      if (projectId) warm(memoryQueries.recap(base, projectId), 30);
+      if (sessionId || projectId) warm(artifactQueries.recap(base, projectId, sessionId, 'warm'));
+      if (projectId) warm(memoryQueries.recap(base, projectId, 'warm'));
       break;
     case 'me':
-      warm(accountQueries.bootstrap(base), 60);
-      warm(accountQueries.usage(base), 30);
-      warm(workspaceQueries.home(base), 20);
-      warm(workspaceQueries.members(base), 30);
-      warm(agentQueries.librarySummary(base), 60);
-      warm(approvalQueries.notifications(base), 60);
-      warm(workspaceQueries.neuralOverview(base), 60);
-      warm(connectorQueries.providers(base), 60);
+      warm(accountQueries.bootstrap(base, 'warm'));
+      warm(accountQueries.usage(base, 'warm'));
+      warm(workspaceQueries.home(base, 'warm'));
+      warm(workspaceQueries.members(base, 'warm'));
+      warm(agentQueries.librarySummary(base, 'warm'));
+      warm(approvalQueries.notifications(base, 'warm'));
+      warm(workspaceQueries.neuralOverview(base, 'warm'));
+      warm(connectorQueries.providers(base, 'warm'));
       break;
   }
   await Promise.allSettled(jobs);

@@ -1,9 +1,9 @@
 // The team page's five action flows: add an AI to the target group (from the catalogue or the workspace),
 // hand it a task in that group's chat, open a direct chat with it, remove one from the group (behind a
-// confirmation) and open its profile. Each change runs under a busy marker, refreshes what it touched and
-// reports a failure as a toast with the failure's text.
+// confirmation) and open its profile. Each change is a mutation under the page's one busy marker; it refreshes
+// what it touched and reports a failure as a toast with the failure's text.
 import { useState } from 'react';
-import { useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
 import {
   agentQueries,
@@ -19,6 +19,7 @@ import {
   type WorkspaceMember,
 } from '../../api';
 import { prefillComposer } from '../../shared/composePrefill';
+import { useWriteMarker } from '../../shared/writeMarker';
 import { splitBilingualLabel, useAppStore, useLocale, useTexts, useToast, type BilingualText } from '../../store';
 import {
   teamJoinedText,
@@ -33,6 +34,28 @@ import { agentProfileId, catalogLabel, catalogSummary, sourceAgentIdOf } from '.
 /** The address of a member's profile; ids are encoded so "?", "/" or "../" stay part of the id. */
 export function memberProfilePath(id: string): string {
   return `/team/${encodeURIComponent(id)}`;
+}
+
+interface AddToGroup {
+  marker: string;
+  chat: Session;
+  project: string | undefined;
+  draft: SessionAgentDraft;
+  name: string;
+  /** "joined": the success toast; "task": hand the agent to the chat's composer. */
+  then: 'joined' | 'task';
+}
+
+interface OpenDirect {
+  marker: string;
+  request: DirectSessionRequest;
+  name: string;
+}
+
+interface RemoveFromGroup {
+  agent: SessionAgent;
+  chat: Session;
+  project: string | undefined;
 }
 
 export interface TeamActionsInput {
@@ -52,10 +75,10 @@ export function useTeamActions({ group, targetProjectId, board }: TeamActionsInp
   const base = useAppStore((state) => state.backendUrl);
   const setCurrent = useAppStore((state) => state.setCurrent);
 
-  const [busy, setBusy] = useState<string | null>(null);
+  const { marker: busy, marked } = useWriteMarker<string>();
   const [pendingRemoval, setPendingRemoval] = useState<SessionAgent | null>(null);
 
-  const errorText = (error: unknown) => String(error);
+  const failed = (failure: BilingualText) => (error: unknown) => toast.error(t(failure) + String(error));
 
   /** Refreshes what a change touched and waits for it. */
   const refreshLibrary = (sessionId: string, projectId?: string | null) =>
@@ -68,40 +91,54 @@ export function useTeamActions({ group, targetProjectId, board }: TeamActionsInp
       ...(projectId ? [memoryQueries.items(base, projectId).queryKey] : []),
     );
 
-  const run = async (marker: string, failure: BilingualText, job: () => Promise<void>) => {
-    setBusy(marker);
-    try {
-      await job();
-    } catch (error) {
-      toast.error(t(failure) + errorText(error));
-    } finally {
-      setBusy(null);
-    }
-  };
-
-  const addToGroup = async (draft: SessionAgentDraft) => {
-    if (!group) return;
-    await backendApi.addSessionAgent(base, group.id, draft);
-    await refreshLibrary(group.id, targetProjectId);
-  };
-
-  const handToChat = (name: string) => {
-    if (!group) return;
+  const handToChat = (name: string, chat: Session) => {
     prefillComposer(`@${name} `);
-    setCurrent({ projectId: group.projectId, sessionId: group.id, memberId: null });
+    setCurrent({ projectId: chat.projectId, sessionId: chat.id, memberId: null });
     navigate('/chats');
     toast.info(t(teamMessageInChatText(name)));
   };
 
-  const openDirect = (marker: string, request: DirectSessionRequest, name: string) =>
-    run(marker, T.directFailed, async () => {
-      const answer = await backendApi.openDirectSession(base, request);
-      const session = answer.session;
+  // Add and Task both place the agent in the target group; Task then hands it to the chat's composer.
+  const add = useMutation({
+    ...marked(({ marker }: AddToGroup) => marker),
+    mutationFn: ({ chat, draft }: AddToGroup) => backendApi.addSessionAgent(base, chat.id, draft),
+    onSuccess: async (_agent, { chat, project, name, then }) => {
+      await refreshLibrary(chat.id, project);
+      if (then === 'task') handToChat(name, chat);
+      else toast.success(t(teamJoinedText(name)));
+    },
+    onError: (error, { then }) => failed(then === 'task' ? T.taskFailed : T.addFailed)(error),
+  });
+
+  const direct = useMutation({
+    ...marked(({ marker }: OpenDirect) => marker),
+    mutationFn: ({ request }: OpenDirect) => backendApi.openDirectSession(base, request),
+    onSuccess: async ({ session }, { request, name }) => {
       setCurrent({ projectId: session.projectId, sessionId: session.id, memberId: request.memberId ?? null });
       await refreshLibrary(session.id, session.projectId);
       navigate('/chats');
       toast.success(t(teamOpenedChatText(name)));
-    });
+    },
+    onError: failed(T.directFailed),
+  });
+
+  const remove = useMutation({
+    ...marked(({ agent }: RemoveFromGroup) => `remove:${agent.agentId}`),
+    mutationFn: ({ agent }: RemoveFromGroup) =>
+      backendApi.updateSessionAgent(base, agent.agentId, { status: 'ARCHIVED' }),
+    onSuccess: async (_agent, { agent, chat, project }) => {
+      await refreshLibrary(chat.id, project);
+      setPendingRemoval(null);
+      toast.success(t(teamRemovedText(agent.name)));
+    },
+    onError: failed(T.removeFailed),
+  });
+
+  const addToGroup = (marker: string, draft: SessionAgentDraft, name: string, then: AddToGroup['then']) => {
+    if (group) add.mutate({ marker, chat: group, project: targetProjectId, draft, name, then });
+  };
+  const openDirect = (marker: string, request: DirectSessionRequest, name: string) =>
+    direct.mutate({ marker, request, name });
 
   const needsGroup = () => {
     if (group) return false;
@@ -131,21 +168,14 @@ export function useTeamActions({ group, targetProjectId, board }: TeamActionsInp
 
   const onCatalogAdd = (entry: CatalogAgent) => {
     if (needsGroup()) return;
-    const name = entry.agentName ?? '';
-    void run(`add:${entry.id ?? ''}`, T.addFailed, async () => {
-      await addToGroup(catalogDraft(entry));
-      toast.success(t(teamJoinedText(name)));
-    });
+    addToGroup(`add:${entry.id ?? ''}`, catalogDraft(entry), entry.agentName ?? '', 'joined');
   };
   const onCatalogTask = (entry: CatalogAgent) => {
     if (needsGroup()) return;
-    void run(`task:${entry.id ?? ''}`, T.taskFailed, async () => {
-      await addToGroup(catalogDraft(entry));
-      handToChat(entry.agentName ?? '');
-    });
+    addToGroup(`task:${entry.id ?? ''}`, catalogDraft(entry), entry.agentName ?? '', 'task');
   };
   const onCatalogDirect = (entry: CatalogAgent) =>
-    void openDirect(
+    openDirect(
       `dm:${entry.id ?? ''}`,
       {
         name: entry.agentName,
@@ -160,21 +190,14 @@ export function useTeamActions({ group, targetProjectId, board }: TeamActionsInp
 
   const onMemberAdd = (member: WorkspaceMember) => {
     if (needsGroup()) return;
-    const name = member.name ?? '';
-    void run(`member-add:${member.id ?? ''}`, T.addFailed, async () => {
-      await addToGroup(memberDraft(member));
-      toast.success(t(teamJoinedText(name)));
-    });
+    addToGroup(`member-add:${member.id ?? ''}`, memberDraft(member), member.name ?? '', 'joined');
   };
   const onMemberTask = (member: WorkspaceMember) => {
     if (needsGroup()) return;
-    void run(`member-task:${member.id ?? ''}`, T.taskFailed, async () => {
-      await addToGroup(memberDraft(member));
-      handToChat(member.name ?? '');
-    });
+    addToGroup(`member-task:${member.id ?? ''}`, memberDraft(member), member.name ?? '', 'task');
   };
   const onMemberDirect = (member: WorkspaceMember) =>
-    void openDirect(
+    openDirect(
       `member-dm:${member.id ?? ''}`,
       {
         name: member.name,
@@ -187,7 +210,7 @@ export function useTeamActions({ group, targetProjectId, board }: TeamActionsInp
     );
 
   const onBoardDirect = (agent: SessionAgent) =>
-    void openDirect(
+    openDirect(
       `dm:${agentProfileId(agent)}`,
       {
         name: agent.name,
@@ -199,8 +222,7 @@ export function useTeamActions({ group, targetProjectId, board }: TeamActionsInp
       agent.name,
     );
   const onBoardTask = (agent: SessionAgent) => {
-    if (needsGroup()) return;
-    handToChat(agent.name);
+    if (!needsGroup() && group) handToChat(agent.name, group);
   };
   const onBoardRemove = (agent: SessionAgent) => {
     if (board.length <= 1) {
@@ -211,13 +233,7 @@ export function useTeamActions({ group, targetProjectId, board }: TeamActionsInp
   };
   const onConfirmRemove = () => {
     const agent = pendingRemoval;
-    if (!agent || !group) return;
-    void run(`remove:${agent.agentId}`, T.removeFailed, async () => {
-      await backendApi.updateSessionAgent(base, agent.agentId, { status: 'ARCHIVED' });
-      await refreshLibrary(group.id, targetProjectId);
-      setPendingRemoval(null);
-      toast.success(t(teamRemovedText(agent.name)));
-    });
+    if (agent && group) remove.mutate({ agent, chat: group, project: targetProjectId });
   };
   const onBoardProfile = (agent: SessionAgent) => {
     const id = agentProfileId(agent);
