@@ -25,6 +25,18 @@ export function requestsFor(service, match, what, count = 1, { timeoutMs = 15_00
   return waitForRequests(service, (e) => e.method !== 'OPTIONS' && match(e), { count, timeoutMs, what });
 }
 
+/**
+ * Waits until a toast holding `text` (a text or a pattern) shows; `timeoutMs` (scaled) where given, else the
+ * context's own deadline.
+ */
+export async function toastShown(page, text, timeoutMs) {
+  await page
+    .getByTestId('native-toast')
+    .filter({ hasText: text })
+    .first()
+    .waitFor(timeoutMs === undefined ? {} : { timeout: deadline(timeoutMs) });
+}
+
 /** The seeded group chat every fresh stack opens on. */
 export const seededChat = { id: 'ses-group', title: 'Launch war room' };
 
