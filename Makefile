@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PORT ?= 8080
 
-.PHONY: deps configure build release run test test-native test-web test-dev-service test-e2e test-desktop bench fuzz dev-service clean
+.PHONY: deps configure build release run test lint test-native test-web test-dev-service test-e2e test-desktop bench fuzz \
+	dev-service clean
 
 deps:
 	bash scripts/install-deps
@@ -26,24 +27,31 @@ release: deps
 run: build
 	bash scripts/run-dev
 
-# scripts/test-all installs what is missing itself, as its first timed step.
+# Every test layer (scripts/layers lists them); scripts/test-all installs what is missing itself, as its first timed
+# step, and builds the test build.
 test:
 	bash scripts/test-all
 
+# One layer alone, on the build in $(BUILD_DIR).
+LAYER = BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) bash scripts/layers run
+
+lint: deps
+	$(LAYER) lint
+
 test-native: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(LAYER) native
 
 test-web: deps
-	npm test -w web
+	$(LAYER) web
 
 test-dev-service: deps
-	npm test -w dev-service
+	$(LAYER) dev-service
 
 test-e2e: build
-	VARNU_DIST_DIR=$(abspath $(BUILD_DIR))/dist npm test -w e2e
+	$(LAYER) e2e
 
 test-desktop: build
-	VARNU_BUILD_DIR=$(abspath $(BUILD_DIR)) node --test --test-concurrency=1 tests/desktop/*.e2e.mjs
+	$(LAYER) desktop
 
 bench: build
 	VARNU_BUILD_DIR=$(abspath $(BUILD_DIR)) bash scripts/bench-all

@@ -3,8 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { deadline, quietFor, requestsFor, serviceFault, startStack } from './lib/index.mjs';
-
-const shots = process.env.VARNU_SHOTS_DIR;
+import { keepShot, testEachLook } from './lib/shots.mjs';
 
 const decisions = (e) => e.method === 'POST' && e.path.startsWith('/workspace/action-approvals/');
 const cardIds = (page) =>
@@ -41,7 +40,7 @@ test('waiting cards and decided rows; approve and reject move them once the list
       /^Low/,
     );
     assert.match(await page.getByTestId('native-approval-decided').innerText(), /^OK\s+Publish the FAQ page/);
-    if (shots) await page.screenshot({ path: `${shots}/approvals-1280-en-light.png` });
+    await keepShot(page, 'approvals-1280-en-light');
 
     await first.getByTestId('native-approval-approve').click();
     const [approve] = await requestsFor(stack.service, decisions, 'the approval');
@@ -106,25 +105,11 @@ test('a failed decision shows nothing and leaves the list; the empty state', asy
   }
 });
 
-test('screenshots in both languages and themes, narrow and wide', { skip: !shots }, async () => {
-  for (const [width, locale, theme] of [
-    [390, 'zh', 'dark'],
-    [390, 'en', 'light'],
-    [1280, 'zh', 'dark'],
-  ]) {
-    const stack = await startStack({
-      viewport: { width, height: 844 },
-      storage: { 'varnu.locale': locale, 'varnu.theme': theme },
-    });
-    try {
-      const page = await stack.open('#/approvals');
-      await page
-        .getByTestId('native-approval-card')
-        .first()
-        .waitFor({ timeout: deadline(20_000) });
-      await page.screenshot({ path: `${shots}/approvals-${width}-${locale}-${theme}.png` });
-    } finally {
-      await stack.stop();
-    }
-  }
+testEachLook(async (stack, shot) => {
+  const page = await stack.open('#/approvals');
+  await page
+    .getByTestId('native-approval-card')
+    .first()
+    .waitFor({ timeout: deadline(20_000) });
+  await shot(page, 'approvals');
 });

@@ -1,20 +1,9 @@
 // Every inline card of the seeded group chat, and the request each action sends as dev-service logs it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deadline, openSeededChat, startStack, waitForRequests } from './lib/index.mjs';
+import { bodyOf, deadline, openSeededChat, startStack, waitForRequests } from './lib/index.mjs';
 
 const cardSelector = '[data-testid="native-inline-card"]';
-
-function bodyOf(entry) {
-  if (typeof entry.body === 'string') {
-    try {
-      return JSON.parse(entry.body);
-    } catch {
-      return entry.body;
-    }
-  }
-  return entry.body;
-}
 
 test('task, approval, output, source, handoff and plan cards with their actions', async () => {
   const stack = await startStack();

@@ -2,7 +2,7 @@
 // save creating the memory item, a second save patching it, normalised fields, failures.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceFault, serviceLog, startStack } from './lib/harness.mjs';
+import { lastSeq, serviceFault, serviceLog, startStack } from './lib/harness.mjs';
 import { deadline } from './lib/deadline.mjs';
 
 const profileTitle = 'Varnu company profile';
@@ -14,7 +14,6 @@ async function openCompany(page) {
 
 const writesSince = async (stack, since) =>
   (await serviceLog(stack.service)).filter((e) => e.seq > since && ['POST', 'PATCH'].includes(e.method));
-const lastSeq = async (stack) => (await serviceLog(stack.service)).at(-1)?.seq ?? 0;
 const profileItems = (stack) => stack.service.state.memoryItems.filter((m) => m.title === profileTitle);
 
 test('the default profile is saved first as a new item, then as a patch of the same item', async () => {
@@ -27,7 +26,7 @@ test('the default profile is saved first as a new item, then as a patch of the s
     assert.ok((await vision.inputValue()).length > 0, 'the default profile has a vision');
     assert.ok(!/[\u4e00-\u9fff]/.test(await vision.inputValue()), 'only the English part shows');
 
-    let since = await lastSeq(stack);
+    let since = await lastSeq(stack.service);
     await page.getByTestId('native-company-save').click();
     await page.getByTestId('native-toast').filter({ hasText: 'Company goals saved' }).waitFor();
     let writes = await writesSince(stack, since);
@@ -51,7 +50,7 @@ test('the default profile is saved first as a new item, then as a patch of the s
     await page.getByTestId('native-company-add-goal').click();
     await page.getByTestId('native-company-goal-title').last().fill('  Ten new stores  ');
     await page.getByTestId('native-company-goal-metric').last().fill('10 by June');
-    since = await lastSeq(stack);
+    since = await lastSeq(stack.service);
     await page.getByTestId('native-company-save').click();
     await page.getByTestId('native-toast').filter({ hasText: 'Company goals saved' }).nth(0).waitFor();
     await page.waitForFunction(

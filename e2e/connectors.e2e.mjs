@@ -2,15 +2,13 @@
 // address, test and remove, the readiness states, the recovery box and a refused address.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { clearServiceFaults, serviceFault, serviceLog, startStack } from './lib/harness.mjs';
+import { clearServiceFaults, serviceFault, serviceLog, startStack, toastShown } from './lib/index.mjs';
 import { deadline } from './lib/deadline.mjs';
 
 async function openConnectors(page) {
   await page.getByTestId('native-me-open-connectors').click();
   await page.getByTestId('native-connectors-drawer').waitFor();
 }
-
-const toast = (page, text) => page.getByTestId('native-toast').filter({ hasText: text }).first().waitFor();
 
 test('connect opens the authorization page; test and remove act on the connection', async () => {
   const stack = await startStack();
@@ -28,7 +26,7 @@ test('connect opens the authorization page; test and remove act on the connectio
     await page.getByTestId('native-connector-github-connect').click();
     const consent = await opened;
     await consent.waitForLoadState();
-    await toast(page, 'Authorization opened');
+    await toastShown(page, 'Authorization opened');
     const start = (await serviceLog(stack.service)).find(
       (e) => e.method === 'POST' && e.path === '/connectors/oauth/start',
     );
@@ -43,13 +41,13 @@ test('connect opens the authorization page; test and remove act on the connectio
 
     // The lists are not refreshed by the start; a test of another connection refreshes them.
     await page.getByTestId('native-connector-google-test').click();
-    await toast(page, 'Authorization verified: qa@varnu.test');
+    await toastShown(page, 'Authorization verified: qa@varnu.test');
     await page.getByTestId('native-connector-github-test').waitFor();
     await page.getByTestId('native-connector-github-test').click();
-    await toast(page, 'Authorization verified: qa+github@varnu.test');
+    await toastShown(page, 'Authorization verified: qa+github@varnu.test');
 
     await page.getByTestId('native-connector-github-disconnect').click();
-    await toast(page, 'Disconnected');
+    await toastShown(page, 'Disconnected');
     await page.getByTestId('native-connector-github-connect').waitFor();
     assert.ok(!stack.service.state.connections.some((c) => c.provider === 'github'));
     const removal = (await serviceLog(stack.service)).find((e) => e.method === 'DELETE');
@@ -135,7 +133,7 @@ test('a failed read shows the recovery box, Retry reads again; a refused address
     let pages = 0;
     stack.context.on('page', () => (pages += 1));
     await page.getByTestId('native-connector-github-connect').click();
-    await toast(page, /^Could not start authorization: /);
+    await toastShown(page, /^Could not start authorization: /);
     assert.equal(pages, 0);
     assert.equal(await page.getByTestId('native-connector-github-connect').innerText(), 'Connect');
   } finally {

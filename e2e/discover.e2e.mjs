@@ -3,8 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { deadline, openSeededChat, serviceLog, startStack } from './lib/index.mjs';
-
-const shots = process.env.VARNU_SHOTS_DIR;
+import { keepShot, testEachLook } from './lib/shots.mjs';
 
 /** Signs in on the Chats page (the group chat and its project become current), then shows `hash`. */
 async function openFromChats(stack, hash) {
@@ -52,7 +51,7 @@ test('the tiles count what the service holds and lead to the drawers, the audit 
           /projectId=proj-ops/.test(e.query ?? ''),
       ),
     );
-    if (shots) await page.screenshot({ path: `${shots}/discover-1280-en-light.png` });
+    await keepShot(page, 'discover-1280-en-light');
 
     // The approvals tile opens the audit of the first waiting approval with a task.
     await page.getByTestId('discover-open-approvals').click();
@@ -126,31 +125,17 @@ test('the recap page lists the latest reports whole; the growth page lists every
   }
 });
 
-test('screenshots in both languages and themes, narrow and wide', { skip: !shots }, async () => {
-  for (const [width, locale, theme] of [
-    [390, 'zh', 'dark'],
-    [390, 'en', 'light'],
-    [1280, 'zh', 'dark'],
-  ]) {
-    const stack = await startStack({
-      viewport: { width, height: 844 },
-      storage: { 'varnu.locale': locale, 'varnu.theme': theme },
-    });
-    try {
-      const page = await openFromChats(stack, '#/discover');
-      await page.getByTestId('discover-live-card').waitFor({ timeout: deadline(8_000) });
-      await page.screenshot({ path: `${shots}/discover-${width}-${locale}-${theme}.png` });
-      await page.evaluate(() => (window.location.hash = '#/discover/boss-brief'));
-      await page
-        .getByTestId('native-brief-win')
-        .first()
-        .waitFor({ timeout: deadline(8_000) });
-      await page.screenshot({ path: `${shots}/brief-${width}-${locale}-${theme}.png` });
-      await page.evaluate(() => (window.location.hash = '#/discover/team-growth'));
-      await page.getByTestId('native-team-growth-page').waitFor({ timeout: deadline(5_000) });
-      await page.screenshot({ path: `${shots}/growth-${width}-${locale}-${theme}.png` });
-    } finally {
-      await stack.stop();
-    }
-  }
+testEachLook(async (stack, shot) => {
+  const page = await openFromChats(stack, '#/discover');
+  await page.getByTestId('discover-live-card').waitFor({ timeout: deadline(8_000) });
+  await shot(page, 'discover');
+  await page.evaluate(() => (window.location.hash = '#/discover/boss-brief'));
+  await page
+    .getByTestId('native-brief-win')
+    .first()
+    .waitFor({ timeout: deadline(8_000) });
+  await shot(page, 'brief');
+  await page.evaluate(() => (window.location.hash = '#/discover/team-growth'));
+  await page.getByTestId('native-team-growth-page').waitFor({ timeout: deadline(5_000) });
+  await shot(page, 'growth');
 });

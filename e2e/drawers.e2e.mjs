@@ -2,18 +2,7 @@
 // and the requests their actions send as dev-service logs them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deadline, requestsFor, serviceLog, startStack } from './lib/index.mjs';
-
-function bodyOf(entry) {
-  if (typeof entry.body === 'string') {
-    try {
-      return JSON.parse(entry.body);
-    } catch {
-      return entry.body;
-    }
-  }
-  return entry.body;
-}
+import { bodyOf, deadline, requestsFor, serviceLog, startStack } from './lib/index.mjs';
 
 async function signedIn(stack, hash) {
   const page = await stack.open(hash);

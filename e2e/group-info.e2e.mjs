@@ -2,9 +2,16 @@
 // opens, and the PATCH of the session each change sends as dev-service logs it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deadline, openSeededChat, requestsFor, serviceFault, serviceLog, startStack } from './lib/index.mjs';
-
-const shots = process.env.VARNU_SHOTS_DIR;
+import {
+  deadline,
+  openSeededChat,
+  requestsFor,
+  serviceFault,
+  serviceLog,
+  startStack,
+  toastShown,
+} from './lib/index.mjs';
+import { keepShot, testEachLook } from './lib/shots.mjs';
 
 const patchesOf = (sessionId) => (e) => e.method === 'PATCH' && e.path === `/workspace/sessions/${sessionId}`;
 
@@ -18,14 +25,6 @@ async function openInfo(stack, sessionId = 'ses-group') {
 
 async function rowText(page, testId) {
   return (await page.getByTestId(testId).innerText()).replace(/\s+/g, ' ').trim();
-}
-
-async function toastShown(page, text) {
-  await page
-    .getByTestId('native-toast')
-    .filter({ hasText: text })
-    .first()
-    .waitFor({ timeout: deadline(5_000) });
 }
 
 test('rows, counts under their own keys, the drawers they open and the members tile', async () => {
@@ -75,7 +74,7 @@ test('rows, counts under their own keys, the drawers they open and the members t
         /sessionId=ses-group/.test(e.query ?? ''),
       'the outputs count',
     );
-    if (shots) await page.screenshot({ path: `${shots}/group-info-1280-en-light.png`, fullPage: true });
+    await keepShot(page, 'group-info-1280-en-light', { fullPage: true });
 
     // The always-mounted memory drawer lists every item, not the page's one-item answer.
     await page.getByTestId('group-info-memory').click();
@@ -139,7 +138,7 @@ test('cycles, pin, rename (Enter, unchanged, blank) and a failed change', async 
         .filter({ hasText: label })
         .waitFor({ timeout: deadline(5_000) });
     }
-    await toastShown(page, 'Report style updated');
+    await toastShown(page, 'Report style updated', 5_000);
 
     await page.getByTestId('group-info-governance-level').click();
     let sent = await requestsFor(stack.service, patchesOf('ses-group'), 'governance', 4);
@@ -151,7 +150,7 @@ test('cycles, pin, rename (Enter, unchanged, blank) and a failed change', async 
     await page.getByTestId('group-info-governance-level').click();
     sent = await requestsFor(stack.service, patchesOf('ses-group'), 'governance again', 5);
     assert.deepEqual(sent[4].body, { governanceLevel: 'relaxed' });
-    await toastShown(page, 'Approval style updated');
+    await toastShown(page, 'Approval style updated', 5_000);
 
     await page.getByTestId('group-info-pin').click();
     sent = await requestsFor(stack.service, patchesOf('ses-group'), 'unpin', 6);
@@ -160,7 +159,7 @@ test('cycles, pin, rename (Enter, unchanged, blank) and a failed change', async 
       .getByTestId('group-info-pin')
       .filter({ hasText: 'Off' })
       .waitFor({ timeout: deadline(5_000) });
-    await toastShown(page, 'Chat unpinned');
+    await toastShown(page, 'Chat unpinned', 5_000);
 
     // Unchanged and blank names send nothing.
     for (const text of ['Launch war room', '   ']) {
@@ -188,7 +187,7 @@ test('cycles, pin, rename (Enter, unchanged, blank) and a failed change', async 
       .getByTestId('group-info-title')
       .filter({ hasText: 'Go-live room' })
       .waitFor({ timeout: deadline(5_000) });
-    await toastShown(page, 'Group renamed');
+    await toastShown(page, 'Group renamed', 5_000);
 
     await serviceFault(stack.service, {
       method: 'PATCH',
@@ -197,7 +196,7 @@ test('cycles, pin, rename (Enter, unchanged, blank) and a failed change', async 
       times: 1,
     });
     await page.getByTestId('group-info-pin').click();
-    await toastShown(page, 'Could not update group');
+    await toastShown(page, 'Could not update group', 5_000);
     assert.equal(new URL(page.url()).hash, '#/sessions/ses-group/info');
     await page
       .getByTestId('group-info-pin')
@@ -221,7 +220,7 @@ test('archive and leave ask first, then patch the status and return to the chat 
     let sent = await requestsFor(stack.service, patchesOf('ses-group'), 'archive');
     assert.deepEqual(sent[0].body, { status: 'ARCHIVED' });
     await page.waitForFunction(() => window.location.hash === '#/chats', null, { timeout: deadline(5_000) });
-    await toastShown(page, 'Group archived');
+    await toastShown(page, 'Group archived', 5_000);
 
     // Leaving the direct chat drops it from the chat list.
     await page.evaluate(() => (window.location.hash = '#/sessions/ses-dm-iris/info'));
@@ -236,7 +235,7 @@ test('archive and leave ask first, then patch the status and return to the chat 
     sent = await requestsFor(stack.service, patchesOf('ses-dm-iris'), 'leave');
     assert.deepEqual(sent[0].body, { status: 'DELETED' });
     await page.waitForFunction(() => window.location.hash === '#/chats', null, { timeout: deadline(5_000) });
-    await toastShown(page, 'Left group');
+    await toastShown(page, 'Left group', 5_000);
     await page.waitForFunction(
       () => !document.querySelector('[data-testid="native-chat-row"][data-session-id="ses-dm-iris"]'),
       null,
@@ -247,30 +246,13 @@ test('archive and leave ask first, then patch the status and return to the chat 
   }
 });
 
-test('screenshots in both languages and themes, narrow and wide', { skip: !shots }, async () => {
-  for (const [width, locale, theme] of [
-    [390, 'en', 'dark'],
-    [390, 'zh', 'light'],
-    [1280, 'zh', 'dark'],
-  ]) {
-    const stack = await startStack({
-      viewport: { width, height: 844 },
-      storage: { 'varnu.locale': locale, 'varnu.theme': theme },
-    });
-    try {
-      const page = await openInfo(stack).catch(async () => {
-        // The chat title is English only in the seeded data; the zh page still shows it.
-        throw new Error('info page did not open');
-      });
-      await page
-        .getByTestId('group-info-member')
-        .first()
-        .waitFor({ timeout: deadline(8_000) });
-      await page.screenshot({ path: `${shots}/group-info-${width}-${locale}-${theme}.png`, fullPage: true });
-      await page.getByTestId('group-info-archive').click();
-      await page.screenshot({ path: `${shots}/group-info-${width}-${locale}-${theme}-confirm.png` });
-    } finally {
-      await stack.stop();
-    }
-  }
+testEachLook(async (stack, shot) => {
+  const page = await openInfo(stack);
+  await page
+    .getByTestId('group-info-member')
+    .first()
+    .waitFor({ timeout: deadline(8_000) });
+  await shot(page, 'group-info', { fullPage: true });
+  await page.getByTestId('group-info-archive').click();
+  await shot(page, 'group-info-confirm');
 });

@@ -3,15 +3,7 @@
 // the client serialises so both are kept.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceLog, startStack } from './lib/harness.mjs';
-
-const toast = (page, text) => page.getByTestId('native-toast').filter({ hasText: text }).first().waitFor();
-const lastSeq = async (service) => (await serviceLog(service)).reduce((max, e) => Math.max(max, e.seq), 0);
-async function bodies(service, method, path, since = 0) {
-  return (await serviceLog(service))
-    .filter((e) => e.method === method && e.path === path && e.seq > since)
-    .map((e) => e.body);
-}
+import { lastSeq, requestBodies, startStack, toastShown } from './lib/index.mjs';
 
 /** Opens the team page and a board agent's profile from it, which makes the group current. */
 async function openBoardProfile(stack, name) {
@@ -52,8 +44,8 @@ test('a preset member profile opens a direct chat the service knows', async () =
     const since = await lastSeq(stack.service);
     await page.getByTestId('native-profile-direct-chat').click();
     await page.waitForFunction(() => window.location.hash === '#/chats');
-    await toast(page, 'Opened chat with Rex');
-    assert.deepEqual(await bodies(stack.service, 'POST', '/workspace/direct-session', since), [
+    await toastShown(page, 'Opened chat with Rex');
+    assert.deepEqual(await requestBodies(stack.service, 'POST', '/workspace/direct-session', since), [
       { projectId: 'proj-ops', memberId: 'risk', name: 'Rex', roleTitle: 'Risk', responsibility: 'Risk' },
     ]);
   } finally {
@@ -76,10 +68,10 @@ test('growth profile and skill contract saves: their bodies, and two quick saves
       document.querySelector('[data-testid="member-growth-save"]').click();
       document.querySelector('[data-testid="member-skill-contract-save"]').click();
     });
-    await toast(page, 'Growth profile saved');
-    await toast(page, 'Skill contract tuned');
+    await toastShown(page, 'Growth profile saved');
+    await toastShown(page, 'Skill contract tuned');
 
-    const patches = await bodies(service, 'PATCH', '/workspace/sessions/ses-group/memory', since);
+    const patches = await requestBodies(service, 'PATCH', '/workspace/sessions/ses-group/memory', since);
     assert.equal(patches.length, 2);
     const [first, second] = patches;
     assert.deepEqual(Object.keys(first).sort(), ['confirmedFacts', 'openQuestions', 'preferredStyle', 'summaryText']);
@@ -118,7 +110,7 @@ test('growth profile and skill contract saves: their bodies, and two quick saves
     const stored = stack.service.state.sessionMemory['ses-group'].preferredStyle;
     assert.ok(stored.agentGrowthProfiles['cat-analyst'] && stored.agentSkillContracts['cat-analyst']);
 
-    const receipts = await bodies(service, 'POST', '/workspace/sessions/ses-group/tool-result', since);
+    const receipts = await requestBodies(service, 'POST', '/workspace/sessions/ses-group/tool-result', since);
     const byTool = Object.fromEntries(receipts.map((r) => [r.toolName, r]));
     assert.deepEqual(
       { ...byTool['varnu-agent-growth-profile'] },

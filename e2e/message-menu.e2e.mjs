@@ -2,7 +2,16 @@
 // project memory in a group chat, training the AI of a direct chat, and two trainings in a row.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deadline, openSeededChat, seededChat, serviceFault, serviceLog, startStack } from './lib/index.mjs';
+import {
+  deadline,
+  devState,
+  openSeededChat,
+  seededChat,
+  serviceFault,
+  serviceLog,
+  startStack,
+  toastShown,
+} from './lib/index.mjs';
 
 async function openChat(stack, title, hash = '#/chats') {
   const page = await openSeededChat(stack, hash);
@@ -27,18 +36,6 @@ async function rowsOf(page, text) {
   await page.keyboard.press('Escape');
   await menu.waitFor({ state: 'detached' });
   return ids;
-}
-
-async function toast(page, text) {
-  await page
-    .getByTestId('native-toast')
-    .filter({ hasText: text })
-    .first()
-    .waitFor({ timeout: deadline(10_000) });
-}
-
-async function devState(stack) {
-  return (await (await fetch(`${stack.service.url}/__dev/state`)).json()).data;
 }
 
 const base = ['reply', 'forward', 'copy', 'remember'];
@@ -95,7 +92,7 @@ test('"Save to memory" in a group chat writes a project memory item', async () =
     const page = await openChat(stack, 'Launch war room');
     await message(page, 'The checklist is half done').click({ button: 'right' });
     await page.getByTestId('message-context-remember').click();
-    await toast(page, 'Saved as memory');
+    await toastShown(page, 'Saved as memory', 10_000);
     const posts = (await serviceLog(stack.service)).filter(
       (e) => e.method === 'POST' && e.path === '/workspace/projects/proj-ops/memory-items',
     );
@@ -122,7 +119,7 @@ test('"Remember" in a direct chat writes the AI training record and posts its re
     const page = await openChat(stack, 'ses-dm-iris');
     await message(page, '我会先检查付款条款').click({ button: 'right' });
     await page.getByTestId('message-context-remember').click();
-    await toast(page, "Saved to Iris's private memory");
+    await toastShown(page, "Saved to Iris's private memory", 10_000);
     const log = await serviceLog(stack.service);
     const memory = log.filter((e) => e.path === '/workspace/sessions/ses-dm-iris/memory' && e.method !== 'OPTIONS');
     assert.deepEqual(
@@ -185,8 +182,8 @@ test('two quick trainings of one chat run read, write, read, write and keep both
     await page.getByTestId('message-context-correct').click();
     await message(page, 'The checklist is half done').click({ button: 'right' });
     await page.getByTestId('message-context-forget').last().click();
-    await toast(page, 'Correction saved for Otto');
-    await toast(page, 'Mira will forget this as basis');
+    await toastShown(page, 'Correction saved for Otto', 10_000);
+    await toastShown(page, 'Mira will forget this as basis', 10_000);
     const memory = (await serviceLog(stack.service)).filter(
       (e) => e.path === '/workspace/sessions/ses-group/memory' && e.method !== 'OPTIONS',
     );
@@ -194,7 +191,7 @@ test('two quick trainings of one chat run read, write, read, write and keep both
       memory.map((e) => e.method),
       ['GET', 'PATCH', 'GET', 'PATCH'],
     );
-    const training = (await devState(stack)).sessionMemory['ses-group'].preferredStyle.agentTraining;
+    const training = (await devState(stack.service)).sessionMemory['ses-group'].preferredStyle.agentTraining;
     assert.deepEqual(Object.keys(training).sort(), ['Mira', 'Otto']);
     assert.equal(training.Otto.correctionNotes.length, 1);
     assert.deepEqual(training.Mira.forgottenMessageIds, ['ev-g12']);

@@ -64,7 +64,7 @@ test('the seeded audit shows summary, trace and handoffs; it polls every 5 s unt
     const before = await auditReads(stack, 'task-pricing');
     const reads = (e) => e.method === 'GET' && e.path === '/workspace/tasks/task-pricing';
     const during = (
-      await waitForRequests(stack.service, reads, { count: before + 1, timeout: 5_600, what: 'the next poll' })
+      await waitForRequests(stack.service, reads, { count: before + 1, timeoutMs: 5_600, what: 'the next poll' })
     ).length;
     assert.ok(during > before, `polled (${before} -> ${during})`);
     await page.keyboard.press('Escape');

@@ -2,7 +2,7 @@
 // search and paging over a large catalogue, and the profession boards of an empty catalogue.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serviceLog, startStack } from './lib/harness.mjs';
+import { lastSeq, requestBodies, serviceLog, startStack, toastShown } from './lib/index.mjs';
 
 async function openTeam(stack) {
   const page = await stack.open('#/team');
@@ -10,19 +10,10 @@ async function openTeam(stack) {
   return page;
 }
 
-const toast = (page, text) => page.getByTestId('native-toast').filter({ hasText: text }).first().waitFor();
 const row = (page, testId, name) =>
   page.locator(
     `[data-testid="${testId}"][data-agent-name="${name}"], [data-testid="${testId}"][data-member-name="${name}"]`,
   );
-
-/** The bodies of the requests to `path` with `method` made after `since`. */
-async function bodies(service, method, path, since = 0) {
-  return (await serviceLog(service))
-    .filter((e) => e.method === method && e.path === path && e.seq > since)
-    .map((e) => e.body);
-}
-const lastSeq = async (service) => (await serviceLog(service)).reduce((max, e) => Math.max(max, e.seq), 0);
 
 test('the team page adds, opens direct chats, hands tasks and removes with the bodies of the service', async () => {
   const stack = await startStack();
@@ -41,8 +32,8 @@ test('the team page adds, opens direct chats, hands tasks and removes with the b
 
     let since = await lastSeq(service);
     await row(page, 'native-catalog-agent', 'legal').getByTestId('native-catalog-agent-add').click();
-    await toast(page, 'legal joined this chat');
-    assert.deepEqual(await bodies(service, 'POST', '/workspace/sessions/ses-group/session-agents', since), [
+    await toastShown(page, 'legal joined this chat');
+    assert.deepEqual(await requestBodies(service, 'POST', '/workspace/sessions/ses-group/session-agents', since), [
       {
         name: 'legal',
         roleTitle: 'Contract reviewer',
@@ -62,7 +53,7 @@ test('the team page adds, opens direct chats, hands tasks and removes with the b
     since = await lastSeq(service);
     await row(page, 'native-current-agent', 'Otto').getByTestId('native-team-board-task').click();
     await page.waitForFunction(() => window.location.hash === '#/chats');
-    await toast(page, 'Message Otto in chat');
+    await toastShown(page, 'Message Otto in chat');
     const agentWrites = (await serviceLog(service)).filter(
       (e) => e.seq > since && e.method !== 'GET' && /session-agents|direct-session/.test(e.path),
     );
@@ -79,8 +70,8 @@ test('the team page adds, opens direct chats, hands tasks and removes with the b
     assert.match(await page.getByTestId('native-team-remove-dialog').innerText(), /Remove Otto\?/);
     since = await lastSeq(service);
     await page.getByTestId('native-team-remove-confirm').click();
-    await toast(page, 'Otto removed from this chat');
-    assert.deepEqual(await bodies(service, 'PATCH', '/workspace/session-agents/sa-otto', since), [
+    await toastShown(page, 'Otto removed from this chat');
+    assert.deepEqual(await requestBodies(service, 'PATCH', '/workspace/session-agents/sa-otto', since), [
       { status: 'ARCHIVED' },
     ]);
     await row(page, 'native-current-agent', 'Otto').waitFor({ state: 'detached' });
@@ -88,8 +79,8 @@ test('the team page adds, opens direct chats, hands tasks and removes with the b
     since = await lastSeq(service);
     await row(page, 'native-catalog-agent', 'analyst').getByTestId('native-catalog-agent-dm').click();
     await page.waitForFunction(() => window.location.hash === '#/chats');
-    await toast(page, 'Opened chat with analyst');
-    assert.deepEqual(await bodies(service, 'POST', '/workspace/direct-session', since), [
+    await toastShown(page, 'Opened chat with analyst');
+    assert.deepEqual(await requestBodies(service, 'POST', '/workspace/direct-session', since), [
       {
         projectId: 'proj-ops',
         memberId: 'cat-analyst',
@@ -114,8 +105,8 @@ test('an existing AI of another chat is added and given a task with its own draf
     const since = await lastSeq(service);
     await iris.getByTestId('native-workspace-member-task').click();
     await page.waitForFunction(() => window.location.hash === '#/chats');
-    await toast(page, 'Message Iris in chat');
-    assert.deepEqual(await bodies(service, 'POST', '/workspace/sessions/ses-group/session-agents', since), [
+    await toastShown(page, 'Message Iris in chat');
+    assert.deepEqual(await requestBodies(service, 'POST', '/workspace/sessions/ses-group/session-agents', since), [
       {
         name: 'Iris',
         roleTitle: 'Contract reviewer',
@@ -139,8 +130,8 @@ test('the remaining row actions: board and existing-AI direct chats, existing-AI
     let since = await lastSeq(service);
     await row(page, 'native-current-agent', 'Mira').getByTestId('native-team-board-dm').click();
     await page.waitForFunction(() => window.location.hash === '#/chats');
-    await toast(page, 'Opened chat with Mira');
-    assert.deepEqual(await bodies(service, 'POST', '/workspace/direct-session', since), [
+    await toastShown(page, 'Opened chat with Mira');
+    assert.deepEqual(await requestBodies(service, 'POST', '/workspace/direct-session', since), [
       {
         projectId: 'proj-ops',
         memberId: 'cat-planner',
@@ -155,8 +146,8 @@ test('the remaining row actions: board and existing-AI direct chats, existing-AI
     since = await lastSeq(service);
     await iris.getByTestId('native-workspace-member-dm').click();
     await page.waitForFunction(() => window.location.hash === '#/chats');
-    await toast(page, 'Opened chat with Iris');
-    assert.deepEqual(await bodies(service, 'POST', '/workspace/direct-session', since), [
+    await toastShown(page, 'Opened chat with Iris');
+    assert.deepEqual(await requestBodies(service, 'POST', '/workspace/direct-session', since), [
       {
         projectId: 'proj-ops',
         memberId: 'cat-legal',
@@ -171,8 +162,8 @@ test('the remaining row actions: board and existing-AI direct chats, existing-AI
     await page.getByTestId('native-team-target-group').waitFor();
     since = await lastSeq(service);
     await row(page, 'native-workspace-member', 'Iris').getByTestId('native-workspace-member-add').click();
-    await toast(page, 'Iris joined this chat');
-    assert.deepEqual(await bodies(service, 'POST', '/workspace/sessions/ses-group/session-agents', since), [
+    await toastShown(page, 'Iris joined this chat');
+    assert.deepEqual(await requestBodies(service, 'POST', '/workspace/sessions/ses-group/session-agents', since), [
       {
         name: 'Iris',
         roleTitle: 'Contract reviewer',
@@ -185,8 +176,8 @@ test('the remaining row actions: board and existing-AI direct chats, existing-AI
     since = await lastSeq(service);
     await row(page, 'native-catalog-agent', 'planner').getByTestId('native-catalog-agent-task').click();
     await page.waitForFunction(() => window.location.hash === '#/chats');
-    await toast(page, 'Message planner in chat');
-    assert.deepEqual(await bodies(service, 'POST', '/workspace/sessions/ses-group/session-agents', since), [
+    await toastShown(page, 'Message planner in chat');
+    assert.deepEqual(await requestBodies(service, 'POST', '/workspace/sessions/ses-group/session-agents', since), [
       {
         name: 'planner',
         roleTitle: 'Planner',
@@ -215,10 +206,10 @@ test('a direct chat of a project without groups: no target group, Add asks for o
 
     const since = await lastSeq(service);
     await row(page, 'native-catalog-agent', 'legal').getByTestId('native-catalog-agent-add').click();
-    await toast(page, 'Pick a group first');
+    await toastShown(page, 'Pick a group first');
     await row(page, 'native-catalog-agent', 'legal').getByTestId('native-catalog-agent-dm').click();
     await page.waitForFunction(() => window.location.hash === '#/chats');
-    await toast(page, 'Opened chat with legal');
+    await toastShown(page, 'Opened chat with legal');
     const writes = (await serviceLog(service)).filter((e) => e.seq > since && e.method === 'POST');
     assert.deepEqual(
       writes.filter((e) => /session-agents|direct-session/.test(e.path)).map((e) => [e.path, e.body.projectId]),

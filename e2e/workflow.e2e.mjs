@@ -4,17 +4,12 @@
 // never collide).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deadline, openSeededChat, requestsFor, serviceFault, serviceLog, startStack } from './lib/index.mjs';
+import { deadline, devState, openSeededChat, requestsFor, serviceFault, serviceLog, startStack } from './lib/index.mjs';
+import { keepShot, testEachLook } from './lib/shots.mjs';
 
-const shots = process.env.VARNU_SHOTS_DIR;
 const configPath = '/workspace/sessions/ses-group/workflow-config';
 
 const saves = (e) => e.method === 'PATCH' && e.path === configPath;
-
-async function devState(service) {
-  const body = await (await fetch(`${service.url}/__dev/state`)).json();
-  return body.data ?? body;
-}
 
 /** Group info is the drawer's only opener: it makes the chat current and shows the Chats page. */
 async function openDrawer(stack, { wait = true } = {}) {
@@ -63,7 +58,7 @@ test('the stored workflow: edits, assignees, the validator, and the save body', 
       await page.getByTestId('native-workflow-init').innerText(),
       'Use recommended workflow · contract-risk-ladder',
     );
-    if (shots) await page.screenshot({ path: `${shots}/workflow-1280-en-light.png` });
+    await keepShot(page, 'workflow-1280-en-light');
 
     // Tick a second human; unticking the only ticked one keeps it.
     await reviewTicks.nth(1).locator('input').check();
@@ -325,22 +320,8 @@ test('the recommended template replaces the workflow; failed init and save end i
   }
 });
 
-test('screenshots in both languages and themes, narrow and wide', { skip: !shots }, async () => {
-  for (const [width, locale, theme] of [
-    [390, 'zh', 'dark'],
-    [390, 'en', 'light'],
-    [1280, 'zh', 'light'],
-  ]) {
-    const stack = await startStack({
-      viewport: { width, height: 844 },
-      storage: { 'varnu.locale': locale, 'varnu.theme': theme },
-    });
-    try {
-      const page = await openDrawer(stack);
-      await node(page, 'agent-1').getByTestId('native-workflow-node-ai-select').selectOption('');
-      await page.screenshot({ path: `${shots}/workflow-${width}-${locale}-${theme}.png` });
-    } finally {
-      await stack.stop();
-    }
-  }
+testEachLook(async (stack, shot) => {
+  const page = await openDrawer(stack);
+  await node(page, 'agent-1').getByTestId('native-workflow-node-ai-select').selectOption('');
+  await shot(page, 'workflow');
 });

@@ -1,2 +1,2 @@
-// The tests' deadlines, scaled in one place for every layer (see tests/desktop/lib/deadline.mjs).
-export { deadline, deadlineScale, quietFor } from '../../tests/desktop/lib/deadline.mjs';
+// The tests' deadlines and their bounded wait, one module for every layer (see tests/desktop/lib/deadline.mjs).
+export { deadline, deadlineScale, quietFor, waitFor } from '../../tests/desktop/lib/deadline.mjs';

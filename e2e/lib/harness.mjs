@@ -94,6 +94,34 @@ export async function serviceLog(service) {
   return Array.isArray(data?.entries) ? data.entries : [];
 }
 
+/** The seq of the service log's newest entry (0 when it is empty). */
+export async function lastSeq(service) {
+  return (await serviceLog(service)).reduce((max, e) => Math.max(max, e.seq), 0);
+}
+
+/** A logged request's body: parsed JSON where the text is JSON, else as logged. */
+export function bodyOf(entry) {
+  if (typeof entry.body !== 'string') return entry.body;
+  try {
+    return JSON.parse(entry.body);
+  } catch {
+    return entry.body;
+  }
+}
+
+/** The bodies of the logged requests to `path` with `method` made after the log's `since` (a seq). */
+export async function requestBodies(service, method, path, since = 0) {
+  return (await serviceLog(service))
+    .filter((e) => e.method === method && e.path === path && e.seq > since)
+    .map((e) => e.body);
+}
+
+/** What dev-service holds (its records, as /__dev/state shows them). */
+export async function devState(service) {
+  const body = await (await fetch(`${service.url}/__dev/state`)).json();
+  return body.data ?? body;
+}
+
 export async function serviceFault(service, fault) {
   const res = await fetch(`${service.url}/__dev/fault`, {
     method: 'POST',

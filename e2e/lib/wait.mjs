@@ -1,30 +1,19 @@
-// Bounded waits of the browser tests: poll a check until it yields a value, or fail naming what was awaited.
-import { deadline } from './deadline.mjs';
+// The browser tests' waits on the service's request log and on the seeded chat, through the one bounded wait of the
+// test layers (deadline.mjs).
+import { deadline, waitFor } from './deadline.mjs';
 import { serviceLog } from './harness.mjs';
 
 /**
- * Calls `check` (sync or async) every `interval` ms until it returns something other than
- * undefined, null or false, and resolves with that; rejects after `timeout` ms (scaled, see
- * deadline.mjs) with "timed out waiting for <what>".
+ * Waits until the service log holds at least `count` requests matching `match`; resolves with all of them.
+ * `timeout` is the older spelling of `timeoutMs`, kept while e2e/composer.e2e.mjs still passes it.
  */
-export async function waitFor(check, { timeout = 10_000, interval = 100, what = 'a condition' } = {}) {
-  const until = Date.now() + deadline(timeout);
-  for (;;) {
-    const value = await check();
-    if (value !== undefined && value !== null && value !== false) return value;
-    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, interval));
-  }
-}
-
-/** Waits until the service log holds at least `count` requests matching `match`; resolves with all of them. */
-export function waitForRequests(service, match, { count = 1, timeout = 8_000, what = 'the request' } = {}) {
+export function waitForRequests(service, match, { count = 1, timeoutMs, timeout, what = 'the request' } = {}) {
   return waitFor(
     async () => {
       const found = (await serviceLog(service)).filter(match);
       return found.length >= count ? found : null;
     },
-    { timeout, interval: 150, what: count === 1 ? what : `${count} × ${what}` },
+    { timeoutMs: timeoutMs ?? timeout ?? 8_000, intervalMs: 150, what: count === 1 ? what : `${count} × ${what}` },
   );
 }
 
@@ -32,8 +21,20 @@ export function waitForRequests(service, match, { count = 1, timeout = 8_000, wh
  * The requests matching `match` that are not CORS preflights, once there are `count`: what a test of the page's own
  * calls waits for.
  */
-export function requestsFor(service, match, what, count = 1, { timeout = 15_000 } = {}) {
-  return waitForRequests(service, (e) => e.method !== 'OPTIONS' && match(e), { count, timeout, what });
+export function requestsFor(service, match, what, count = 1, { timeoutMs = 15_000 } = {}) {
+  return waitForRequests(service, (e) => e.method !== 'OPTIONS' && match(e), { count, timeoutMs, what });
+}
+
+/**
+ * Waits until a toast holding `text` (a text or a pattern) shows; `timeoutMs` (scaled) where given, else the
+ * context's own deadline.
+ */
+export async function toastShown(page, text, timeoutMs) {
+  await page
+    .getByTestId('native-toast')
+    .filter({ hasText: text })
+    .first()
+    .waitFor(timeoutMs === undefined ? {} : { timeout: deadline(timeoutMs) });
 }
 
 /** The seeded group chat every fresh stack opens on. */

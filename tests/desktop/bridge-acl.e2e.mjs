@@ -5,9 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { startSession } from './lib/session.mjs';
-import { WebDriverSession } from './lib/webdriver.mjs';
-import { pageBridge } from './lib/page.mjs';
+import { pageBridge, startBridgeWindow, stopBridgeWindow } from './lib/page.mjs';
 import { findWindow, waitFor, quietFor } from './lib/app.mjs';
 import { skipUnlessBuilt, windowTitle } from './lib/shell.mjs';
 import { handOverSentinel, installRecorder } from './lib/opener.mjs';
@@ -23,23 +21,21 @@ const { inPage, invoke } = pageBridge(() => wd);
 
 before(async () => {
   if (skip) return;
-  session = await startSession();
-  // The user's folders as xdg-user-dirs names them; GLib reads this file. A folder set to home itself is one that
-  // xdg-user-dirs leaves unused: it must not open the whole home folder to the page.
-  downloads = path.join(session.dirs.home, 'Downloads');
-  fs.mkdirSync(downloads);
-  fs.mkdirSync(session.env.XDG_CONFIG_HOME, { recursive: true });
-  fs.writeFileSync(
-    path.join(session.env.XDG_CONFIG_HOME, 'user-dirs.dirs'),
-    'XDG_DOWNLOAD_DIR="$HOME/Downloads"\nXDG_PICTURES_DIR="$HOME/"\nXDG_DESKTOP_DIR="$HOME"\n',
-  );
-  // The desktop's default handler of http(s)/mailto/tel records what it is given instead of opening it.
-  openLog = await installRecorder(session);
-  wd = await WebDriverSession.start(session);
-  await waitFor(async () => (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object', {
-    timeoutMs: 20000,
-    what: 'the bridge object in the page',
-  });
+  ({ session, wd } = await startBridgeWindow({
+    async prepare(s) {
+      // The user's folders as xdg-user-dirs names them; GLib reads this file. A folder set to home itself is one
+      // that xdg-user-dirs leaves unused: it must not open the whole home folder to the page.
+      downloads = path.join(s.dirs.home, 'Downloads');
+      fs.mkdirSync(downloads);
+      fs.mkdirSync(s.env.XDG_CONFIG_HOME, { recursive: true });
+      fs.writeFileSync(
+        path.join(s.env.XDG_CONFIG_HOME, 'user-dirs.dirs'),
+        'XDG_DOWNLOAD_DIR="$HOME/Downloads"\nXDG_PICTURES_DIR="$HOME/"\nXDG_DESKTOP_DIR="$HOME"\n',
+      );
+      // The desktop's default handler of http(s)/mailto/tel records what it is given instead of opening it.
+      openLog = await installRecorder(s);
+    },
+  }));
   // The page titles the window itself once it has rendered (sign-in or a route); wait until its title has held
   // still for a moment, so that the title checks below do not race the page's own.
   let last = null;
@@ -56,10 +52,7 @@ before(async () => {
     { timeoutMs: 30000, what: "the page's own title to settle" },
   );
 });
-after(async () => {
-  await wd?.quit();
-  await session?.stop();
-});
+after(() => stopBridgeWindow({ wd, session }));
 
 test('the page sets the window title and reads it back', { skip }, async () => {
   const title = 'Bridge title check';

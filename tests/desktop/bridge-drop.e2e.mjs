@@ -4,13 +4,11 @@ import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startSession } from './lib/session.mjs';
-import { WebDriverSession } from './lib/webdriver.mjs';
 import { findWindow, launchApp, windowGeometry, waitFor } from './lib/app.mjs';
 import { dragAlong, dropFiles, DRAG_SOURCE_TITLE } from './lib/drop.mjs';
 import { skipOrFail, toolPath } from './lib/util.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
-import { eventSentinel } from './lib/page.mjs';
+import { eventSentinel, startBridgeWindow, stopBridgeWindow } from './lib/page.mjs';
 
 const skip =
   skipUnlessBuilt('varnu-desktop-automation') ||
@@ -20,17 +18,9 @@ let wd;
 
 before(async () => {
   if (skip) return;
-  session = await startSession();
-  wd = await WebDriverSession.start(session);
-  await waitFor(async () => (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object', {
-    timeoutMs: 20000,
-    what: 'the bridge object in the page',
-  });
+  ({ session, wd } = await startBridgeWindow());
 });
-after(async () => {
-  await wd?.quit();
-  await session?.stop();
-});
+after(() => stopBridgeWindow({ wd, session }));
 
 async function titleWindow(title) {
   await wd.executeAsync(

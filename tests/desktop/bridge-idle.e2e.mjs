@@ -6,9 +6,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { startSession, markedProcesses } from './lib/session.mjs';
-import { WebDriverSession } from './lib/webdriver.mjs';
-import { pageBridge, reloadPage } from './lib/page.mjs';
+import { markedProcesses } from './lib/session.mjs';
+import { pageBridge, reloadPage, startBridgeWindow, stopBridgeWindow } from './lib/page.mjs';
 import { waitFor, quietFor } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 
@@ -101,37 +100,28 @@ const startSlow = (key) =>
 
 before(async () => {
   if (skip) return;
-  session = await startSession();
-  uploadFile = path.join(session.dirs.home, 'idle.txt');
-  fs.writeFileSync(uploadFile, 'idle body');
-  bigFile = path.join(session.dirs.home, 'big.txt');
-  fs.writeFileSync(bigFile, 'b'.repeat(1 << 20));
-  server = service();
-  server.on('connection', (s) => {
-    sockets.add(s);
-    s.on('close', () => sockets.delete(s));
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  serviceUrl = `http://127.0.0.1:${server.address().port}`;
-  wd = await WebDriverSession.start(session);
-  await waitFor(
-    async () => {
-      try {
-        return (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object';
-      } catch {
-        return false;
-      }
+  ({ session, wd } = await startBridgeWindow({
+    async prepare(s) {
+      uploadFile = path.join(s.dirs.home, 'idle.txt');
+      fs.writeFileSync(uploadFile, 'idle body');
+      bigFile = path.join(s.dirs.home, 'big.txt');
+      fs.writeFileSync(bigFile, 'b'.repeat(1 << 20));
+      server = service();
+      server.on('connection', (socket) => {
+        sockets.add(socket);
+        socket.on('close', () => sockets.delete(socket));
+      });
+      await new Promise((r) => server.listen(0, '127.0.0.1', r));
+      serviceUrl = `http://127.0.0.1:${server.address().port}`;
     },
-    { timeoutMs: 20000, what: 'the bridge object in the page' },
-  );
+  }));
   // The page's own periodic pings go to this service, so it knows when the bridge was last used.
   await reloadPage(wd, `localStorage.setItem('varnu.backendUrl', arguments[0]); location.reload();`, [serviceUrl]);
 });
 after(async () => {
-  await wd?.quit();
+  await stopBridgeWindow({ wd, session });
   for (const s of sockets) s.destroy();
   server?.close();
-  await session?.stop();
 });
 
 test(

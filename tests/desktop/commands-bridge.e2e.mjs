@@ -5,9 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { startSession } from './lib/session.mjs';
-import { WebDriverSession } from './lib/webdriver.mjs';
-import { pageBridge } from './lib/page.mjs';
+import { pageBridge, startBridgeWindow, stopBridgeWindow } from './lib/page.mjs';
 import { waitFor, sleep } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { handOverSentinel, installRecorder } from './lib/opener.mjs';
@@ -56,19 +54,16 @@ before(async () => {
   if (skip) return;
   service = await startService();
   base = `http://127.0.0.1:${service.address().port}`;
-  session = await startSession();
-  // The desktop's default handler of the four schemes is the recorder, for the program started below.
-  openLog = await installRecorder(session);
-  files = fs.mkdtempSync(path.join(session.root, 'files-'));
-  wd = await WebDriverSession.start(session);
-  await waitFor(async () => (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object', {
-    timeoutMs: 20000,
-    what: 'the bridge object in the page',
-  });
+  ({ session, wd } = await startBridgeWindow({
+    async prepare(s) {
+      // The desktop's default handler of the four schemes is the recorder, for the program started below.
+      openLog = await installRecorder(s);
+      files = fs.mkdtempSync(path.join(s.root, 'files-'));
+    },
+  }));
 });
 after(async () => {
-  await wd?.quit();
-  await session?.stop();
+  await stopBridgeWindow({ wd, session });
   service?.close();
 });
 beforeEach(() => {

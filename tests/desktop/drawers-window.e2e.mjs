@@ -13,6 +13,8 @@ import {
   handOverSentinel,
   lastSeq,
   ORIGIN,
+  pageBearer,
+  pageStateOf,
   pageUntil,
   recordedAddresses,
   serviceLog as logOf,
@@ -27,26 +29,13 @@ const ENTER = '\uE007';
 
 const skipBuild = skipUnlessBuilt('varnu-desktop-automation');
 
-// The page's kept bearer, for matching log entries (other copies of the program share the default address).
-async function pageBearer() {
-  const token = await wd.execute('return localStorage.getItem("varnu_auth_token");');
-  return token ? `Bearer ${token}` : null;
-}
-
 let skip = skipBuild;
 let session;
 let service;
 let wd;
 let openLog;
 
-async function pageState() {
-  return wd.execute(`return {
-      hash: location.hash,
-      shell: !!document.querySelector('[data-testid="native-shell"]'),
-      dialogs: Array.from(document.querySelectorAll('[role="dialog"]')).map((el) => el.getAttribute('data-testid')),
-      backendUrl: localStorage.getItem('varnu.backendUrl'),
-    }`);
-}
+const pageState = pageStateOf(() => wd, ['hash', 'shell', 'dialogs', 'backendUrl']);
 
 const until = pageUntil(pageState);
 
@@ -113,7 +102,7 @@ test(
     const second = await startDevService({ host: '127.0.0.1', port: 0 });
     try {
       await openDrawer('#/me', 'Settings & language', 'settings');
-      const oldBearer = await pageBearer();
+      const oldBearer = await pageBearer(wd);
       assert.ok(oldBearer, 'the page keeps a sign-in');
       const field = await element('[data-testid="native-settings-backend-url"]');
       await wd.command('POST', `/element/${field}/clear`, {});

@@ -6,9 +6,8 @@ import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startSession } from './lib/session.mjs';
-import { WebDriverSession } from './lib/webdriver.mjs';
 import { waitFor } from './lib/app.mjs';
+import { startBridgeWindow, stopBridgeWindow } from './lib/page.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
@@ -44,8 +43,7 @@ const DRAW = `
 
 before(async () => {
   if (skip) return;
-  session = await startSession({ width: 1280, height: 900 });
-  wd = await WebDriverSession.start(session);
+  ({ session, wd } = await startBridgeWindow({ session: { width: 1280, height: 900 } }));
   await waitFor(
     async () => (await wd.execute('return document.readyState === "complete" && !!document.body;')) === true,
     {
@@ -55,10 +53,7 @@ before(async () => {
   );
 });
 
-after(async () => {
-  await wd?.quit();
-  await session?.stop();
-});
+after(() => stopBridgeWindow({ wd, session }));
 
 test('two Chinese characters and two emoji of the interface draw as different glyphs', { skip }, async () => {
   // 设 and 置 ("设置", Settings); 👥 and 🔗 are icons of the interface. U+10FFFD and U+10FFFC are private-use

@@ -7,9 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
-import { startSession } from './lib/session.mjs';
-import { WebDriverSession } from './lib/webdriver.mjs';
-import { pageBridge, reloadPage } from './lib/page.mjs';
+import { pageBridge, reloadPage, startBridgeWindow, stopBridgeWindow } from './lib/page.mjs';
 import { waitFor, sleep, quietFor } from './lib/app.mjs';
 import { deadline } from './lib/util.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
@@ -65,38 +63,25 @@ async function listen(server) {
   return `http://127.0.0.1:${server.address().port}`;
 }
 
-async function waitForBridge() {
-  await waitFor(
-    async () => {
-      try {
-        return (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object';
-      } catch {
-        return false;
-      }
-    },
-    { timeoutMs: 20000, what: 'the bridge object in the page' },
-  );
-}
-
 before(async () => {
   if (skip) return;
-  session = await startSession();
-  openLog = await installRecorder(session);
-  localFile = path.join(session.dirs.home, 'local.txt');
-  fs.writeFileSync(localFile, 'local text');
-  uploadFile = path.join(session.dirs.home, 'upload.txt');
-  fs.writeFileSync(uploadFile, 'upload body');
-  silentUrl = await listen(silentService());
-  dripUrl = await listen(drippingService());
-  wd = await WebDriverSession.start(session);
-  await waitForBridge();
+  ({ session, wd } = await startBridgeWindow({
+    async prepare(s) {
+      openLog = await installRecorder(s);
+      localFile = path.join(s.dirs.home, 'local.txt');
+      fs.writeFileSync(localFile, 'local text');
+      uploadFile = path.join(s.dirs.home, 'upload.txt');
+      fs.writeFileSync(uploadFile, 'upload body');
+      silentUrl = await listen(silentService());
+      dripUrl = await listen(drippingService());
+    },
+  }));
   await quietFor(1500, "the page's own start-up routing ends with nothing to wait on");
 });
 after(async () => {
-  await wd?.quit();
+  await stopBridgeWindow({ wd, session });
   for (const socket of sockets) socket.destroy();
   for (const server of servers) server.close();
-  await session?.stop();
 });
 
 const uploadArgs = (backendUrl) => ({

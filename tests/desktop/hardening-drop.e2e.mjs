@@ -11,6 +11,7 @@ import { dropFiles } from './lib/drop.mjs';
 import {
   DEFAULT_URL,
   lastSeq,
+  pageStateOf,
   pageUntil,
   serviceLog,
   serviceSentinel,
@@ -29,17 +30,7 @@ let service;
 let wd;
 let folder;
 
-async function pageState() {
-  return wd.execute(`return {
-      search: location.search,
-      hash: location.hash,
-      title: document.title,
-      bridge: typeof window.__RT_INTERNALS__,
-      chat: Array.from(document.querySelectorAll('[data-testid="native-chat-column"]')).some((el) => el.getClientRects().length > 0),
-      tray: Array.from(document.querySelectorAll('[data-testid="native-drop-item"]'))
-        .map((el) => ({ name: el.getAttribute('data-name'), status: el.getAttribute('data-status') })),
-    }`);
-}
+const pageState = pageStateOf(() => wd, ['search', 'hash', 'title', 'bridge', 'chat', 'tray']);
 
 const until = pageUntil(pageState);
 

@@ -17,6 +17,7 @@ import {
   handOverSentinel,
   lastSeq as lastSeqAt,
   ORIGIN,
+  pageStateOf,
   pageUntil,
   recordedAddresses,
   serviceLog as serviceLogAt,
@@ -91,18 +92,7 @@ let wd;
 let openLog;
 let startSeq = 0;
 
-async function pageState() {
-  return wd.execute(`return {
-      origin: location.origin,
-      hash: location.hash,
-      title: document.title,
-      bridge: typeof window.__RT_INTERNALS__,
-      shell: !!document.querySelector('[data-testid="native-shell"]'),
-      pill: document.querySelector('[data-testid="native-backend-status"]')?.getAttribute('aria-label') ?? '',
-      tray: Array.from(document.querySelectorAll('[data-testid="native-drop-item"]'))
-        .map((el) => ({ name: el.getAttribute('data-name'), status: el.getAttribute('data-status') })),
-    }`);
-}
+const pageState = pageStateOf(() => wd, ['origin', 'hash', 'title', 'bridge', 'shell', 'pill', 'tray']);
 
 const until = pageUntil(pageState);
 

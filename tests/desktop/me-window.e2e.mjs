@@ -12,6 +12,8 @@ import {
   handOverSentinel,
   lastSeq as lastSeqAt,
   ORIGIN,
+  pageBearer,
+  pageStateOf,
   pageUntil,
   recordedAddresses,
   serviceLog,
@@ -29,28 +31,15 @@ const skipBuild = skipUnlessBuilt('varnu-desktop-automation');
 const logOf = (filter) => serviceLog(DEFAULT_URL, filter);
 const lastSeq = () => lastSeqAt(DEFAULT_URL);
 
-// The page's kept bearer, for matching log entries (other copies of the program share the default address).
-async function pageBearer() {
-  const token = await wd.execute('return localStorage.getItem("varnu_auth_token");');
-  return token ? `Bearer ${token}` : null;
-}
-
 let skip = skipBuild;
 let session;
 let service;
 let wd;
 let openLog;
 
-async function pageState() {
-  return wd.execute(`return {
-      hash: location.hash,
-      shell: !!document.querySelector('[data-testid="native-shell"]'),
-      gate: !!document.querySelector('[data-testid="native-auth-gate"]'),
-      dialogs: Array.from(document.querySelectorAll('[role="dialog"]')).map((el) => el.getAttribute('data-testid')),
-      toasts: Array.from(document.querySelectorAll('[data-testid="native-toast"]')).map((el) => el.textContent),
-      thisMonth: document.querySelectorAll('[data-testid="native-me-headline-stat"]')[2]?.textContent ?? null,
-    }`);
-}
+const pageState = pageStateOf(() => wd, ['hash', 'shell', 'gate', 'dialogs', 'toasts'], {
+  thisMonth: `document.querySelectorAll('[data-testid="native-me-headline-stat"]')[2]?.textContent ?? null`,
+});
 
 const until = pageUntil(pageState);
 
@@ -92,7 +81,7 @@ test(
     fs.rmSync(openLog, { force: true });
     const before = await wd.url();
     const sinceSeq = await lastSeq();
-    const bearer = await pageBearer();
+    const bearer = await pageBearer(wd);
     await click(connect);
     await waitFor(() => (openedAddresses().length ? true : null), {
       timeoutMs: 10000,
@@ -126,7 +115,7 @@ test("the Me page's sign-out signs in again against the local service", { skip: 
   await openMe();
   const month = await until((s) => s.thisMonth && s.thisMonth !== 'This month—', 'the month figure');
   assert.match(month.thisMonth, /^This month\d[\d,]*$/);
-  const oldBearer = await pageBearer();
+  const oldBearer = await pageBearer(wd);
   assert.ok(oldBearer, 'the page keeps a sign-in');
   const sinceSeq = await lastSeq();
   await click('[data-testid="native-me-sign-out"]');
@@ -143,7 +132,7 @@ test("the Me page's sign-out signs in again against the local service", { skip: 
     { timeoutMs: 20000, what: 'the sign-in after sign-out' },
   );
   await until((s) => s.shell && !s.gate, 'the signed-in shell again');
-  const newBearer = await pageBearer();
+  const newBearer = await pageBearer(wd);
   assert.ok(newBearer && newBearer !== oldBearer, 'a new sign-in is kept');
   // A sentinel request from the page: a second sign-in it started has reached the service once this has.
   await serviceSentinel(wd, DEFAULT_URL);

@@ -7,9 +7,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { startSession } from './lib/session.mjs';
-import { WebDriverSession } from './lib/webdriver.mjs';
-import { pageBridge } from './lib/page.mjs';
+import { pageBridge, startBridgeWindow, stopBridgeWindow } from './lib/page.mjs';
 import {
   findWindow,
   searchWindows,
@@ -118,17 +116,9 @@ async function pressIn(wid, key) {
 
 before(async () => {
   if (skip) return;
-  session = await startSession();
-  wd = await WebDriverSession.start(session);
-  await waitFor(async () => (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object', {
-    timeoutMs: 20000,
-    what: 'the bridge object in the page',
-  });
+  ({ session, wd } = await startBridgeWindow());
 });
-after(async () => {
-  await wd?.quit();
-  await session?.stop();
-});
+after(() => stopBridgeWindow({ wd, session }));
 
 test('a message dialog answers the button that closed it, by key', { skip }, async () => {
   const cases = [

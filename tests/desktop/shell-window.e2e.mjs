@@ -2,16 +2,18 @@
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSession } from './lib/session.mjs';
-import { windowGeometry, windowState, activeWindow, xdotool, waitFor, launchApp, exitWithin } from './lib/app.mjs';
-import { deadlineScale, quietFor } from './lib/util.mjs';
 import {
-  MAIN_TITLE,
-  skipUnlessBuilt,
-  startMinimisedBeforeReshow,
-  startShell,
-  productBinary,
-  waitReshown,
-} from './lib/shell.mjs';
+  binaryPath,
+  windowGeometry,
+  windowState,
+  activeWindow,
+  xdotool,
+  waitFor,
+  launchApp,
+  exitWithin,
+} from './lib/app.mjs';
+import { deadlineScale, quietFor } from './lib/util.mjs';
+import { MAIN_TITLE, skipUnlessBuilt, startMinimisedBeforeReshow, startShell, waitReshown } from './lib/shell.mjs';
 
 const skip = skipUnlessBuilt();
 let session;
@@ -127,7 +129,7 @@ test('a second start is a second, independent process', { skip }, async () => {
 });
 
 test('without a display start-up aborts with the toolkit message and shows nothing', { skip }, async () => {
-  const app = launchApp(session, productBinary(), { env: { DISPLAY: '', WAYLAND_DISPLAY: '' } });
+  const app = launchApp(session, binaryPath(), { env: { DISPLAY: '', WAYLAND_DISPLAY: '' } });
   const end = await exitWithin(app, 15000);
   assert.equal(end.signal, 'SIGABRT', `ended with ${JSON.stringify(end)}; stderr: ${app.stderr()}`);
   assert.match(app.stderr(), /Failed to initialize gtk backend!: /);

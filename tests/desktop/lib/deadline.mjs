@@ -1,4 +1,5 @@
-// Deadlines of the tests' and benchmarks' waits, scaled for the machine they run on.
+// Deadlines of the tests' and benchmarks' waits, scaled for the machine they run on, and the one bounded wait both
+// test layers use (the browser tests import this module through e2e/lib/deadline.mjs).
 //
 // A wait ends as soon as its condition holds, so a generous deadline costs a passing run nothing: it only decides
 // how long a failure takes to be reported. VARNU_DEADLINE_SCALE multiplies every deadline that goes through here
@@ -20,4 +21,37 @@ export const deadline = (ms) => Math.round(ms * deadlineScale);
 export function quietFor(ms, why) {
   if (!why) throw new Error('quietFor needs the reason there is nothing to wait on');
   return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+const waitOptions = new Set(['timeoutMs', 'intervalMs', 'what']);
+
+/**
+ * Calls `probe` (sync or async) every `intervalMs` until it returns a truthy value, and resolves with that value.
+ * A falsy value (false, null, undefined, 0, '') is "not yet": a probe whose answer may be 0 or '' wraps it. A probe
+ * that throws is "not yet" too (a page between documents, a service still starting): the wait goes on, and when
+ * the deadline passes it rejects with the last error's message. Rejects after `timeoutMs` (scaled) with "timed out
+ * after <ms> ms waiting for <what>".
+ */
+export async function waitFor(probe, options = {}) {
+  const unknown = Object.keys(options).filter((key) => !waitOptions.has(key));
+  if (unknown.length) throw new Error(`waitFor: unknown option ${unknown.join(', ')} (${[...waitOptions].join(', ')})`);
+  const { timeoutMs = 10000, intervalMs = 100, what = 'a condition' } = options;
+  const limit = deadline(timeoutMs);
+  const until = Date.now() + limit;
+  let last;
+  for (;;) {
+    try {
+      last = await probe();
+      if (last) return last;
+    } catch (err) {
+      last = err;
+    }
+    if (Date.now() > until) {
+      const detail = last instanceof Error ? `: ${last.message}` : '';
+      throw new Error(`timed out after ${limit} ms waiting for ${what}${detail}`, {
+        cause: last instanceof Error ? last : undefined,
+      });
+    }
+    await new Promise((resolve) => setTimeout(resolve, intervalMs));
+  }
 }

@@ -1,6 +1,9 @@
-// Calls into the page's bridge to the runtime over WebDriver, for the tests that drive the bridge from inside the window.
+// The automation build's window driven through WebDriver, and calls into its page's bridge to the runtime, for the
+// tests that drive the bridge from inside the window.
 import assert from 'node:assert/strict';
+import { startSession } from './session.mjs';
 import { deadline, waitFor } from './util.mjs';
+import { WebDriverSession } from './webdriver.mjs';
 
 // The script run in the page: `body` is an async function's source receiving `rt` (the internals object) and the
 // arguments as `a`; it settles with {ok, value} or {ok: false, error, type}, so a refusal can be checked like a value.
@@ -21,20 +24,47 @@ export function pageBridge(getDriver, { timeoutMs = 15000 } = {}) {
   return { inPage, invoke };
 }
 
+// Waits until the page shown through `wd` has the bridge object the runtime puts in every document of the window.
+export function waitForBridge(wd, { timeoutMs = 20000 } = {}) {
+  return waitFor(async () => (await wd.execute('return typeof window.__RT_INTERNALS__;')) === 'object', {
+    timeoutMs,
+    what: 'the bridge object in the page',
+  });
+}
+
+// A private session (`session`: startSession's options) with the automation build's window in it, driven through
+// WebDriver, once its page has the bridge object: {session, wd}. `prepare(session)` runs before the window starts,
+// for what the program reads as it starts (files, the desktop's handlers, the environment). A failure ends what
+// was started; stopBridgeWindow ends it after the tests.
+export async function startBridgeWindow({ session: sessionOptions, prepare } = {}) {
+  const session = await startSession(sessionOptions);
+  let wd;
+  try {
+    await prepare?.(session);
+    wd = await WebDriverSession.start(session);
+    await waitForBridge(wd);
+    return { session, wd };
+  } catch (err) {
+    await wd?.quit();
+    await session.stop();
+    throw err;
+  }
+}
+
+export async function stopBridgeWindow({ wd, session } = {}) {
+  await wd?.quit();
+  await session?.stop();
+}
+
 // Runs `script` (which reloads the page) and waits for the new document's bridge: a mark left on the old document
 // tells the two apart.
 export async function reloadPage(wd, script = 'location.reload();', args = [], { timeoutMs = 20000 } = {}) {
   await wd.execute(`window.__beforeReload = true; ${script} return null;`, args);
-  await waitFor(
-    async () => {
-      try {
-        return await wd.execute('return !window.__beforeReload && typeof window.__RT_INTERNALS__ === "object";');
-      } catch {
-        return false; // between documents
-      }
-    },
-    { timeoutMs, what: 'the bridge object in the reloaded page' },
-  );
+  // A script sent between the two documents fails: the wait goes on.
+  await waitFor(() => wd.execute('return !window.__beforeReload && typeof window.__RT_INTERNALS__ === "object";'), {
+    timeoutMs,
+    what: 'the bridge object in the reloaded page',
+  });
 }
 
 let sentinels = 0;

@@ -4,9 +4,8 @@
 import assert from 'node:assert/strict';
 import { startDevService } from '../../../dev-service/src/server.mjs';
 import { installRecorder } from './opener.mjs';
-import { startSession } from './session.mjs';
+import { startBridgeWindow } from './page.mjs';
 import { deadline, skipOrFail, sleep, waitFor } from './util.mjs';
-import { WebDriverSession } from './webdriver.mjs';
 
 export { handOverSentinel, recordedAddresses } from './opener.mjs';
 
@@ -68,18 +67,20 @@ export async function startPageWindow({ env = {} } = {}) {
   const found = await defaultService();
   if (found.skip) return { skip: found.skip };
   const { service } = found;
-  let session;
+  let window;
   try {
     const startSeq = await lastSeq(DEFAULT_URL);
-    session = await startSession();
-    const openLog = await installRecorder(session);
-    Object.assign(session.env, env);
-    const wd = await WebDriverSession.start(session);
-    await settledRoute(wd);
-    return { service, session, wd, openLog, startSeq };
+    let openLog;
+    window = await startBridgeWindow({
+      async prepare(session) {
+        openLog = await installRecorder(session);
+        Object.assign(session.env, env);
+      },
+    });
+    await settledRoute(window.wd);
+    return { service, ...window, openLog, startSeq };
   } catch (err) {
-    await session?.stop();
-    await service.close();
+    await stopPageWindow({ ...window, service });
     throw err;
   }
 }
@@ -105,6 +106,42 @@ export async function stopPageWindow({ wd, session, service } = {}) {
   await wd?.quit().catch(() => undefined);
   await session?.stop();
   await service?.close();
+}
+
+// What a window test reads of the page, by name: each is a script expression in the page.
+const pageFields = {
+  origin: 'location.origin',
+  search: 'location.search',
+  hash: 'location.hash',
+  title: 'document.title',
+  bridge: 'typeof window.__RT_INTERNALS__',
+  shell: `!!document.querySelector('[data-testid="native-shell"]')`,
+  gate: `!!document.querySelector('[data-testid="native-auth-gate"]')`,
+  chat: `Array.from(document.querySelectorAll('[data-testid="native-chat-column"]')).some((el) => el.getClientRects().length > 0)`,
+  dialogs: `Array.from(document.querySelectorAll('[role="dialog"]')).map((el) => el.getAttribute('data-testid'))`,
+  toasts: `Array.from(document.querySelectorAll('[data-testid="native-toast"]')).map((el) => el.textContent)`,
+  tray: `Array.from(document.querySelectorAll('[data-testid="native-drop-item"]'))
+        .map((el) => ({ name: el.getAttribute('data-name'), status: el.getAttribute('data-status') }))`,
+  pill: `document.querySelector('[data-testid="native-backend-status"]')?.getAttribute('aria-label') ?? ''`,
+  backendUrl: `localStorage.getItem('varnu.backendUrl')`,
+};
+
+// `pageState()` reading the named fields (above) of the page `getDriver()` shows at call time, and `more` (name:
+// expression) besides: an object of their values.
+export function pageStateOf(getDriver, names, more = {}) {
+  const fields = { ...Object.fromEntries(names.map((name) => [name, pageFields[name]])), ...more };
+  const missing = Object.entries(fields).filter(([, expression]) => !expression);
+  if (missing.length) throw new Error(`no page field ${missing.map(([name]) => name).join(', ')}`);
+  const script = `return {\n${Object.entries(fields)
+    .map(([name, expression]) => `  ${name}: ${expression},`)
+    .join('\n')}\n};`;
+  return () => getDriver().execute(script);
+}
+
+// The page's kept bearer, for matching log entries (other copies of the program share the default address).
+export async function pageBearer(wd) {
+  const token = await wd.execute('return localStorage.getItem("varnu_auth_token");');
+  return token ? `Bearer ${token}` : null;
 }
 
 // `until(accept, what, timeoutMs)`: polls `pageState()` until `accept` takes it and resolves with that state; a

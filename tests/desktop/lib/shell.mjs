@@ -7,14 +7,10 @@ import { run, skipOrFail, toolPath, waitFor } from './util.mjs';
 export const MAIN_TITLE = 'Varnu · Drop anything';
 export const MENU_LABELS = ['Show Varnu', 'Hide', 'Quit'];
 
-export function productBinary(name = 'varnu-desktop') {
-  return binaryPath(name);
-}
-
 // A reason to skip when the product has not been built in VARNU_BUILD_DIR, else false; under CI=true it throws
 // instead (skipOrFail).
 export function skipUnlessBuilt(name = 'varnu-desktop') {
-  return skipOrFail(!fs.existsSync(productBinary(name)) && `${productBinary(name)} not built`);
+  return skipOrFail(!fs.existsSync(binaryPath(name)) && `${binaryPath(name)} not built`);
 }
 
 // The process's visible top-level windows (GTK's hidden leader window is never mapped).
@@ -42,7 +38,7 @@ export async function startShell(
   // Watching from before the program starts: the deferred re-show's urgency hint can go up and down again before
   // a busy machine lets the test find the window.
   const watcher = await startHintWatcher(session);
-  const app = launchApp(session, productBinary(binary), { args });
+  const app = launchApp(session, binaryPath(binary), { args });
   app.exited.then(() => watcher.stop());
   const startedAt = Date.now();
   let wid;

@@ -5,7 +5,7 @@ import path from 'node:path';
 import net from 'node:net';
 import { deadline } from './deadline.mjs';
 
-export { deadline, deadlineScale, quietFor } from './deadline.mjs';
+export { deadline, deadlineScale, quietFor, waitFor } from './deadline.mjs';
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 
@@ -30,26 +30,6 @@ export function toolPath(name) {
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Polls `probe` until it returns a truthy value; rejects with `what` after `timeoutMs` (scaled, see deadline.mjs).
-export async function waitFor(probe, { timeoutMs = 10000, intervalMs = 100, what = 'condition' } = {}) {
-  const limit = deadline(timeoutMs);
-  const until = Date.now() + limit;
-  let last;
-  for (;;) {
-    try {
-      last = await probe();
-      if (last) return last;
-    } catch (err) {
-      last = err;
-    }
-    if (Date.now() > until) {
-      const detail = last instanceof Error ? `: ${last.message}` : '';
-      throw new Error(`timed out after ${limit} ms waiting for ${what}${detail}`);
-    }
-    await sleep(intervalMs);
-  }
-}
 
 // Runs a program to its end with a time-limit (scaled, unless `scaled: false`); resolves {code, signal, stdout,
 // stderr, timedOut}, never rejects on exit status.
