@@ -90,10 +90,7 @@ for (const viewport of [
       assert.equal(await page.locator('[data-testid="native-drop-item"]').count(), 1);
       assert.match(await page.getByTestId('native-composer-attachment-hint').innerText(), / to hand off 1 item$/);
       // The keys go on where they were.
-      assert.equal(
-        await page.evaluate(() => document.activeElement?.getAttribute('data-testid')),
-        'native-chat-input',
-      );
+      assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('data-testid')), 'native-chat-input');
       await page.keyboard.type('!');
       assert.equal(await input.inputValue(), `@Mira ${draft}!`);
       await page.getByTestId('native-browser-button').click();

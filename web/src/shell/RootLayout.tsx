@@ -22,6 +22,7 @@ import { ScreenReaderAnnouncer } from '../store/announce';
 import { useTexts } from '../store/text';
 import { useToastRegistration } from '../store/toast';
 import { ActivityPanel } from './ActivityPanel';
+import { useFocusInSight } from './focusInSight';
 import { useBackendHealth } from './health';
 import { InFlightTaskStrip } from './InFlightTaskStrip';
 import { PrimaryNavigation } from './PrimaryNavigation';
@@ -65,6 +66,7 @@ export function RootLayout() {
   useScrollTopOnRouteChange();
   useKeyboardNavMarker();
   useFocusInView();
+  useFocusInSight();
   usePulseClock();
   useBackendHealth();
 
