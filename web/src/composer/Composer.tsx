@@ -67,6 +67,17 @@ function useIsMobile(): boolean {
   return mobile;
 }
 
+/** Focuses the input with the caret at the end of the whole text. */
+function focusAtEnd(el: HTMLTextAreaElement): void {
+  el.focus();
+  const end = el.value.length;
+  try {
+    el.setSelectionRange(end, end);
+  } catch {
+    // Some inputs refuse a selection; focus is what matters.
+  }
+}
+
 export function Composer() {
   const t = useTexts();
   const queryClient = useQueryClient();
@@ -117,15 +128,7 @@ export function Composer() {
 
   const focusInput = useCallback(() => {
     window.requestAnimationFrame(() => {
-      const el = inputRef.current;
-      if (!el) return;
-      el.focus();
-      const end = el.value.length;
-      try {
-        el.setSelectionRange(end, end);
-      } catch {
-        // Some inputs refuse a selection; focus is what matters.
-      }
+      if (inputRef.current) focusAtEnd(inputRef.current);
     });
   }, []);
 
@@ -220,14 +223,7 @@ export function Composer() {
     }
     const active = document.activeElement;
     const free = active === null || active === document.body || active === document.documentElement;
-    if (el && free && !detectTouchFirst()) {
-      el.focus();
-      try {
-        el.setSelectionRange(el.value.length, el.value.length);
-      } catch {
-        // Some inputs refuse a selection; focus is what matters.
-      }
-    }
+    if (el && free && !detectTouchFirst()) focusAtEnd(el);
     return release;
   }, [setText]);
 
