@@ -1,12 +1,11 @@
-// A focused control is always in sight, whole enough to take a click at its centre. The engine's own scroll on
-// focus leaves two cases:
+// A focused control is always in sight, whole enough to take a click at its centre (the root layout runs this after
+// every focus, with the sticky bars' reveal). The engine's own scroll on focus leaves two cases:
 // - The narrow window's bottom tab bar is fixed over the lower edge of the page's scrolling box: a control that
 //   Tab reaches there is inside the box's visible span, so the engine does not scroll it, and nobody can see it.
 //   Every scrolling box around the control moves until the control clears the fixed bars (the stylesheet's scroll
 //   padding asks the engine for the same; this is for engines and boxes that do not honour it).
 // - A chip half inside a sideways strip (the in-flight tasks) counts as visible and stays cut at the window's
 //   edge: the strip moves until the chip is inside it whole.
-import { useEffect } from 'react';
 import { clearSpan, focusScrollDelta, type Span } from '../shared/ui';
 
 /** Marks an element that is fixed over the page and covers what scrolls beneath it. */
@@ -65,24 +64,4 @@ export function revealInSight(target: Element): void {
     const delta = focusScrollDelta(target.getBoundingClientRect(), clearSpan(box.getBoundingClientRect(), bars));
     if (delta !== 0) box.scrollTop += delta;
   }
-}
-
-/** While mounted, every focus in the document is followed by `revealInSight` (after the engine's own scroll). */
-export function useFocusInSight(): void {
-  useEffect(() => {
-    let frame = 0;
-    const onFocus = (event: FocusEvent) => {
-      const target = event.target;
-      if (!(target instanceof Element)) return;
-      cancelAnimationFrame(frame);
-      frame = requestAnimationFrame(() => {
-        if (document.activeElement === target) revealInSight(target);
-      });
-    };
-    document.addEventListener('focusin', onFocus);
-    return () => {
-      document.removeEventListener('focusin', onFocus);
-      cancelAnimationFrame(frame);
-    };
-  }, []);
 }
