@@ -5,6 +5,7 @@ import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { RouterProvider } from 'react-router-dom';
 import { authChangedEvent } from '../api/constants';
 import { hasAuthToken } from '../api/core';
+import { installTypedAhead } from '../store/typedAhead';
 import { appRouter } from './appRouter';
 import { LoginGate } from './LoginGate';
 import { queryClient } from './queryClient';
@@ -26,6 +27,9 @@ export function AppRoot({ router = appRouter, client = queryClient }: AppRootPro
     client.clear();
     setRemount((n) => n + 1);
   }, [client]);
+
+  // Keys typed before the composer is there (the sign-in, a remount) are kept for it.
+  useEffect(() => installTypedAhead(), []);
 
   useEffect(() => {
     window.addEventListener(authChangedEvent, reset);

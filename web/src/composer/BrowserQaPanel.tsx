@@ -1,4 +1,5 @@
 // The browser-QA panel: queue a check as a "/browser_qa" message, and write its result back.
+import { useLayoutEffect, useRef } from 'react';
 import { useTexts } from '../store';
 import { composerTexts as T } from '../store/texts';
 import type { BrowserMode, BrowserPanelFields } from './composerLogic';
@@ -12,18 +13,42 @@ export interface BrowserQaPanelProps {
   onWriteBack: (status: 'SUCCESS' | 'FAILED') => void;
 }
 
+/**
+ * Keeps the panel at least as tall as its title, fields and launch buttons (within its 40 % of the window): in a
+ * narrow window the column shrank it to its floor, and "Open visible browser", its main action, was cut in half
+ * until the panel was scrolled. Followed as the panel's width (and so its wrapping) changes.
+ */
+function keepLaunchInSight(panel: HTMLElement | null, launch: HTMLElement | null): (() => void) | undefined {
+  if (!panel || !launch) return undefined;
+  const fit = () => {
+    const padding = parseFloat(getComputedStyle(panel).paddingBottom) || 0;
+    const needed = launch.offsetTop + launch.offsetHeight + padding + panel.clientTop * 2;
+    panel.style.minHeight = `${Math.ceil(Math.min(needed, window.innerHeight * 0.4))}px`;
+  };
+  fit();
+  if (typeof ResizeObserver !== 'function') return undefined;
+  const observer = new ResizeObserver(fit);
+  observer.observe(panel);
+  return () => observer.disconnect();
+}
+
 const field =
   'w-full rounded-md border border-line bg-surface-bg px-2 py-1 text-xs text-ink outline-none focus:border-brand';
 
 export function BrowserQaPanel({ fields, onChange, writingBack, onClose, onLaunch, onWriteBack }: BrowserQaPanelProps) {
   const t = useTexts();
   const failing = fields.failure.trim() !== '';
+  const panelRef = useRef<HTMLElement>(null);
+  const launchRef = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => keepLaunchInSight(panelRef.current, launchRef.current), []);
   return (
     <section
+      ref={panelRef}
       data-testid="composer-browser-panel"
       aria-labelledby="composer-browser-panel-title"
-      // The one part under the thread that gives way when the window is short: it scrolls inside.
-      className="mx-3 mb-2 max-h-[40vh] min-h-[7rem] !shrink overflow-y-auto rounded-xl border border-line bg-surface p-3 text-xs"
+      // The one part under the thread that gives way when the window is short: it scrolls inside, but never
+      // shrinks past its launch buttons (see keepLaunchInSight).
+      className="relative mx-3 mb-2 max-h-[40vh] min-h-[7rem] !shrink overflow-y-auto rounded-xl border border-line bg-surface p-3 text-xs"
     >
       <header className="mb-2 flex items-start gap-2">
         <div className="min-w-0 flex-1">
@@ -60,7 +85,7 @@ export function BrowserQaPanel({ fields, onChange, writingBack, onClose, onLaunc
           className={field}
         />
       </div>
-      <div className="mt-2 flex flex-wrap gap-2">
+      <div ref={launchRef} className="mt-2 flex flex-wrap gap-2">
         <button
           type="button"
           data-testid="browser-launch-open-and-assign"

@@ -3,7 +3,7 @@ import type { ReactElement, ReactNode } from 'react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { backendApi, type SendResult, type SessionAgent } from '../api';
-import { registerToast, useAppStore, type AppState, type DropItem } from '../store';
+import { installTypedAhead, registerToast, takeTypedAhead, useAppStore, type AppState, type DropItem } from '../store';
 import { composePrefillKey, prefillComposer } from '../shared/composePrefill';
 import { cancelFocusRequests, focusComposerEvent, isFocusRequested, requestFocus } from '../shared/windowEvents';
 import { Composer } from './Composer';
@@ -244,7 +244,21 @@ describe('Composer on a change of chat', () => {
 });
 
 describe('Composer focus requests', () => {
+  // A control outside the composer holding the focus: the composer then takes it only when asked.
+  function focusElsewhere(): HTMLButtonElement {
+    const other = document.createElement('button');
+    document.body.append(other);
+    other.focus();
+    return other;
+  }
+
+  afterEach(() => {
+    document.querySelectorAll('body > button').forEach((el) => el.remove());
+    vi.unstubAllGlobals();
+  });
+
   it('a request raised before the composer mounted focuses its input once it is there', async () => {
+    focusElsewhere();
     requestFocus(focusComposerEvent);
     mount();
     await waitFor(() => expect(document.activeElement).toBe(input()));
@@ -253,17 +267,165 @@ describe('Composer focus requests', () => {
 
   it('a request while mounted focuses the input; a cancelled one does nothing later', async () => {
     const { unmount } = mount();
+    const other = focusElsewhere();
     act(() => requestFocus(focusComposerEvent));
     await waitFor(() => expect(document.activeElement).toBe(input()));
     unmount();
-    (document.activeElement as HTMLElement | null)?.blur();
+    other.focus();
     requestFocus(focusComposerEvent);
     cancelFocusRequests();
     mount();
     await act(async () => {
       await new Promise((resolve) => requestAnimationFrame(resolve));
     });
+    expect(document.activeElement).toBe(other);
+  });
+
+  it('takes the focus at mount on a desktop when nothing has it, and leaves a focused control alone', () => {
+    (document.activeElement as HTMLElement | null)?.blur();
+    const first = mount();
+    expect(document.activeElement).toBe(input());
+    first.unmount();
+    const other = focusElsewhere();
+    mount();
+    expect(document.activeElement).toBe(other);
+  });
+
+  it('on a touch screen it waits to be asked', () => {
+    vi.stubGlobal('matchMedia', (query: string) => ({
+      matches: query.includes('coarse'),
+      addEventListener: () => undefined,
+      removeEventListener: () => undefined,
+    }));
+    (document.activeElement as HTMLElement | null)?.blur();
+    mount();
     expect(document.activeElement).not.toBe(input());
+  });
+});
+
+describe('Composer draft across a remount', () => {
+  // A renewed sign-in remounts the routed tree: the composer goes and a new one comes, the store stays.
+  async function chooseAdaAndCode() {
+    type('@a');
+    fireEvent.mouseDown(await screen.findByTestId('native-mention-picker-item'));
+    fireEvent.click(screen.getByRole('button', { name: 'Choose workpack' }));
+    fireEvent.click(screen.getByTestId('native-workpack-code'));
+  }
+
+  it('keeps the text, the mention, the workpack, the quote and the tray', async () => {
+    useAppStore.setState({ items: [item('a', { sessionId: 's1' })], replyingTo: { id: 'm1', text: 'q' } });
+    const first = mount();
+    await chooseAdaAndCode();
+    fireEvent.change(input(), { target: { value: '@Ada check the draft\nsecond line' } });
+    first.unmount();
+    mount();
+    expect(input().value).toBe('@Ada check the draft\nsecond line');
+    expect(screen.getByTestId('native-route-agent-chip').textContent).toContain('@Ada');
+    expect(screen.getByTestId('native-workpack-chip').textContent).toContain('Code task');
+    expect(screen.getByTestId('native-quote-tile')).toBeTruthy();
+    expect(screen.getByTestId('native-composer-attachment-hint').textContent).toBe('⌘+Enter to hand off 1 item');
+    ctrlEnter();
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    expect(send.mock.calls[0][2]).toMatchObject({
+      text: '> q\n\n@Ada check the draft\nsecond line',
+      itemIds: ['srv-a'],
+      sessionAgentId: 'sa-ada',
+      workPackageKind: 'code',
+    });
+  });
+
+  it('keeps what a failed send left, and a successful send empties it for the next mount', async () => {
+    send.mockRejectedValueOnce(new Error('offline'));
+    const first = mount();
+    type('try again later');
+    ctrlEnter();
+    await waitFor(() => expect(toasts.some((entry) => entry.tone === 'error')).toBe(true));
+    first.unmount();
+    const second = mount();
+    expect(input().value).toBe('try again later');
+    ctrlEnter();
+    await waitFor(() => expect(toasts).toContainEqual({ tone: 'success', text: 'Handed off to your AI team' }));
+    second.unmount();
+    mount();
+    expect(input().value).toBe('');
+    expect(useAppStore.getState().drafts).toEqual({});
+  });
+
+  it('keeps a draft per chat: another chat has its own, and coming back brings the first one back', async () => {
+    mount();
+    await chooseAdaAndCode();
+    fireEvent.change(input(), { target: { value: '@Ada for s1' } });
+    act(() => useAppStore.getState().setCurrent({ sessionId: 's2', projectId: 'p2' }));
+    expect(input().value).toBe('');
+    expect(screen.queryByTestId('native-route-agent-chip')).toBeNull();
+    type('for s2');
+    act(() => useAppStore.getState().setCurrent({ sessionId: 's1', projectId: 'p1' }));
+    expect(input().value).toBe('@Ada for s1');
+    expect(screen.getByTestId('native-route-agent-chip')).toBeTruthy();
+    expect(screen.getByTestId('native-workpack-chip')).toBeTruthy();
+    act(() => useAppStore.getState().setCurrent({ sessionId: 's2', projectId: 'p2' }));
+    expect(input().value).toBe('for s2');
+  });
+
+  it('a send empties the draft of the chat it went to, even when another chat was opened meanwhile', async () => {
+    let finish: (value: SendResult) => void = () => {};
+    send.mockImplementation(() => new Promise<SendResult>((resolve) => (finish = resolve)));
+    mount();
+    type('to s1');
+    ctrlEnter();
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    type('to s1, and more');
+    act(() => useAppStore.getState().setCurrent({ sessionId: 's2', projectId: 'p2' }));
+    type('kept for s2');
+    await act(async () => finish({ ok: true, taskId: 't1' } as SendResult));
+    await waitFor(() => expect(screen.getByTestId('native-composer-send').textContent).toBe('Send'));
+    expect(input().value).toBe('kept for s2');
+    expect(useAppStore.getState().drafts.s1?.text).toBe(', and more');
+  });
+
+  it('the text typed before any chat was open goes with the first chat that opens', () => {
+    useAppStore.setState({ currentSessionId: null });
+    mount();
+    type('typed at once');
+    act(() => useAppStore.getState().setCurrent({ sessionId: 's9', projectId: 'p9' }));
+    expect(input().value).toBe('typed at once');
+    expect(Object.keys(useAppStore.getState().drafts)).toEqual(['s9']);
+  });
+
+  it('the browser-QA fields outlive the remount too', () => {
+    const first = mount();
+    fireEvent.click(screen.getByTestId('native-browser-button'));
+    fireEvent.change(screen.getByTestId('browser-launch-url'), { target: { value: 'https://shop.test/cart' } });
+    fireEvent.change(screen.getByTestId('browser-result-summary'), { target: { value: 'Checkout works' } });
+    first.unmount();
+    mount();
+    fireEvent.click(screen.getByTestId('native-browser-button'));
+    expect((screen.getByTestId('browser-launch-url') as HTMLInputElement).value).toBe('https://shop.test/cart');
+    expect((screen.getByTestId('browser-result-summary') as HTMLTextAreaElement).value).toBe('Checkout works');
+  });
+});
+
+describe('Composer and keys typed before it mounted', () => {
+  let stop: () => void = () => undefined;
+  beforeEach(() => {
+    window.location.hash = '#/chats';
+    (document.activeElement as HTMLElement | null)?.blur();
+    stop = installTypedAhead();
+  });
+  afterEach(() => stop());
+
+  const press = (key: string) => fireEvent.keyDown(document.body, { key });
+
+  it('puts what was typed at nothing after the draft, and takes the focus for the keys after it', () => {
+    useAppStore.getState().patchDraft('s1', { text: 'Draft: ' });
+    for (const key of ['H', 'i', 'x', 'Backspace', ' ', 'y', 'o', 'u', 'Shift', 'Enter']) press(key);
+    mount();
+    expect(input().value).toBe('Draft: Hi you');
+    expect(document.activeElement).toBe(input());
+    // While a composer is mounted nothing is kept for the next one.
+    input().blur();
+    press('z');
+    expect(takeTypedAhead()).toBe('');
   });
 });
 

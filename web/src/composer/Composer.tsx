@@ -11,7 +11,17 @@ import {
   sessionQueries,
   type SessionAgent,
 } from '../api';
-import { announce, toast, useAppStore, useTexts, type DropItem } from '../store';
+import {
+  announce,
+  draftOf,
+  holdTypedAhead,
+  takeTypedAhead,
+  toast,
+  useAppStore,
+  useTexts,
+  type ComposerDraft,
+  type DropItem,
+} from '../store';
 import { attachmentHint, composerTexts as T } from '../store/texts';
 import { ReplyQuoteTile } from '../shared/ReplyQuoteTile';
 import { subscribeToPrefill, takeStoredPrefill } from '../shared/composePrefill';
@@ -25,6 +35,7 @@ import {
   appendTranscript,
   detectMention,
   detectMobile,
+  detectTouchFirst,
   insertMention,
   maxInputHeightPx,
   mentionCandidates,
@@ -56,6 +67,17 @@ function useIsMobile(): boolean {
   return mobile;
 }
 
+/** Focuses the input with the caret at the end of the whole text. */
+function focusAtEnd(el: HTMLTextAreaElement): void {
+  el.focus();
+  const end = el.value.length;
+  try {
+    el.setSelectionRange(end, end);
+  } catch {
+    // Some inputs refuse a selection; focus is what matters.
+  }
+}
+
 export function Composer() {
   const t = useTexts();
   const queryClient = useQueryClient();
@@ -67,11 +89,22 @@ export function Composer() {
   const setReplyingTo = useAppStore((s) => s.setReplyingTo);
   const isMobile = useIsMobile();
 
-  const [text, setText] = useState('');
+  // The unsent turn of the open chat is kept in the store: a renewed sign-in remounts this component.
+  const { text, routedAgent, workpack } = useAppStore((s) => draftOf(s.drafts, s.currentSessionId));
+  const patchDraft = useAppStore((s) => s.patchDraft);
+  // Written to the draft of the chat open now, whatever this render saw.
+  const patchOpenDraft = useCallback(
+    (patch: Partial<ComposerDraft>) => patchDraft(useAppStore.getState().currentSessionId, patch),
+    [patchDraft],
+  );
+  const setText = useCallback((next: string) => patchOpenDraft({ text: next }), [patchOpenDraft]);
+  const setRoutedAgent = useCallback(
+    (agent: SessionAgent | null) => patchOpenDraft({ routedAgent: agent }),
+    [patchOpenDraft],
+  );
+  const setWorkpack = useCallback((kind: string | null) => patchOpenDraft({ workpack: kind }), [patchOpenDraft]);
   const [sending, setSending] = useState(false);
   const [mentionQuery, setMentionQuery] = useState<string | null>(null);
-  const [routedAgent, setRoutedAgent] = useState<SessionAgent | null>(null);
-  const [workpack, setWorkpack] = useState<string | null>(null);
   const [workpackMenuOpen, setWorkpackMenuOpen] = useState(false);
   const [browserPanelOpen, setBrowserPanelOpen] = useState(false);
   const [newlineSendRequested, setNewlineSendRequested] = useState(false);
@@ -95,15 +128,7 @@ export function Composer() {
 
   const focusInput = useCallback(() => {
     window.requestAnimationFrame(() => {
-      const el = inputRef.current;
-      if (!el) return;
-      el.focus();
-      const end = el.value.length;
-      try {
-        el.setSelectionRange(end, end);
-      } catch {
-        // Some inputs refuse a selection; focus is what matters.
-      }
+      if (inputRef.current) focusAtEnd(inputRef.current);
     });
   }, []);
 
@@ -115,7 +140,7 @@ export function Composer() {
       setMentionQuery(detectMention(next, next.length));
       focusInput();
     },
-    [focusInput],
+    [focusInput, setText],
   );
 
   // ---- Text changes ----
@@ -134,7 +159,7 @@ export function Composer() {
       const caret = el && el.value === value ? el.selectionStart : null;
       setMentionQuery(detectMention(value, caret));
     },
-    [isMobile],
+    [isMobile, setText],
   );
 
   // Some input paths (dictation, assistive tools) change the value without an event. They write into the
@@ -182,17 +207,33 @@ export function Composer() {
   }, [replaceText]);
   useFocusRequest(focusComposerEvent, focusInput);
 
+  // ---- Keys typed before it was there ----
+  // A window invites typing before this input exists (a first start's sign-in, a renewed sign-in's check view):
+  // what was typed at nothing meanwhile comes first, and on a desktop the input takes the focus before the first
+  // paint, so the keys after it land here too. A focus somewhere else (a field, a drawer) is left alone.
+  useLayoutEffect(() => {
+    const release = holdTypedAhead();
+    const typed = takeTypedAhead();
+    const el = inputRef.current;
+    if (typed && el) {
+      const next = el.value + typed;
+      el.value = next;
+      setText(next);
+      setMentionQuery(detectMention(next, next.length));
+    }
+    const active = document.activeElement;
+    const free = active === null || active === document.body || active === document.documentElement;
+    if (el && free && !detectTouchFirst()) focusAtEnd(el);
+    return release;
+  }, [setText]);
+
   // ---- A change of chat ----
-  // Mention and workpack were chosen for one chat: they are not sent into the next one (the store drops
-  // the quote itself).
+  // Each chat has its own draft (text, mention, workpack; the store keeps the quote's chat itself); the picker
+  // was open on the text of the chat before.
   const lastSession = useRef(sessionId);
   useEffect(() => {
-    const previous = lastSession.current;
+    if (lastSession.current === sessionId) return;
     lastSession.current = sessionId;
-    // The first send without a chat makes its quick-drop chat current: that is no change of chat.
-    if (previous === null || previous === sessionId) return;
-    setRoutedAgent(null);
-    setWorkpack(null);
     setMentionQuery(null);
   }, [sessionId]);
 
@@ -252,16 +293,17 @@ export function Composer() {
         chatScope: routed ? 'DIRECT' : 'SESSION',
         ...(workpack ? { workPackageKind: workpack, requireConfirmation: workpack === 'human_confirm' } : {}),
       });
-      // Empty only what was sent: text typed and items added during a slow send stay.
+      // Empty only what was sent: text typed and items added during a slow send stay. The draft is the one of
+      // the chat sent into (a draft typed with no chat open moved there with it), open now or not.
       const input = inputRef.current;
-      const left = textAfterSend(input ? input.value : textRef.current, value);
-      if (input) input.value = left;
-      setText(left);
-      setMentionQuery(left === '' ? null : detectMention(left, left.length));
+      const after = useAppStore.getState();
+      const shown = after.currentSessionId === id && input !== null;
+      const left = textAfterSend(shown ? input.value : draftOf(after.drafts, id).text, value);
+      if (shown) input.value = left;
+      patchDraft(id, { text: left, routedAgent: null, workpack: null });
+      if (shown) setMentionQuery(left === '' ? null : detectMention(left, left.length));
       const takenIds = new Set(taken.map((item) => item.id));
       useAppStore.setState((s) => ({ items: s.items.filter((item) => !takenIds.has(item.id)) }));
-      setRoutedAgent(null);
-      setWorkpack(null);
       setReplyingTo(null);
       if (isMobile) inputRef.current?.blur();
       else focusInput();
@@ -276,7 +318,18 @@ export function Composer() {
       sendGuard.current = false;
       setSending(false);
     }
-  }, [t, obtainSession, routedAgent, backendUrl, workpack, setReplyingTo, isMobile, focusInput, refreshChat]);
+  }, [
+    t,
+    obtainSession,
+    routedAgent,
+    backendUrl,
+    workpack,
+    patchDraft,
+    setReplyingTo,
+    isMobile,
+    focusInput,
+    refreshChat,
+  ]);
 
   // A trailing newline typed on a phone asks for a send once there is something to send.
   useEffect(() => {
@@ -313,8 +366,7 @@ export function Composer() {
     const caret = el ? el.selectionStart : null;
     const next = insertMention(current, caret, agent.name);
     if (el) el.value = next;
-    setText(next);
-    setRoutedAgent(agent);
+    patchOpenDraft({ text: next, routedAgent: agent });
     setMentionQuery(null);
     focusInput();
   };
@@ -470,10 +522,7 @@ export function Composer() {
           {routedAgent || workpack ? (
             <button
               type="button"
-              onClick={() => {
-                setRoutedAgent(null);
-                setWorkpack(null);
-              }}
+              onClick={() => patchOpenDraft({ routedAgent: null, workpack: null })}
               className="rounded-md px-2 py-0.5 text-[11px] text-ink-mute hover:text-ink"
             >
               {t(T.clearRoute)}

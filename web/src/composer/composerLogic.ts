@@ -1,6 +1,12 @@
 // The composer's pure rules: mentions, the message text, the visible tray, dictation, URL lists.
 import type { SessionAgent, ToolResultReceipt } from '../api';
-import type { BilingualText, DropItem, ReplyTarget } from '../store';
+import {
+  emptyBrowserQaFields,
+  type BilingualText,
+  type BrowserQaFields,
+  type DropItem,
+  type ReplyTarget,
+} from '../store';
 import { composerTexts as T } from '../store/texts';
 
 export const maxMentionQuery = 32;
@@ -20,6 +26,20 @@ export function detectMobile(): boolean {
   }
   const agent = typeof navigator === 'undefined' ? '' : navigator.userAgent;
   return media || /android|iphone|ipad|ipod/i.test(agent);
+}
+
+/** True where typing goes through an on-screen keyboard (a touch-first screen, a mobile user agent): there the
+ * input takes the focus only when asked, or the keyboard would cover the page. A narrow desktop window is not one.
+ */
+export function detectTouchFirst(): boolean {
+  let coarse: boolean;
+  try {
+    coarse = typeof window.matchMedia === 'function' && window.matchMedia('(pointer: coarse)').matches;
+  } catch {
+    coarse = false;
+  }
+  const agent = typeof navigator === 'undefined' ? '' : navigator.userAgent;
+  return coarse || /android|iphone|ipad|ipod/i.test(agent);
 }
 
 /** The characters after an "@" that ends the text before the caret, or none. */
@@ -119,23 +139,10 @@ export function voiceErrorText(code: unknown): BilingualText {
 
 export type BrowserMode = 'headed' | 'collect';
 
-export interface BrowserPanelFields {
-  url: string;
-  instruction: string;
-  summary: string;
-  sources: string;
-  screenshots: string;
-  failure: string;
-}
+/** The panel's fields; they live in the store so that a remount of the page keeps them. */
+export type BrowserPanelFields = BrowserQaFields;
 
-export const emptyBrowserFields: BrowserPanelFields = {
-  url: '',
-  instruction: '',
-  summary: '',
-  sources: '',
-  screenshots: '',
-  failure: '',
-};
+export const emptyBrowserFields: BrowserPanelFields = emptyBrowserQaFields;
 
 /** The "/browser_qa" message that queues a browser check. */
 export function browserLaunchText(

@@ -1,20 +1,13 @@
 // The browser-QA panel's two flows: queue a check as a "/browser_qa" message into the chat, and write a
-// check's result or failure back as a tool result. The fields live here, so they survive closing and
-// reopening the panel while the chats page stays mounted.
-import { useCallback, useState } from 'react';
+// check's result or failure back as a tool result. The fields live in the store, so they survive closing and
+// reopening the panel, and the remount of the page a renewed sign-in brings.
+import { useState } from 'react';
 import type { QueryKey } from '@tanstack/react-query';
 import { backendApi, describeError, queryRoots } from '../api';
 import { openUrl } from '../native';
 import { toast, useAppStore, useTexts } from '../store';
 import { composerTexts as T } from '../store/texts';
-import {
-  browserLaunchText,
-  browserReceipt,
-  emptyBrowserFields,
-  replayHintPrefix,
-  type BrowserMode,
-  type BrowserPanelFields,
-} from './composerLogic';
+import { browserLaunchText, browserReceipt, replayHintPrefix, type BrowserMode } from './composerLogic';
 
 export interface BrowserQaOptions {
   /** The current chat, else the quick-drop chat made current (as a send finds it). */
@@ -28,9 +21,9 @@ export interface BrowserQaOptions {
 export function useBrowserQa({ obtainSession, refreshChat, onLaunched }: BrowserQaOptions) {
   const t = useTexts();
   const backendUrl = useAppStore((s) => s.backendUrl);
-  const [fields, setFields] = useState<BrowserPanelFields>(emptyBrowserFields);
+  const fields = useAppStore((s) => s.browserQa);
+  const update = useAppStore((s) => s.patchBrowserQa);
   const [writingBack, setWritingBack] = useState(false);
-  const update = useCallback((patch: Partial<BrowserPanelFields>) => setFields((old) => ({ ...old, ...patch })), []);
 
   const launch = async (mode: BrowserMode) => {
     try {
@@ -78,7 +71,7 @@ export function useBrowserQa({ obtainSession, refreshChat, onLaunched }: Browser
     try {
       await backendApi.postSessionToolResult(backendUrl, id, browserReceipt(fields, status, t));
       await refreshChat(id, [queryRoots.nativeArtifacts]);
-      setFields((old) => ({ ...old, summary: '', sources: '', screenshots: '', failure: '' }));
+      update({ summary: '', sources: '', screenshots: '', failure: '' });
       toast.success(t(T.writtenBack));
     } catch {
       toast.error(t(T.writeBackFailed));

@@ -45,7 +45,8 @@ export function InFlightTaskStrip() {
   if (chips.length === 0) return null;
 
   return (
-    <ScrollStrip
+    // Only the chips scroll: the label stays where it is (scrolled with them it slid under the rail).
+    <div
       ref={stripRef}
       role="region"
       aria-live="polite"
@@ -53,26 +54,28 @@ export function InFlightTaskStrip() {
       className="relative flex items-center gap-2 border-b border-surface-soft bg-surface px-3 py-1.5 md:pl-[calc(68px+0.75rem)]"
     >
       <span className="shrink-0 text-[10px] font-semibold uppercase text-ink-mute">{t(T.inFlight)}</span>
-      {chips.map((task) => {
-        const isSelected = task.id === selectedId;
-        return (
-          <button
-            key={task.id}
-            type="button"
-            data-testid="native-task-chip"
-            title={task.title}
-            aria-label={`${task.title} · ${task.status}`}
-            aria-expanded={isSelected}
-            onClick={() => setSelectedId(isSelected ? null : task.id)}
-            className={`flex shrink-0 items-center gap-1.5 rounded-full border px-2 py-0.5 text-xs ${
-              isSelected ? 'border-brand bg-brand text-white' : 'border-surface-soft text-ink'
-            }`}
-          >
-            <span aria-hidden="true" className={`h-1.5 w-1.5 rounded-full ${taskStatusDotClass(task.status)}`} />
-            <span className="max-w-[180px] truncate">{task.title}</span>
-          </button>
-        );
-      })}
+      <ScrollStrip className="flex min-w-0 flex-1 items-center gap-2">
+        {chips.map((task) => {
+          const isSelected = task.id === selectedId;
+          return (
+            <button
+              key={task.id}
+              type="button"
+              data-testid="native-task-chip"
+              title={task.title}
+              aria-label={`${task.title} · ${task.status}`}
+              aria-expanded={isSelected}
+              onClick={() => setSelectedId(isSelected ? null : task.id)}
+              className={`flex shrink-0 items-center gap-1.5 rounded-full border px-2 py-0.5 text-xs ${
+                isSelected ? 'border-brand bg-brand text-white' : 'border-surface-soft text-ink'
+              }`}
+            >
+              <span aria-hidden="true" className={`h-1.5 w-1.5 rounded-full ${taskStatusDotClass(task.status)}`} />
+              <span className="max-w-[180px] truncate">{task.title}</span>
+            </button>
+          );
+        })}
+      </ScrollStrip>
       {selected ? (
         <div
           role="dialog"
@@ -124,6 +127,6 @@ export function InFlightTaskStrip() {
           </button>
         </div>
       ) : null}
-    </ScrollStrip>
+    </div>
   );
 }

@@ -184,6 +184,7 @@ export function PrimaryNavigation() {
       {pending ? <PendingTabPlaceholder tab={pending} t={t} /> : null}
       <nav
         aria-label={name}
+        data-fixed-bar=""
         className="native-bottom-tabbar fixed inset-x-0 bottom-0 z-50 grid grid-cols-4 border-t border-surface-soft bg-surface md:hidden"
       >
         {primaryTabs.map((tab, index) => button(tab, index, 'bar'))}

@@ -22,6 +22,7 @@ import { ScreenReaderAnnouncer } from '../store/announce';
 import { useTexts } from '../store/text';
 import { useToastRegistration } from '../store/toast';
 import { ActivityPanel } from './ActivityPanel';
+import { revealInSight } from './focusInSight';
 import { useBackendHealth } from './health';
 import { InFlightTaskStrip } from './InFlightTaskStrip';
 import { PrimaryNavigation } from './PrimaryNavigation';
@@ -64,7 +65,7 @@ export function RootLayout() {
   useWindowTitle();
   useScrollTopOnRouteChange();
   useKeyboardNavMarker();
-  useFocusInView();
+  useFocusInView(revealInSight);
   usePulseClock();
   useBackendHealth();
 

@@ -1,6 +1,7 @@
 // The one client-side store: settings, selection, drawers, drop tray, task strip, activity.
 import { create } from 'zustand';
 import { defaultBackendUrl } from '../settings';
+import { adoptLooseDraft, emptyBrowserQaFields, patchDraftIn } from './drafts';
 import type { AppState, Locale, Theme } from './types';
 
 export const backendUrlKey = 'varnu.backendUrl';
@@ -83,6 +84,7 @@ export function createAppStore() {
           currentMemberId: 'memberId' in selection ? (selection.memberId ?? null) : state.currentMemberId,
           // A quote belongs to the chat it was taken from: another chat must not receive it.
           replyingTo: sessionId === state.currentSessionId ? state.replyingTo : null,
+          drafts: state.currentSessionId === null ? adoptLooseDraft(state.drafts, sessionId) : state.drafts,
         };
       }),
     openDrawer: null,
@@ -136,6 +138,10 @@ export function createAppStore() {
       })),
     unseenActivityCount: 0,
     markActivitySeen: () => set({ unseenActivityCount: 0 }),
+    drafts: {},
+    patchDraft: (sessionId, patch) => set((state) => ({ drafts: patchDraftIn(state.drafts, sessionId, patch) })),
+    browserQa: emptyBrowserQaFields,
+    patchBrowserQa: (patch) => set((state) => ({ browserQa: { ...state.browserQa, ...patch } })),
   }));
 }
 

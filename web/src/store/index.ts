@@ -10,6 +10,8 @@ export {
 } from './appStore';
 export type { AppStore } from './appStore';
 export * from './types';
+export { draftOf, emptyDraft, emptyBrowserQaFields } from './drafts';
+export type { BrowserQaFields, ComposerDraft, ComposerDrafts } from './drafts';
 export { useTexts, useLocale, splitBilingualLabel, pickText, textFor } from './text';
 export type { BilingualText, TextOf } from './text';
 export {
@@ -23,5 +25,6 @@ export {
   makeToastId,
 } from './toast';
 export type { Toast, ToastApi, ToastTone } from './toast';
+export { installTypedAhead, holdTypedAhead, takeTypedAhead } from './typedAhead';
 export { announce, announceEvent, ScreenReaderAnnouncer } from './announce';
 export * from './texts';

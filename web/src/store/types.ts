@@ -1,5 +1,6 @@
 // The store's own records.
 import type { Task } from '../api';
+import type { BrowserQaFields, ComposerDraft, ComposerDrafts } from './drafts';
 
 export type Theme = 'light' | 'dark';
 export type Locale = 'en' | 'zh';
@@ -108,4 +109,10 @@ export interface AppState {
   appendOutput: (output: ActivityOutput) => void;
   unseenActivityCount: number;
   markActivitySeen: () => void;
+  /** The composer's unsent turns by chat (see drafts.ts). */
+  drafts: ComposerDrafts;
+  /** Merges `patch` into the draft of `sessionId` (null: the draft of no chat yet). */
+  patchDraft: (sessionId: string | null, patch: Partial<ComposerDraft>) => void;
+  browserQa: BrowserQaFields;
+  patchBrowserQa: (patch: Partial<BrowserQaFields>) => void;
 }

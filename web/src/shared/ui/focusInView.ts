@@ -63,8 +63,11 @@ export function revealFocused(target: Element): void {
   if (delta !== 0) box.scrollTop += delta;
 }
 
-/** While mounted, every keyboard focus in the document is followed by `revealFocused` (after the engine's own scroll). */
-export function useFocusInView(): void {
+/**
+ * While mounted, every keyboard focus in the document is followed by `revealFocused` (after the engine's own
+ * scroll), then by `also` when given (the shell's reveal from under its fixed bars). Pass a stable `also`.
+ */
+export function useFocusInView(also?: (target: Element) => void): void {
   useEffect(() => {
     let frame = 0;
     const onFocus = (event: FocusEvent) => {
@@ -72,7 +75,9 @@ export function useFocusInView(): void {
       if (!(target instanceof Element)) return;
       cancelAnimationFrame(frame);
       frame = requestAnimationFrame(() => {
-        if (document.activeElement === target) revealFocused(target);
+        if (document.activeElement !== target) return;
+        revealFocused(target);
+        also?.(target);
       });
     };
     document.addEventListener('focusin', onFocus);
@@ -80,5 +85,5 @@ export function useFocusInView(): void {
       document.removeEventListener('focusin', onFocus);
       cancelAnimationFrame(frame);
     };
-  }, []);
+  }, [also]);
 }
