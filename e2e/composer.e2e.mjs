@@ -59,7 +59,7 @@ test('plain, mention, reply and tray-only sends put exactly their bodies on the 
     await page.getByTestId('native-route-agent-chip').waitFor();
     await input.pressSequentially('check stock');
     await page.getByTestId('native-composer-send').click();
-    await waitForRequests(stack.service, taskPost, { count: 2, timeout: 10_000, what: 'the mention send' });
+    await waitForRequests(stack.service, taskPost, { count: 2, timeoutMs: 10_000, what: 'the mention send' });
     await page.getByTestId('native-route-agent-chip').waitFor({ state: 'detached' });
 
     // Reply: the quote tile, then the quoted text ahead of the answer.
@@ -69,7 +69,7 @@ test('plain, mention, reply and tray-only sends put exactly their bodies on the 
     await page.getByTestId('native-quote-tile').waitFor();
     await input.fill('Good, keep it');
     await input.press('Meta+Enter');
-    await waitForRequests(stack.service, taskPost, { count: 3, timeout: 10_000, what: 'the reply send' });
+    await waitForRequests(stack.service, taskPost, { count: 3, timeoutMs: 10_000, what: 'the reply send' });
     await page.getByTestId('native-quote-tile').waitFor({ state: 'detached' });
 
     // Tray only: an uploaded file and nothing typed.
@@ -81,7 +81,7 @@ test('plain, mention, reply and tray-only sends put exactly their bodies on the 
       .waitFor({ timeout: deadline(10_000) });
     assert.equal(await page.getByTestId('native-composer-attachment-hint').innerText(), '⌘+Enter to hand off 1 item');
     await input.press('Control+Enter');
-    await waitForRequests(stack.service, taskPost, { count: 4, timeout: 10_000, what: 'the tray send' });
+    await waitForRequests(stack.service, taskPost, { count: 4, timeoutMs: 10_000, what: 'the tray send' });
     await page.locator('[data-testid="native-drop-item"]').waitFor({ state: 'detached' });
 
     const artifact = (await devState(stack)).artifacts.find((a) => a.name === 'brief.txt');
@@ -263,7 +263,7 @@ test('a workpack shapes the task; the browser-QA launch and write-back send thei
     await page.getByTestId('browser-result-writeback').click();
     const receipt = (e) => e.method === 'POST' && e.path === '/workspace/sessions/ses-group/tool-result';
     const second = (
-      await waitForRequests(stack.service, receipt, { count: 2, timeout: 10_000, what: 'the second receipt' })
+      await waitForRequests(stack.service, receipt, { count: 2, timeoutMs: 10_000, what: 'the second receipt' })
     )[1].body;
     assert.equal(second.status, 'SUCCESS');
     assert.equal(second.text, 'Coupon field missing');

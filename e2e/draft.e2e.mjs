@@ -3,7 +3,7 @@
 // after a failed send, and keys typed while the sign-in is still being checked reach the composer once it mounts.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deadline, openSeededChat, serviceFault, serviceLog, startStack, waitFor } from './lib/index.mjs';
+import { deadline, openSeededChat, serviceFault, serviceLog, startStack, toastShown, waitFor } from './lib/index.mjs';
 
 const taskPost = (e) => e.method === 'POST' && e.path === '/workspace/tasks';
 
@@ -32,14 +32,6 @@ async function remounted(page) {
     null,
     { timeout: deadline(30_000) },
   );
-}
-
-async function toast(page, text) {
-  await page
-    .getByTestId('native-toast')
-    .filter({ hasText: text })
-    .first()
-    .waitFor({ timeout: deadline(10_000) });
 }
 
 const draft = 'Ship the launch notes\n  keep the second line, its blanks  and 中文 ✓';
@@ -115,7 +107,7 @@ test('a failed send keeps its text through a renewed sign-in, and the next try s
     });
     await input.fill(draft);
     await input.press('Control+Enter');
-    await toast(page, 'Send failed: ApiRequestError: queue is down');
+    await toastShown(page, 'Send failed: ApiRequestError: queue is down', 10_000);
 
     await markComposer(page);
     await revokeTokens(stack);
@@ -123,7 +115,7 @@ test('a failed send keeps its text through a renewed sign-in, and the next try s
     assert.equal(await input.inputValue(), draft);
 
     await input.press('Control+Enter');
-    await toast(page, 'Handed off to your AI team');
+    await toastShown(page, 'Handed off to your AI team', 10_000);
     const sent = (await serviceLog(stack.service)).filter(taskPost).at(-1);
     assert.equal(sent.body.inputText, draft.trim());
     assert.equal(await input.inputValue(), '');
@@ -144,7 +136,7 @@ test('keys typed while the sign-in is checked reach the composer when it mounts'
     await input.waitFor({ timeout: deadline(20_000) });
     await page.keyboard.type('and after.');
     await waitFor(async () => (await input.inputValue()) === 'Typed at once, and after.' || null, {
-      timeout: 5_000,
+      timeoutMs: 5_000,
       what: 'every key in the composer',
     }).catch(async (error) => {
       assert.equal(await input.inputValue(), 'Typed at once, and after.', error.message);

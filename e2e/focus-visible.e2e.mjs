@@ -129,7 +129,7 @@ for (const viewport of [
       await page.getByTestId('native-task-chip').last().focus();
       const lastChip = '[data-testid="native-task-chip"]:last-of-type';
       await waitFor(async () => (await takesClickAtCentre(page, lastChip)) === true || null, {
-        timeout: 3_000,
+        timeoutMs: 3_000,
         what: 'the focused last chip to take a click at its centre',
       });
 

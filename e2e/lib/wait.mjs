@@ -5,15 +5,14 @@ import { serviceLog } from './harness.mjs';
 
 /**
  * Waits until the service log holds at least `count` requests matching `match`; resolves with all of them.
- * `timeout` is the older spelling of `timeoutMs`, kept while e2e/composer.e2e.mjs still passes it.
  */
-export function waitForRequests(service, match, { count = 1, timeoutMs, timeout, what = 'the request' } = {}) {
+export function waitForRequests(service, match, { count = 1, timeoutMs = 8_000, what = 'the request' } = {}) {
   return waitFor(
     async () => {
       const found = (await serviceLog(service)).filter(match);
       return found.length >= count ? found : null;
     },
-    { timeoutMs: timeoutMs ?? timeout ?? 8_000, intervalMs: 150, what: count === 1 ? what : `${count} × ${what}` },
+    { timeoutMs, intervalMs: 150, what: count === 1 ? what : `${count} × ${what}` },
   );
 }
 
