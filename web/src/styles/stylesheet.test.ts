@@ -116,8 +116,14 @@ describe('stylesheet', () => {
     for (const classes of strings) {
       const list = classes.split(/\s+/);
       // A colour with a fixed alpha ("bg-brand/60") or an opacity utility would not dim.
-      expect(list.filter((c) => /^(bg|text|border)-[a-z-]+\/\d+$|^opacity-/.test(c)), classes).toEqual([]);
-      expect(list.some((c) => /^(bg|text)-(brand|warn|danger|info|ink(-mute|-soft)?)$/.test(c)), classes).toBe(true);
+      expect(
+        list.filter((c) => /^(bg|text|border)-[a-z-]+\/\d+$|^opacity-/.test(c)),
+        classes,
+      ).toEqual([]);
+      expect(
+        list.some((c) => /^(bg|text)-(brand|warn|danger|info|ink(-mute|-soft)?)$/.test(c)),
+        classes,
+      ).toBe(true);
     }
   });
 
