@@ -1,5 +1,5 @@
 // @vitest-environment node
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import autoprefixer from 'autoprefixer';
@@ -24,7 +24,16 @@ beforeAll(async () => {
 }, 60_000);
 
 const SAMPLE =
-  '<div class="bg-warn/10 bg-ink/28 bg-surface/95 bg-surface-bg text-ink border-line hover:bg-brand-dark shadow-elev md:flex lg:grid sm:block placeholder:text-ink-mute from-brand to-info"></div>';
+  '<span class="bg-brand text-brand border-surface"></span><div class="bg-warn/10 bg-ink/28 bg-surface/95 bg-surface-bg text-ink border-line hover:bg-brand-dark shadow-elev md:flex lg:grid sm:block placeholder:text-ink-mute from-brand to-info"></div>';
+
+// The page's source files, tests left out.
+function sourceFiles(dir: string): string[] {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
+    const file = join(dir, entry.name);
+    if (entry.isDirectory()) return sourceFiles(file);
+    return /\.tsx?$/.test(entry.name) && !/\.test\.tsx?$/.test(entry.name) ? [file] : [];
+  });
+}
 
 function block(selector: string): string {
   const start = css.indexOf(`${selector} {`);
@@ -78,10 +87,44 @@ describe('stylesheet', () => {
     }
   });
 
-  it('draws a pulsing dot bright, and dim at 0.45 while the pulse clock dims it', () => {
-    expect(block('.pulse-soft')).toContain('opacity: 1');
-    expect(block('.pulse-soft.varnu-pulse-dim')).toContain('opacity: 0.45');
+  it("dims a pulsing dot by fading its own colours to 0.45, never by a change of the engine's layers", () => {
+    const dim = block('.pulse-soft.varnu-pulse-dim');
+    for (const alpha of ['--tw-bg-opacity', '--tw-border-opacity', '--tw-text-opacity']) {
+      expect(dim).toContain(`${alpha}: 0.45`);
+    }
+    // The colours the dots use read those variables.
+    expect(block('.bg-brand')).toContain('var(--tw-bg-opacity');
+    expect(block('.text-brand')).toContain('var(--tw-text-opacity');
+    expect(block('.border-surface')).toContain('var(--tw-border-opacity');
+    // A faded border does not show the dot's background through it.
+    expect(block('.pulse-soft')).toContain('background-clip: padding-box');
+    // Opacity, transforms or a layer of its own would make every flip repaint the page under the dot.
+    for (const rule of css.match(/\.pulse-soft[^{]*\{[^}]*\}/g) ?? []) {
+      expect(rule).not.toMatch(/(^|[\s{;])(opacity|transform|will-change|filter)\s*:/);
+    }
     expect(css).not.toMatch(/@keyframes/);
+  });
+
+  it('gives every pulsing dot in the page colours that the dim step fades', () => {
+    // Class lists naming the class among others (the class alone is the pulse clock's look-up).
+    const strings = sourceFiles(join(dirname(source), '..')).flatMap((file) =>
+      Array.from(readFileSync(file, 'utf8').matchAll(/(["'`])([^"'`]*\bpulse-soft\b[^"'`]*)\1/g), (m) => m[2]).filter(
+        (classes) => classes.trim() !== 'pulse-soft',
+      ),
+    );
+    expect(strings.length).toBeGreaterThan(0);
+    for (const classes of strings) {
+      const list = classes.split(/\s+/);
+      // A colour with a fixed alpha ("bg-brand/60") or an opacity utility would not dim.
+      expect(
+        list.filter((c) => /^(bg|text|border)-[a-z-]+\/\d+$|^opacity-/.test(c)),
+        classes,
+      ).toEqual([]);
+      expect(
+        list.some((c) => /^(bg|text)-(brand|warn|danger|info|ink(-mute|-soft)?)$/.test(c)),
+        classes,
+      ).toBe(true);
+    }
   });
 
   it("hides the engine's clear button only where a search field draws its own", () => {
