@@ -12,7 +12,7 @@
 #include "commands/commands.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/unsized_read.hpp"
-#include "fake_runtime.hpp"
+#include "queued_pools.hpp"
 #include "support.hpp"
 
 namespace rt {
@@ -274,17 +274,13 @@ TEST_F(Bounds, RecordsLeaveForThePageWithKeysInTheirOrder) {
        R"([{"kind":"file","name":"order.txt","mime":"text/plain","size":4,"server_id":"a1","local_path":)" +
            json(path).dump() + "}]"},
   };
+  testsupport::QueuedPools queues;
+  const TaskPools pools = queues.pools();
   for (const Case& c : cases) {
-    auto sink = std::make_shared<fake::RecordingSink>();
-    rt::Invocation inv;
-    inv.command = c.command;
-    inv.args = c.args;
-    inv.window_label = "main";
-    inv.origin = "varnu://localhost";
-    inv.responder = rt::Responder(sink);
-    ASSERT_TRUE(dispatch_command(app, inv)) << c.command;
-    while (fake::run_pending()) {
-    }
+    testsupport::Call call(c.command, c.args);
+    ASSERT_TRUE(dispatch_command(app, call.inv, pools)) << c.command;
+    queues.drain();
+    const auto& sink = call.sink;
     ASSERT_EQ(sink->replies, 1) << c.command;
     EXPECT_TRUE(sink->resolved) << sink->text;
     EXPECT_EQ(latency_as_digits(sink->text), c.text);
