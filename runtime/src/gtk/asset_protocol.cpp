@@ -11,11 +11,10 @@
 
 #include <libsoup/soup.h>
 
+#include "asset_protocol.hpp"
 #include "asset_protocol_answer.hpp"
-#include "asset_protocol_caller.hpp"
 #include "asset_protocol_scope.hpp"
 #include "file_range_stream.hpp"
-#include "hooks.hpp"
 #include "main_turns.hpp"
 #include "runtime/ipc.hpp"
 #include "runtime/tasks.hpp"
@@ -46,7 +45,7 @@ void finish(WebKitURISchemeRequest* request, AssetProtocolAnswer& answer, const 
 }
 
 // Only the app's own page in a window allowed to call is served: not pages of other origins, not a document of the
-// asset scheme itself (top-level navigations there are cancelled by the window, see webview.cpp), and not requests
+// asset scheme itself (the window cancels top-level navigations there, see navigation_policy.cpp), and not requests
 // that name another origin.
 bool requester_allowed(WebKitURISchemeRequest* request, const AssetProtocolState& state) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app_state.hpp"
+#include "core.hpp"
 #include "runtime/ipc.hpp"
 #include "runtime/open_pattern.hpp"
 

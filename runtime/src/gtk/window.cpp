@@ -1,7 +1,7 @@
 // Window operations. On the main thread they act at once; elsewhere setters are posted and getters wait.
 #include <cstdio>
 
-#include "app_state.hpp"
+#include "core.hpp"
 
 namespace rt {
 

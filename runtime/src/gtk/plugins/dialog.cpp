@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app_state.hpp"
+#include "core.hpp"
 #include "dialog_options.hpp"
 #include "runtime/args.hpp"
 #include "runtime/plugins.hpp"
@@ -41,7 +41,7 @@ void run_async(GtkWidget* dialog, GtkWindow* parent, Responder responder,
 }
 
 GtkWindow* parent_of(AppHandle& app, const Invocation& invocation) {
-  detail::WindowEntry* entry = app.core()->find_window(invocation.window_label);
+  detail::WindowEntry* entry = detail::find_window(app, invocation.window_label);
   return entry != nullptr ? entry->window : nullptr;
 }
 

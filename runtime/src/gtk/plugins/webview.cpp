@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app_state.hpp"
+#include "core.hpp"
 #include "core_plugins.hpp"
 #include "runtime/args.hpp"
 
@@ -21,7 +21,7 @@ struct WebviewCall {
 // One web view per window, labelled as its window.
 void all_webviews(WebviewCall& c) {
   ordered_json list = ordered_json::array();
-  for (const auto& [label, entry] : c.app.core()->windows)
+  for (const auto& [label, entry] : detail::core_of(c.app).windows)
     if (entry->view) list.push_back(ordered_json{{"windowLabel", label}, {"label", label}});
   c.invocation.responder.resolve(list);
 }
@@ -85,7 +85,7 @@ class WebviewPlugin final : public Plugin {
       auto label = Args(invocation.args, command).optional_string("label");
       if (!label) return invocation.responder.reject(label.error()), true;
       call.target = label.value().value_or(invocation.webview_label);
-      call.entry = app.core()->find_window(call.target);
+      call.entry = detail::find_window(app, call.target);
       if (!call.entry || !call.entry->view)
         return invocation.responder.reject("webview not found: " + call.target), true;
     }
