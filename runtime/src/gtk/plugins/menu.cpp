@@ -3,9 +3,9 @@
 // follow GTK: a quick click first selects the bar, the next one activates. The macOS application-menu roles
 // (set_as_help_menu_for_nsapp, set_as_windows_menu_for_nsapp) succeed without effect, as on a platform without them.
 #include <algorithm>
-#include <array>
 #include <map>
 
+#include "command_table.hpp"
 #include "core.hpp"
 #include "core_plugins.hpp"
 #include "menu_gtk.hpp"
@@ -99,9 +99,8 @@ class MenuPlugin final : public Plugin {
   std::string_view name() const override { return "menu"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const auto& table = commands();
-    const auto* entry = std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == command; });
-    if (entry == table.end()) return false;
+    const Command* entry = commands().find(command);
+    if (entry == nullptr) return false;
     const std::string cmd(command);
     MenuCall call{app, invocation, caller_table(app, invocation), cmd, Args(invocation.args, cmd), nullptr, {}};
     if (entry->on_node) {
@@ -124,8 +123,8 @@ class MenuPlugin final : public Plugin {
     bool (MenuPlugin::*run)(MenuCall&);
   };
 
-  static const std::array<Command, 22>& commands() {
-    static const std::array<Command, 22> table{{
+  static const CommandTable<Command>& commands() {
+    static const CommandTable<Command> table{
         {"new", false, &MenuPlugin::new_node},
         {"create_default", false, &MenuPlugin::create_default},
         {"append", true, &MenuPlugin::add_items},
@@ -148,7 +147,7 @@ class MenuPlugin final : public Plugin {
         {"is_checked", true, &MenuPlugin::is_checked},
         {"set_checked", true, &MenuPlugin::set_checked},
         {"set_icon", true, &MenuPlugin::set_icon},
-    }};
+    };
     return table;
   }
 

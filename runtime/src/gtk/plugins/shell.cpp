@@ -5,8 +5,8 @@
 
 #include "runtime/app.hpp"
 #include "runtime/args.hpp"
-#include "runtime/plugins.hpp"
 #include "runtime/open_pattern.hpp"
+#include "runtime/plugins.hpp"
 
 namespace rt::plugins {
 

@@ -1,7 +1,5 @@
 // plugin:webview: the web views' labels and geometry, and the developer tools toggle.
-#include <algorithm>
-#include <array>
-
+#include "command_table.hpp"
 #include "core.hpp"
 #include "core_plugins.hpp"
 #include "runtime/args.hpp"
@@ -65,21 +63,20 @@ struct WebviewCommand {
   void (*run)(WebviewCall&);
 };
 
-const std::array<WebviewCommand, 4> kWebviewCommands{{
+const CommandTable<WebviewCommand> kWebviewCommands{
     {"get_all_webviews", false, &all_webviews},
     {"webview_position", true, &position},
     {"webview_size", true, &size},
     {"internal_toggle_devtools", true, &toggle_devtools},
-}};
+};
 
 class WebviewPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "webview"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const auto* entry = std::find_if(kWebviewCommands.begin(), kWebviewCommands.end(),
-                                     [&](const WebviewCommand& c) { return c.name == command; });
-    if (entry == kWebviewCommands.end()) return false;
+    const WebviewCommand* entry = kWebviewCommands.find(command);
+    if (entry == nullptr) return false;
     WebviewCall call{app, invocation, {}, nullptr};
     if (entry->on_webview) {
       auto label = Args(invocation.args, command).optional_string("label");
