@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/commands.hpp"
-#include "commands/open_pattern.hpp"
 #include "commands/records.hpp"
+#include "runtime/open_pattern.hpp"
 
 using namespace varnu::commands;
 
@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 3: {
-      (void)matches_open_pattern(text);
+      // A NUL would cut the address short on its way to an opener: no text holding one ever matches.
+      if (rt::matches_open_pattern(text)) check(text.find('\0') == std::string_view::npos);
       (void)utf8_error(text);
       break;
     }

@@ -81,17 +81,21 @@ struct Task {
 
 }  // namespace
 
-bool dispatch_command(rt::AppHandle& /*app*/, rt::Invocation& inv) {
+TaskPools runtime_pools() { return TaskPools{rt::spawn, rt::spawn_blocking, rt::spawn_network, rt::spawn_probe}; }
+
+bool dispatch_command(rt::AppHandle& /*app*/, rt::Invocation& inv, const TaskPools& pools) {
   const Entry* entry = lookup(inv.command);
   if (entry == nullptr) return false;
   // std::function needs a copyable callable; the task itself (with its move-only responder) is shared.
   auto task = std::make_shared<Task>(Task{entry->run, std::move(inv.args), std::move(inv.responder)});
   task->acts_on_desktop = entry->acts_on_desktop;
+  const TaskPools::Spawn* spawn = nullptr;
   switch (entry->pool) {
-    case Pool::Blocking: rt::spawn_blocking([task] { (*task)(); }); break;
-    case Pool::Network: rt::spawn_network([task] { (*task)(); }); break;
-    case Pool::Probe: rt::spawn_probe([task] { (*task)(); }); break;
-    case Pool::Local: rt::spawn([task] { (*task)(); }); break;
+    case Pool::Blocking: spawn = &pools.blocking; break;
+    case Pool::Network: spawn = &pools.network; break;
+    case Pool::Probe: spawn = &pools.probe; break;
+    case Pool::Local: spawn = &pools.local; break;
   }
+  (*spawn)([task] { (*task)(); });
   return true;
 }

@@ -1,12 +1,27 @@
 // The application's command handler: the five native commands of the bridge.
 #pragma once
 
+#include <functional>
+
 #include "runtime/invoke.hpp"
 
 namespace rt {
 class AppHandle;
 }
 
-// Takes the call when its name is one of the five (exact bytes) and starts it as a detached task; the reply follows
-// from the task. Returns false without touching the invocation for any other name.
-bool dispatch_command(rt::AppHandle& app, rt::Invocation& inv);
+// Where the commands' tasks run, one pool per kind of wait (runtime/tasks.hpp says why they are apart). The program
+// passes the runtime's pools; a test passes queues of its own and runs the tasks when it chooses.
+struct TaskPools {
+  using Spawn = std::function<void(std::function<void()> job)>;
+  Spawn local;     // quick local work
+  Spawn blocking;  // file reads
+  Spawn network;   // waits on a service
+  Spawn probe;     // the health probe
+};
+
+// The runtime's four pools.
+TaskPools runtime_pools();
+
+// Takes the call when its name is one of the five (exact bytes) and starts it as a detached task on its pool of
+// `pools`; the reply follows from the task. Returns false without touching the invocation for any other name.
+bool dispatch_command(rt::AppHandle& app, rt::Invocation& inv, const TaskPools& pools);

@@ -10,10 +10,10 @@
 
 #include "commands/commands.hpp"
 #include "commands/fd.hpp"
-#include "commands/open_pattern.hpp"
 #include "commands/unsized_read.hpp"
 #include "runtime/dropped_paths.hpp"
 #include "runtime/http.hpp"
+#include "runtime/open_pattern.hpp"
 
 namespace varnu::commands {
 namespace {}  // namespace
@@ -43,8 +43,7 @@ Outcome open_url(const nlohmann::json& args) {
   auto url = required_string(args, "url", "open_url");
   if (!url) return url.error().text;
   const std::string& address = url.value();
-  // A NUL would cut the address short on its way to the opener.
-  if (address.find('\0') != std::string::npos || !matches_open_pattern(address)) return std::string(kOpenRefused);
+  if (!rt::matches_open_pattern(address)) return std::string(kOpenRefused);
   g_autoptr(GError) error = nullptr;
   if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) {
     return std::string(error != nullptr ? error->message : "no application could open the address");

@@ -137,7 +137,8 @@ void start_shell_with(const ShellOptions& options) {
       .plugin(rt::plugins::os())
       .plugin(rt::plugins::global_shortcut());
   builder.setup(prepare_shell);
-  builder.invoke_handler([](rt::AppHandle& app, rt::Invocation& inv) { return dispatch_command(app, inv); });
+  builder.invoke_handler(
+      [pools = runtime_pools()](rt::AppHandle& app, rt::Invocation& inv) { return dispatch_command(app, inv, pools); });
 
   rt::Config config = build_manifest_on_own_thread(varnu_embedded_assets());
   config.automation = options.automation;

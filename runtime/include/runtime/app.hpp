@@ -26,7 +26,8 @@ namespace rt {
 
 namespace detail {
 struct Core;
-}
+struct CoreAccess;  // the backend's way to the state behind a handle (gtk/core.hpp)
+}  // namespace detail
 
 class AppHandle {
  public:
@@ -85,9 +86,9 @@ class AppHandle {
     return std::static_pointer_cast<T>(state_any(std::type_index(typeid(T))));
   }
 
-  const std::shared_ptr<detail::Core>& core() const { return core_; }
-
  private:
+  friend struct detail::CoreAccess;
+
   void manage_any(std::type_index type, std::shared_ptr<void> value) const;
   std::shared_ptr<void> state_any(std::type_index type) const;
 
@@ -101,7 +102,7 @@ using AclResolver =
     std::function<AclVerdict(const AclTable& table, std::string_view key, bool plugin_registered,
                              std::string_view window_label, std::string_view webview_label, bool origin_is_local)>;
 
-enum class RunEvent { Ready, ExitRequested, Exit };
+enum class RunEvent { Ready, Exit };
 using RunEventHandler = std::function<void(AppHandle& app, RunEvent event)>;
 
 class App {

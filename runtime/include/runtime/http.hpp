@@ -33,7 +33,9 @@ struct Header {
 
 struct Limits {
   std::chrono::milliseconds connect{10'000};
-  std::chrono::milliseconds total{0};         // 0: none; an upload's grows with its body, so a large file is not cut
+  // The whole call, every redirect followed included; 0: none. An upload's grows with its body, so that a large
+  // file is not cut. The connect and inactivity limits apply to each request of the call.
+  std::chrono::milliseconds total{0};
   std::chrono::seconds low_speed_time{0};     // 0: none; else fail after this long below 1 byte/s
   std::size_t max_response_body = 16u << 20;  // larger answers fail instead of filling memory
   long max_redirects = 10;

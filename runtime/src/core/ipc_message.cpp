@@ -81,6 +81,9 @@ Result<nlohmann::json> decode_ipc_args(std::string_view cmd, std::string_view ar
   };
   if (json_nesting_depth(args_text, kMaxArgsDepth) > kMaxArgsDepth)
     return fail("nested deeper than " + std::to_string(kMaxArgsDepth) + " levels");
+  // The parser takes a NUL byte for the end of the input, so `{...}\0junk` would pass as its first value. A raw NUL
+  // is never valid JSON (inside a string it must be escaped), so the whole text is refused as `{...}junk` is.
+  if (args_text.find('\0') != std::string_view::npos) return fail("not valid JSON");
   nlohmann::json args = nlohmann::json::parse(args_text, nullptr, false);
   if (args.is_discarded()) return fail("not valid JSON");
   if (args.is_null()) return nlohmann::json::object();

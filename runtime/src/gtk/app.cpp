@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <thread>
 
-#include "app_state.hpp"
+#include "core.hpp"
 #include "runtime/plugins.hpp"
 #include "runtime/process.hpp"
 #include "runtime/tray.hpp"
+#include "webview.hpp"
 
 namespace rt {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app_state.hpp"
+#include "core.hpp"
 #include "runtime/assets.hpp"
 #include "scheme_response.hpp"
 

@@ -1,7 +1,7 @@
 #include "bridge_message.hpp"
 
-#include "app_state.hpp"
 #include "bridge_routing.hpp"
+#include "core.hpp"
 #include "pending_reply.hpp"
 
 namespace rt::detail {

@@ -8,9 +8,9 @@
 
 #include <gtk/gtk.h>
 
-#include "app_state.hpp"
+#include "core.hpp"
+#include "dragdrop.hpp"
 #include "dragdrop_paths.hpp"
-#include "hooks.hpp"
 
 namespace rt::detail {
 
@@ -144,7 +144,7 @@ void destroy_state(gpointer data) {
 }
 
 bool drops_enabled(const AppHandle& app, const std::string& label) {
-  if (const auto& core = app.core()) {
+  if (const auto& core = CoreAccess::of(app)) {
     if (WindowEntry* entry = core->find_window(label)) return entry->config.drag_drop_enabled;
     for (const auto& window : core->config.windows)
       if (window.label == label) return window.drag_drop_enabled;
@@ -156,7 +156,7 @@ bool drops_enabled(const AppHandle& app, const std::string& label) {
 
 void attach_drag_drop(WebKitWebView* view, const AppHandle& app, const std::string& window_label) {
   if (!drops_enabled(app, window_label)) return;
-  auto owned = std::make_unique<DragState>(DragState{app.core(), window_label});
+  auto owned = std::make_unique<DragState>(DragState{CoreAccess::of(app), window_label});
   DragState* state = owned.get();
   // The state lives as long as the view; its handlers run before WebKit's own (all four are run-last signals).
   g_object_set_data_full(G_OBJECT(view), "rt-drag-drop-state", owned.release(), destroy_state);

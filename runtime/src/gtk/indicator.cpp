@@ -65,7 +65,7 @@ void remove_dir(const std::string& dir) {
 }  // namespace
 
 Indicator::~Indicator() {
-  if (indicator_ != nullptr) g_object_unref(indicator_);
+  indicator_.reset();  // off the bus before its menu goes
   drop_menu();
   remove_dir(folder_);
 }
@@ -94,37 +94,36 @@ Status Indicator::write_image(const std::optional<ImagePixels>& image, const std
   }
   if (!icon_path_.empty() && icon_path_ != path) g_unlink(icon_path_.c_str());
   icon_path_ = path;
-  if (indicator_ != nullptr) indicator_api().set_icon_full(indicator_, icon_path_.c_str(), "");
+  if (indicator_) indicator_api().set_icon_full(indicator_.get(), icon_path_.c_str(), "");
   return Status::success();
 }
 
 Status Indicator::create() {
   const IndicatorApi& api = indicator_api();
-  indicator_ = static_cast<GObject*>(
-      api.make(indicator_id_.c_str(), icon_path_.c_str(), IndicatorApi::kCategoryApplicationStatus));
-  if (indicator_ == nullptr) return Status::failure("failed to create the indicator");
-  api.set_status(indicator_, IndicatorApi::kStatusActive);
+  indicator_ = GRef<GObject>(static_cast<GObject*>(
+      api.make(indicator_id_.c_str(), icon_path_.c_str(), IndicatorApi::kCategoryApplicationStatus)));
+  if (!indicator_) return Status::failure("failed to create the indicator");
+  api.set_status(indicator_.get(), IndicatorApi::kStatusActive);
   return Status::success();
 }
 
 void Indicator::set_menu(GtkWidget* menu) {
-  if (indicator_ != nullptr) indicator_api().set_menu(indicator_, GTK_MENU(menu));
+  if (indicator_) indicator_api().set_menu(indicator_.get(), GTK_MENU(menu));
   drop_menu();
   menu_ = menu;
 }
 
 void Indicator::set_label(const std::optional<std::string>& label) {
-  if (indicator_ != nullptr) indicator_api().set_label(indicator_, label ? label->c_str() : "", "");
+  if (indicator_) indicator_api().set_label(indicator_.get(), label ? label->c_str() : "", "");
 }
 
 void Indicator::set_title(const std::optional<std::string>& title) {
   const IndicatorApi& api = indicator_api();
-  if (indicator_ != nullptr && api.set_title != nullptr) api.set_title(indicator_, title ? title->c_str() : "");
+  if (indicator_ && api.set_title != nullptr) api.set_title(indicator_.get(), title ? title->c_str() : "");
 }
 
 void Indicator::set_visible(bool visible) {
-  if (indicator_ != nullptr)
-    indicator_api().set_status(indicator_, visible ? IndicatorApi::kStatusActive : kStatusPassive);
+  if (indicator_) indicator_api().set_status(indicator_.get(), visible ? IndicatorApi::kStatusActive : kStatusPassive);
 }
 
 void Indicator::drop_menu() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "gref.hpp"
 #include "runtime/result.hpp"
 
 namespace rt::detail {
@@ -47,8 +48,8 @@ class Indicator {
   void drop_menu();
 
   std::string indicator_id_;
-  GObject* indicator_ = nullptr;  // owned
-  GtkWidget* menu_ = nullptr;     // owned (ref-sunk)
+  GRef<GObject> indicator_;
+  GtkWidget* menu_ = nullptr;  // owned (ref-sunk)
   std::string folder_, folder_parent_, icon_path_;
 };
 

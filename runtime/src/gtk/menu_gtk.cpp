@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app_state.hpp"
+#include "core.hpp"
 #include "gtk_helpers.hpp"
 #include "runtime/global_shortcut.hpp"
 
@@ -19,7 +19,7 @@ void free_item_data(gpointer data, GClosure*) { std::unique_ptr<ItemData> owned(
 
 void run_predefined(const AppHandle& app, const std::string& window_label, Predefined item) {
   auto window = app.get_window(window_label);
-  detail::WindowEntry* entry = app.core()->find_window(window_label);
+  detail::WindowEntry* entry = detail::find_window(app, window_label);
   auto edit = [&](const char* command) {
     if (entry != nullptr && entry->view != nullptr) webkit_web_view_execute_editing_command(entry->view, command);
   };

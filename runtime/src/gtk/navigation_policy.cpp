@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app_state.hpp"
+#include "core.hpp"
 #include "runtime/ipc.hpp"
 #include "runtime/open_pattern.hpp"
 
@@ -26,7 +26,7 @@ void on_address_opened(GObject*, GAsyncResult* result, gpointer data) {
 }
 
 void hand_to_desktop(const std::string& address) {
-  if (address.find('\0') != std::string::npos || !matches_open_pattern(address)) return;
+  if (!matches_open_pattern(address)) return;
   g_app_info_launch_default_for_uri_async(address.c_str(), nullptr, nullptr, on_address_opened,
                                           g_strdup(address.c_str()));
 }

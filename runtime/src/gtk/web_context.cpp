@@ -1,9 +1,10 @@
 // The web context every window shares: website data and cookies in the app's folders, the app's scheme, the asset
 // protocol, no downloads, and automation in the test build.
 #include "app_scheme.hpp"
-#include "app_state.hpp"
-#include "hooks.hpp"
+#include "asset_protocol.hpp"
+#include "core.hpp"
 #include "navigation_policy.hpp"
+#include "webview.hpp"
 
 namespace rt::detail {
 

@@ -7,14 +7,15 @@
 #include <random>
 #include <utility>
 
-#include "app_state.hpp"
-#include "asset_protocol_caller.hpp"
+#include "asset_protocol.hpp"
 #include "bridge_message.hpp"
-#include "hooks.hpp"
+#include "core.hpp"
+#include "dragdrop.hpp"
 #include "navigation_policy.hpp"
 #include "pending_reply.hpp"
 #include "runtime/ipc.hpp"
 #include "view_link.hpp"
+#include "webview.hpp"
 
 namespace rt::detail {
 
@@ -96,8 +97,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view), core);
 }
 
-}  // namespace
-
+// What the bridge script of one web view carries: 256 random bits.
 std::string random_secret() {
   std::random_device device;
   std::string out;
@@ -111,6 +111,8 @@ std::string random_secret() {
   }
   return out;
 }
+
+}  // namespace
 
 void allow_automation(WebKitWebContext* context, Core& core) {
   webkit_web_context_set_automation_allowed(context, TRUE);

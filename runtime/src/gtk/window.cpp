@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "app_state.hpp"
+#include "core.hpp"
 
 namespace rt {
 

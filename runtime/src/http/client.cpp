@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -295,7 +296,24 @@ Result<Response, Failure> Client::post_form(const std::string& url, const std::v
   // and our headers (tokens among them) to whatever host the answer names. So redirects are taken here: a 307 or 308
   // to the same origin is followed with the same form, anything else comes back as the redirect's own answer.
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  CURLcode rc = curl_easy_perform(e);
+  // The overall deadline covers every hop of the form, so a service answering a redirect just inside it again and
+  // again cannot stretch the upload without end: each request gets what is left of it. The connect and inactivity
+  // limits stay those of each request.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + limits.total;
+  auto perform = [&]() -> CURLcode {
+    if (limits.total.count() > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) {
+        std::snprintf(impl_->errbuf, sizeof impl_->errbuf, "Operation timed out after %lld milliseconds",
+                      static_cast<long long>(limits.total.count()));
+        return CURLE_OPERATION_TIMEDOUT;
+      }
+      curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+    }
+    return curl_easy_perform(e);
+  };
+  CURLcode rc = perform();
   for (long followed = 0; rc == CURLE_OK && followed < limits.max_redirects; ++followed) {
     long status = 0;
     char* location = nullptr;
@@ -310,7 +328,7 @@ Result<Response, Failure> Client::post_form(const std::string& url, const std::v
     t.body.clear();
     t.offset = 0;
     curl_easy_setopt(e, CURLOPT_URL, next.c_str());
-    rc = curl_easy_perform(e);
+    rc = perform();
   }
   curl_easy_setopt(e, CURLOPT_MIMEPOST, nullptr);
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);

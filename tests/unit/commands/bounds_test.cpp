@@ -1,5 +1,5 @@
 // Bounds of the commands' reads and requests: files that state no length, the memory all such reads share, the
-// overall deadline of an upload, and the records' key order as they leave for the page.
+// overall deadline of an upload across its redirects, and the records' key order as they leave for the page.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include "commands/commands.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/unsized_read.hpp"
-#include "fake_runtime.hpp"
+#include "queued_pools.hpp"
 #include "support.hpp"
 
 namespace rt {
@@ -211,6 +211,43 @@ TEST_F(Bounds, ServiceThatDripsItsAnswerHitsTheDeadline) {
   EXPECT_LT(took, std::chrono::seconds(8));
 }
 
+TEST_F(Bounds, OneDeadlineCoversEveryRedirectWhileEachRequestKeepsItsOwnInactivityLimit) {
+  const std::string path = dir + "/hops.txt";
+  testsupport::write_file(path, "hops");
+  // Same-origin 307s, each answered after a pause: `hops` of them, then the upload's own answer.
+  auto slow_hops = [&](int hops, int pause_ms) {
+    json answers = json::array();
+    for (int i = 0; i < hops; ++i)
+      answers.push_back({{"status", 307},
+                         {"body", ""},
+                         {"location", server->base() + "/hop/" + std::to_string(i)},
+                         {"delayMs", pause_ms}});
+    server->script(answers);
+  };
+
+  // Each hop alone is well within the deadline, together they are not. However slow the machine (that only makes
+  // the deadline pass sooner), the upload ends with the timeout and never reaches the answer after the hops.
+  slow_hops(4, 400);
+  UploadLimits limits;
+  limits.deadline_floor = std::chrono::milliseconds(1000);
+  limits.deadline_per_mib = std::chrono::milliseconds(0);
+  const std::string error = error_of(upload_drop(upload_args({path}), limits));
+  EXPECT_EQ(error.rfind("upload failed: Timeout was reached", 0), 0u) << error;
+  EXPECT_LT(server->log().size(), 5u) << "the answer after the redirects is never reached";
+
+  // The inactivity limit is each request's: hops that together wait longer than it still end in the upload.
+  server->reset();
+  slow_hops(6, 500);
+  UploadLimits idle;
+  idle.inactivity = std::chrono::seconds(2);
+  auto through = upload_drop(upload_args({path}), idle);
+  ASSERT_TRUE(through.ok()) << error_of(through);
+  EXPECT_EQ(through.value().at(0).at("server_id"), "a1");
+  auto log = server->log();
+  ASSERT_EQ(log.size(), 7u);
+  EXPECT_EQ(log[6].url, "/hop/5");
+}
+
 TEST_F(Bounds, RecordsLeaveForThePageWithKeysInTheirOrder) {
   // Through dispatch, as the runtime hands the text to the page.
   rt::AppHandle app;
@@ -237,17 +274,13 @@ TEST_F(Bounds, RecordsLeaveForThePageWithKeysInTheirOrder) {
        R"([{"kind":"file","name":"order.txt","mime":"text/plain","size":4,"server_id":"a1","local_path":)" +
            json(path).dump() + "}]"},
   };
+  testsupport::QueuedPools queues;
+  const TaskPools pools = queues.pools();
   for (const Case& c : cases) {
-    auto sink = std::make_shared<fake::RecordingSink>();
-    rt::Invocation inv;
-    inv.command = c.command;
-    inv.args = c.args;
-    inv.window_label = "main";
-    inv.origin = "varnu://localhost";
-    inv.responder = rt::Responder(sink);
-    ASSERT_TRUE(dispatch_command(app, inv)) << c.command;
-    while (fake::run_pending()) {
-    }
+    testsupport::Call call(c.command, c.args);
+    ASSERT_TRUE(dispatch_command(app, call.inv, pools)) << c.command;
+    queues.drain();
+    const auto& sink = call.sink;
     ASSERT_EQ(sink->replies, 1) << c.command;
     EXPECT_TRUE(sink->resolved) << sink->text;
     EXPECT_EQ(latency_as_digits(sink->text), c.text);

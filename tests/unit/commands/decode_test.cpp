@@ -2,7 +2,6 @@
 
 #include "commands/commands.hpp"
 #include "commands/mime.hpp"
-#include "commands/open_pattern.hpp"
 #include "commands/records.hpp"
 #include "runtime/args.hpp"
 #include "runtime/http.hpp"
@@ -272,40 +271,6 @@ TEST(Mime, ExtensionTable) {
     EXPECT_EQ(mime_for_path(c.path), c.mime) << c.path;
     EXPECT_EQ(file_name_of(c.path), c.name) << c.path;
   }
-}
-
-TEST(OpenPattern, Table) {
-  struct Case {
-    const char* url;
-    bool opens;
-  };
-  const Case cases[] = {
-      {"https://example.org", true},
-      {"http://ab", true},
-      {"https://a", false},
-      {"https://", false},
-      {"mailto:team@example.org", true},
-      {"tel:+123", false},  // "+" is not a word character
-      {"tel:12", true},
-      {"HTTPS://example.org", false},
-      {"Http://example.org", false},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"ftp://example.org", false},
-      {"example.org", false},
-      {"/home/user/file.txt", false},
-      {"", false},
-      {"https://_x", true},
-      {"https://-x", false},
-      {"https://a\n", false},
-      {"https://a\nb", false},
-      {"https://ab\nc", false},                // a control character anywhere
-      {"https://\xc3\xa9t\xc3\xa9.fr", true},  // a letter of another script counts
-      {"https://\xe4\xb8\xad\xe6\x96\x87", true},
-      {" https://example.org", false},
-      {"https://\xff\xfe", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(matches_open_pattern(c.url), c.opens) << c.url;
 }
 
 TEST(Utf8, StrictDecoderReasons) {

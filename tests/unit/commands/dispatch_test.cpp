@@ -5,49 +5,34 @@
 
 #include "commands/commands.hpp"
 #include "commands/dispatch.hpp"
-#include "fake_runtime.hpp"
+#include "queued_pools.hpp"
 #include "support.hpp"
 
 namespace rt {
 class AppHandle {};
 }  // namespace rt
 
-namespace {
-
-struct Call {
-  std::shared_ptr<fake::RecordingSink> sink = std::make_shared<fake::RecordingSink>();
-  rt::Invocation inv;
-  Call(std::string command, nlohmann::json args) {
-    inv.command = std::move(command);
-    inv.args = std::move(args);
-    inv.window_label = "main";
-    inv.origin = "varnu://localhost";
-    inv.responder = rt::Responder(sink);
-  }
-};
-
-void drain() {
-  while (fake::run_pending()) {
-  }
-}
-
-}  // namespace
+using testsupport::Call;
 
 TEST(Dispatch, UnknownNamesAreLeftUntouched) {
   rt::AppHandle app;
+  testsupport::QueuedPools queues;
+  const TaskPools pools = queues.pools();
   for (const std::string& name :
        std::vector<std::string>{"Open_url", "open_url ", " open_url", "OPEN_URL", "upload_drops", "ping", "",
                                 "read_dropped_fil", "capture_screenshoT", std::string("open_url\0", 9), "plugin:x|y"}) {
     Call call(name, nlohmann::json::object());
-    EXPECT_FALSE(dispatch_command(app, call.inv)) << name;
+    EXPECT_FALSE(dispatch_command(app, call.inv, pools)) << name;
     EXPECT_FALSE(call.inv.responder.replied()) << name;  // still there for the runtime's not-found answer
     EXPECT_EQ(call.sink->replies, 0) << name;
-    EXPECT_FALSE(fake::run_pending());
+    EXPECT_FALSE(queues.run_pending());
   }
 }
 
 TEST(Dispatch, KnownNamesReturnAtOnceAndReplyExactlyOnce) {
   rt::AppHandle app;
+  testsupport::QueuedPools queues;
+  const TaskPools pools = queues.pools();
   const std::string dir = testsupport::temp_dir();
   testsupport::write_file(dir + "/f.txt", "text");
   struct Case {
@@ -79,22 +64,11 @@ TEST(Dispatch, KnownNamesReturnAtOnceAndReplyExactlyOnce) {
   };
   for (const auto& c : cases) {
     Call call(c.name, c.args);
-    ASSERT_TRUE(dispatch_command(app, call.inv)) << c.name;
+    ASSERT_TRUE(dispatch_command(app, call.inv, pools)) << c.name;
     EXPECT_TRUE(call.inv.responder.replied()) << c.name;  // the reply channel moved into the task
     EXPECT_EQ(call.sink->replies, 0) << "dispatch must not run the command itself: " << c.name;
-    {
-      std::lock_guard lock(fake::mutex);
-      EXPECT_EQ(
-          fake::worker_jobs.size() + fake::network_jobs.size() + fake::probe_jobs.size() + fake::blocking_jobs.size(),
-          1u)
-          << c.name;
-      const char* queued = !fake::worker_jobs.empty()    ? "local"
-                           : !fake::network_jobs.empty() ? "network"
-                           : !fake::probe_jobs.empty()   ? "probe"
-                                                         : "blocking";
-      EXPECT_STREQ(queued, c.pool) << c.name;
-    }
-    drain();
+    EXPECT_EQ(queues.queued(), std::vector<std::string>{c.pool}) << c.name;
+    queues.drain();
     EXPECT_EQ(call.sink->replies, 1) << c.name;
     EXPECT_EQ(call.sink->resolved, c.resolved) << c.name;
     EXPECT_EQ(call.sink->text, c.text) << c.name;
@@ -103,15 +77,17 @@ TEST(Dispatch, KnownNamesReturnAtOnceAndReplyExactlyOnce) {
 
 TEST(Dispatch, AnOpenUrlThatWaitedTooLongForAThreadIsDroppedNotRun) {
   rt::AppHandle app;
+  testsupport::QueuedPools queues;
+  const TaskPools pools = queues.pools();
   // A refused address shows which way the call went: dropped before running, or run and refused.
   Call late("open_url", {{"url", "file:///etc/passwd"}});
-  ASSERT_TRUE(dispatch_command(app, late.inv));
+  ASSERT_TRUE(dispatch_command(app, late.inv, pools));
   std::this_thread::sleep_for(std::chrono::milliseconds(10'500));  // longer than the queue limit
-  drain();
+  queues.drain();
   EXPECT_EQ(late.sink->replies, 1);
   EXPECT_EQ(late.sink->text, "dropped: the call waited too long to run");
   Call prompt("open_url", {{"url", "file:///etc/passwd"}});
-  ASSERT_TRUE(dispatch_command(app, prompt.inv));
-  drain();
+  ASSERT_TRUE(dispatch_command(app, prompt.inv, pools));
+  queues.drain();
   EXPECT_EQ(prompt.sink->text, std::string(varnu::commands::kOpenRefused));
 }

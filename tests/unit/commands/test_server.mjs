@@ -1,5 +1,6 @@
 // Loopback HTTP server for the native command tests: records every request with its raw body and answers from a
-// script of canned responses ({status, body, contentType, location}, {never: true}, or {drip: true}). Prints "port <n>" once listening.
+// script of canned responses ({status, body, contentType, location, delayMs}, {never: true}, or {drip: true}). Prints
+// "port <n>" once listening.
 import http from 'node:http';
 
 const log = [];
@@ -67,8 +68,13 @@ const server = http.createServer((req, res) => {
     const text = next ? next.body : req.url.endsWith('/health') ? '{"status":"ok"}' : '{"data":{"id":"a1"}}';
     const headers = { 'content-type': (next && next.contentType) || 'application/json' };
     if (next && next.location) headers.location = next.location;
-    res.writeHead(status, headers);
-    res.end(text);
+    const answer = () => {
+      res.writeHead(status, headers);
+      res.end(text);
+    };
+    // A slow service: the whole answer after a pause, nothing before it.
+    if (next && next.delayMs) setTimeout(answer, next.delayMs);
+    else answer();
   });
 });
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "asset_protocol_answer.hpp"
 #include "asset_protocol_scope.hpp"
 
 namespace fs = std::filesystem;
@@ -287,6 +288,50 @@ TEST_F(AssetScopeTest, AFolderSwappedForALinkOutIsCaughtOnTheOpenFile) {
   fs::remove_all(dl + "/sub");
   fs::create_directory_symlink(home_ + "/private", dl + "/sub");
   EXPECT_EQ(rt::open_checked_asset(s, dl + "/sub/deep.png").kind, Kind::Forbidden);
+}
+
+TEST_F(AssetScopeTest, AHeadIsAnsweredAsTheGetWouldBeWithoutItsBody) {
+  auto s = scope({"$DOWNLOAD/**"});
+  auto deny = scope({"$DOWNLOAD/sub/**"});
+  const std::string dl = home_ + "/Downloads";
+  std::ofstream(dl + "/big.bin") << std::string(3 << 20, 'b');
+  struct Case {
+    std::string what;
+    std::string path;
+    std::optional<std::string> range;
+    int status;
+  };
+  const Case cases[] = {
+      {"a whole file", encode(dl + "/big.bin"), std::nullopt, 200},
+      {"a range", encode(dl + "/big.bin"), "bytes=10-19", 206},
+      {"a range past the end", encode(dl + "/big.bin"), "bytes=99999999-", 416},
+      {"a denied file", encode(dl + "/sub/deep.png"), std::nullopt, 403},
+      {"a missing file", encode(dl + "/missing.txt"), std::nullopt, 404},
+      {"a relative path", "relative", std::nullopt, 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::AssetProtocolAnswer get = rt::answer_asset_protocol_request(s, deny, c.path, c.range, false);
+    rt::AssetProtocolAnswer head = rt::answer_asset_protocol_request(s, deny, c.path, c.range, true);
+    EXPECT_EQ(get.status, c.status);
+    EXPECT_EQ(head.status, get.status);
+    EXPECT_EQ(head.reason, get.reason);
+    EXPECT_EQ(head.content_type, get.content_type);
+    EXPECT_EQ(head.length, get.length);
+    EXPECT_EQ(rt::asset_protocol_headers(head, "varnu://localhost"),
+              rt::asset_protocol_headers(get, "varnu://localhost"));
+    EXPECT_FALSE(get.head);
+    EXPECT_TRUE(head.head);
+    // The GET streams the file or says why not; the HEAD has nothing to send and holds no file.
+    EXPECT_EQ(get.fd >= 0, c.status == 200 || c.status == 206);
+    EXPECT_NE(get.fd >= 0 ? get.length : get.text.size(), 0u);
+    EXPECT_EQ(head.fd, -1);
+    EXPECT_EQ(head.text, "");
+  }
+  rt::AssetProtocolAnswer whole =
+      rt::answer_asset_protocol_request(s, deny, encode(dl + "/big.bin"), std::nullopt, true);
+  EXPECT_EQ(whole.length, 3u << 20) << "announced, not sent";
+  EXPECT_EQ(whole.content_type, "application/octet-stream");
 }
 
 }  // namespace

@@ -132,6 +132,9 @@ TEST(BridgeRouting, RefusedMessagesAreAnsweredAtOnceWithoutReadingTheirArguments
   bad_json.args = "{not json";
   Scenario not_an_object;
   not_an_object.args = "[1]";
+  // A NUL after the value ends nothing: the message is decided on its whole text, as one with junk after it is.
+  Scenario nul_then_junk;
+  nul_then_junk.args = std::string("{\"path\":\"/etc/hostname\"}\0junk", 29);
   const Case cases[] = {
       {"a wrong secret", wrong_secret, rt::reply_envelope_error("Command upload_drop not allowed by ACL"), 0},
       {"a page of another origin", other_origin, rt::reply_envelope_error("Command upload_drop not allowed by ACL"), 0},
@@ -139,6 +142,8 @@ TEST(BridgeRouting, RefusedMessagesAreAnsweredAtOnceWithoutReadingTheirArguments
        rt::reply_envelope_error(rt::decode_ipc_args("upload_drop", "{not json").error()), 1},
       {"arguments that are not an object", not_an_object,
        rt::reply_envelope_error(rt::decode_ipc_args("upload_drop", "[1]").error()), 1},
+      {"arguments with a NUL and more after the value", nul_then_junk,
+       rt::reply_envelope_error(rt::decode_ipc_args("upload_drop", R"({"path":"/etc/hostname"}junk)").error()), 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 namespace {
 
 using nlohmann::json;
+using namespace std::string_literals;
 
 const std::vector<std::string> kWindows{"main"};
 
@@ -94,6 +95,14 @@ TEST(IpcMessage, ArgumentTexts) {
       {"", std::nullopt, "not valid JSON"},
       {"{", std::nullopt, "not valid JSON"},
       {R"({"a":1} x)", std::nullopt, "not valid JSON"},
+      // The text is read to its end: a NUL ends nothing, and what follows the value is refused like any junk.
+      {"{\"path\":\"/etc/hostname\"}\0junk"s, std::nullopt, "not valid JSON"},
+      {"{\"path\":\"/etc/hostname\"}junk", std::nullopt, "not valid JSON"},
+      {"{}\0"s, std::nullopt, "not valid JSON"},
+      {"null\0{}"s, std::nullopt, "not valid JSON"},
+      {"\0"s, std::nullopt, "not valid JSON"},
+      {"{\"a\":\"x\0y\"}"s, std::nullopt, "not valid JSON"},
+      {R"({"a":"x\u0000y"})", json{{"a", std::string("x\0y", 3)}}, ""},
       {"{\"a\":" + deep_bad + "}", std::nullopt, "nested deeper than 128 levels"},
       {very_deep, std::nullopt, "nested deeper than 128 levels"},
   };

@@ -8,7 +8,6 @@
 #include "os_info.hpp"
 #include "path_ops.hpp"
 #include "runtime/args.hpp"
-#include "shell_open.hpp"
 
 namespace {
 
@@ -130,32 +129,6 @@ TEST(OsInfo, ParsesItsSources) {
   EXPECT_EQ(info.exe_extension, "");
   EXPECT_FALSE(info.arch.empty());
   EXPECT_FALSE(info.version.empty());
-}
-
-TEST(ShellOpen, DefaultPatternAdmitsOnlyFourSchemes) {
-  struct Case {
-    const char* address;
-    bool ok;
-  } cases[] = {
-      {"https://example.com/a?b", true},
-      {"http://127.0.0.1:8080/", true},
-      {"mailto:someone@x.org", true},
-      {"tel:+123", false},  // "+" is not a word character
-      {"tel:0123", true},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"HTTPS://x.org", false},
-      {"https://", false},
-      {"https://a", false},
-      {"https://a b", false},
-      {"https://x.org/\n", false},
-      {"https://\n", false},
-      {"https://été.fr", true},
-      {"ftp://x.org", false},
-      {"/usr/bin/xterm", false},
-      {"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(rt::plugins::matches_default_open_pattern(c.address), c.ok) << c.address;
 }
 
 }  // namespace

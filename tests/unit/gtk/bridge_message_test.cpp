@@ -30,6 +30,19 @@ TEST(BridgeMessage, TextsAreReadWholeWithTheirNuls) {
   EXPECT_EQ(rt::detail::message_args(m.value), "{\"a\":\"x\0y\"}"s);
 }
 
+TEST(BridgeMessage, ArgumentsWithANulAfterTheValueAreRefusedAsJunkAfterItIs) {
+  Posted nul(R"js(({ cmd: "read_dropped_file", args: "{\"path\":\"/etc/hostname\"}\u0000junk" }))js");
+  Posted junk(R"js(({ cmd: "read_dropped_file", args: "{\"path\":\"/etc/hostname\"}junk" }))js");
+  const std::string read = rt::detail::message_args(nul.value);
+  EXPECT_EQ(read, "{\"path\":\"/etc/hostname\"}\0junk"s);
+  auto with_nul = rt::decode_ipc_args("read_dropped_file", read);
+  auto with_junk = rt::decode_ipc_args("read_dropped_file", rt::detail::message_args(junk.value));
+  ASSERT_FALSE(with_nul) << with_nul.value().dump();
+  ASSERT_FALSE(with_junk);
+  EXPECT_EQ(with_nul.error(), with_junk.error());
+  EXPECT_EQ(with_nul.error(), "invalid args for command `read_dropped_file`: not valid JSON");
+}
+
 TEST(BridgeMessage, ASecretWithANulAndMoreIsNoLongerTheSecret) {
   Posted m(R"js(({ cmd: "x", secret: "s3cret\u0000junk", args: "{}" }))js");
   const rt::IpcFields fields = rt::detail::message_fields(m.value);

@@ -1,9 +1,8 @@
 // plugin:app: what the application and the runtime say about themselves, and listeners for application events.
-#include <algorithm>
-#include <array>
 #include <map>
 #include <utility>
 
+#include "command_table.hpp"
 #include "core_plugins.hpp"
 #include "event_args.hpp"
 #include "runtime/app.hpp"
@@ -20,9 +19,8 @@ class AppPlugin final : public Plugin {
   std::string_view name() const override { return "app"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const auto& table = commands();
-    const auto* entry = std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == command; });
-    if (entry == table.end()) return false;
+    const Command* entry = commands().find(command);
+    if (entry == nullptr) return false;
     (this->*entry->run)(app, invocation);
     return true;
   }
@@ -33,8 +31,8 @@ class AppPlugin final : public Plugin {
     void (AppPlugin::*run)(AppHandle& app, Invocation& invocation);
   };
 
-  static const std::array<Command, 8>& commands() {
-    static const std::array<Command, 8> table{{
+  static const CommandTable<Command>& commands() {
+    static const CommandTable<Command> table{
         {"name", &AppPlugin::product_name},
         {"version", &AppPlugin::version},
         {"identifier", &AppPlugin::identifier},
@@ -43,7 +41,7 @@ class AppPlugin final : public Plugin {
         {"supports_multiple_windows", &AppPlugin::supports_multiple_windows},
         {"register_listener", &AppPlugin::register_listener},
         {"remove_listener", &AppPlugin::remove_listener},
-    }};
+    };
     return table;
   }
 

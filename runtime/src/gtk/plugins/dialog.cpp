@@ -2,10 +2,8 @@
 // the reply is sent from the dialog's response, so the page and the rest of the window keep running.
 #include <gtk/gtk.h>
 
-#include <algorithm>
-#include <array>
-
-#include "app_state.hpp"
+#include "command_table.hpp"
+#include "core.hpp"
 #include "dialog_options.hpp"
 #include "runtime/args.hpp"
 #include "runtime/plugins.hpp"
@@ -41,7 +39,7 @@ void run_async(GtkWidget* dialog, GtkWindow* parent, Responder responder,
 }
 
 GtkWindow* parent_of(AppHandle& app, const Invocation& invocation) {
-  detail::WindowEntry* entry = app.core()->find_window(invocation.window_label);
+  detail::WindowEntry* entry = detail::find_window(app, invocation.window_label);
   return entry != nullptr ? entry->window : nullptr;
 }
 
@@ -132,9 +130,8 @@ class DialogPlugin final : public Plugin {
   std::string_view name() const override { return "dialog"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const auto* entry = std::find_if(kDialogCommands.begin(), kDialogCommands.end(),
-                                     [&](const DialogCommand& c) { return c.name == command; });
-    if (entry == kDialogCommands.end()) return false;
+    const DialogCommand* entry = kDialogCommands.find(command);
+    if (entry == nullptr) return false;
     entry->run(app, invocation, command);
     return true;
   }
@@ -161,11 +158,11 @@ class DialogPlugin final : public Plugin {
     std::string_view name;
     void (*run)(AppHandle& app, Invocation& invocation, std::string_view command);
   };
-  static constexpr std::array<DialogCommand, 3> kDialogCommands{{
+  static inline const CommandTable<DialogCommand> kDialogCommands{
       {"message", &DialogPlugin::message},
       {"open", &DialogPlugin::choose_file},
       {"save", &DialogPlugin::choose_file},
-  }};
+  };
 };
 
 }  // namespace

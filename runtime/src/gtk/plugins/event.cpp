@@ -1,8 +1,6 @@
 // plugin:event: the page's listeners and emissions. Listeners are registered with the runtime's registry and
 // called back through the page's `__deliver(handler, {event, id, payload})`.
-#include <algorithm>
-#include <array>
-
+#include "command_table.hpp"
 #include "core_plugins.hpp"
 #include "event_args.hpp"
 #include "runtime/app.hpp"
@@ -69,21 +67,20 @@ struct EventCommand {
   bool (*run)(EventCall&);
 };
 
-const std::array<EventCommand, 4> kEventCommands{{
+const CommandTable<EventCommand> kEventCommands{
     {"listen", &listen},
     {"unlisten", &unlisten},
     {"emit", &emit},
     {"emit_to", &emit},
-}};
+};
 
 class EventPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "event"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const auto* entry = std::find_if(kEventCommands.begin(), kEventCommands.end(),
-                                     [&](const EventCommand& c) { return c.name == command; });
-    if (entry == kEventCommands.end()) return false;
+    const EventCommand* entry = kEventCommands.find(command);
+    if (entry == nullptr) return false;
     const std::string cmd(command);
     auto event = event_name_arg(invocation.args, cmd);
     if (!event) {

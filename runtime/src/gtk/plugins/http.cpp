@@ -1,8 +1,6 @@
 // plugin:http: fetches from the page are limited to a URL scope; this application configures none, so every fetch
 // is refused with "url not allowed on the configured scope: <url>".
-#include <algorithm>
-#include <array>
-
+#include "command_table.hpp"
 #include "runtime/args.hpp"
 #include "runtime/plugins.hpp"
 
@@ -33,22 +31,21 @@ struct HttpCommand {
   void (*run)(const std::string& cmd, Invocation& invocation);
 };
 
-const std::array<HttpCommand, 5> kHttpCommands{{
+const CommandTable<HttpCommand> kHttpCommands{
     {"fetch", &fetch},
     {"fetch_send", &on_request},
     {"fetch_read_body", &on_request},
     {"fetch_cancel", &on_request},
     {"fetch_cancel_body", &on_request},
-}};
+};
 
 class HttpPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "http"; }
 
   bool handle(AppHandle&, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const auto* entry = std::find_if(kHttpCommands.begin(), kHttpCommands.end(),
-                                     [&](const HttpCommand& c) { return c.name == command; });
-    if (entry == kHttpCommands.end()) return false;
+    const HttpCommand* entry = kHttpCommands.find(command);
+    if (entry == nullptr) return false;
     entry->run(std::string(command), invocation);
     return true;
   }

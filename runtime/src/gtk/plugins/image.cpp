@@ -1,7 +1,5 @@
 // plugin:image: images made from pixels, encoded bytes or a file, kept as resources of the calling window.
-#include <algorithm>
-#include <array>
-
+#include "command_table.hpp"
 #include "core_plugins.hpp"
 #include "image_data.hpp"
 #include "resources.hpp"
@@ -67,22 +65,17 @@ struct ImageCommand {
   ImageReply (*run)(const nlohmann::json& args, const std::string& cmd, ResourceTable& table);
 };
 
-const std::array<ImageCommand, 5> kImageCommands{{
-    {"new", &from_rgba},
-    {"from_bytes", &from_bytes},
-    {"from_path", &from_path},
-    {"rgba", &rgba},
-    {"size", &size},
-}};
+const CommandTable<ImageCommand> kImageCommands{
+    {"new", &from_rgba}, {"from_bytes", &from_bytes}, {"from_path", &from_path}, {"rgba", &rgba}, {"size", &size},
+};
 
 class ImagePlugin final : public Plugin {
  public:
   std::string_view name() const override { return "image"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const auto* entry = std::find_if(kImageCommands.begin(), kImageCommands.end(),
-                                     [&](const ImageCommand& c) { return c.name == command; });
-    if (entry == kImageCommands.end()) return false;
+    const ImageCommand* entry = kImageCommands.find(command);
+    if (entry == nullptr) return false;
     auto reply = entry->run(invocation.args, std::string(command), caller_table(app, invocation));
     if (!reply) return reject(invocation, reply.error());
     invocation.responder.resolve(std::move(reply).value());

@@ -3,10 +3,10 @@
 // follow GTK: a quick click first selects the bar, the next one activates. The macOS application-menu roles
 // (set_as_help_menu_for_nsapp, set_as_windows_menu_for_nsapp) succeed without effect, as on a platform without them.
 #include <algorithm>
-#include <array>
 #include <map>
 
-#include "app_state.hpp"
+#include "command_table.hpp"
+#include "core.hpp"
 #include "core_plugins.hpp"
 #include "menu_gtk.hpp"
 #include "menu_model.hpp"
@@ -18,44 +18,30 @@ namespace rt::plugins {
 
 namespace {
 
-// A menu bar above a window's web view. The web view is moved into a box with the bar the first time.
+// A menu bar above a window's web view (the window entry makes the bar the first time).
 class MenuBarHost final : public MenuHost {
  public:
   MenuBarHost(AppHandle app, std::string label, std::shared_ptr<MenuNode> menu)
       : app_(std::move(app)), label_(std::move(label)), menu_(std::move(menu)) {}
 
   Status attach() {
-    detail::WindowEntry* entry = app_.core()->find_window(label_);
+    detail::WindowEntry* entry = detail::find_window(app_, label_);
     if (entry == nullptr || entry->window == nullptr || entry->view == nullptr)
       return Status::failure("window not found: " + label_);
-    GtkWidget* child = gtk_bin_get_child(GTK_BIN(entry->window));
-    if (child == GTK_WIDGET(entry->view)) {
-      g_object_ref(child);
-      gtk_container_remove(GTK_CONTAINER(entry->window), child);
-      GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-      GtkWidget* bar = gtk_menu_bar_new();
-      g_object_set_data(G_OBJECT(box), "rt-menu-bar", bar);
-      gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
-      gtk_box_pack_start(GTK_BOX(box), child, TRUE, TRUE, 0);
-      gtk_container_add(GTK_CONTAINER(entry->window), box);
-      g_object_unref(child);
-      gtk_widget_show_all(box);
-    }
+    (void)entry->menu_bar();
     rebuild_menu();
     return Status::success();
   }
 
   void rebuild_menu() override {
-    detail::WindowEntry* entry = app_.core()->find_window(label_);
-    if (entry == nullptr || entry->window == nullptr) return;
-    GtkWidget* box = gtk_bin_get_child(GTK_BIN(entry->window));
-    auto* bar = box != nullptr ? static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(box), "rt-menu-bar")) : nullptr;
+    detail::WindowEntry* entry = detail::find_window(app_, label_);
+    GtkMenuShell* bar = entry != nullptr ? entry->existing_menu_bar() : nullptr;
     if (bar == nullptr) return;
     GList* old = gtk_container_get_children(GTK_CONTAINER(bar));
     for (GList* it = old; it != nullptr; it = it->next) gtk_widget_destroy(GTK_WIDGET(it->data));
     g_list_free(old);
-    fill_menu_shell(GTK_MENU_SHELL(bar), *menu_, page_menu_activation(app_, label_));
-    gtk_widget_show_all(bar);
+    fill_menu_shell(bar, *menu_, page_menu_activation(app_, label_));
+    gtk_widget_show_all(GTK_WIDGET(bar));
   }
 
   const std::shared_ptr<MenuNode>& menu() const { return menu_; }
@@ -113,9 +99,8 @@ class MenuPlugin final : public Plugin {
   std::string_view name() const override { return "menu"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const auto& table = commands();
-    const auto* entry = std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == command; });
-    if (entry == table.end()) return false;
+    const Command* entry = commands().find(command);
+    if (entry == nullptr) return false;
     const std::string cmd(command);
     MenuCall call{app, invocation, caller_table(app, invocation), cmd, Args(invocation.args, cmd), nullptr, {}};
     if (entry->on_node) {
@@ -138,8 +123,8 @@ class MenuPlugin final : public Plugin {
     bool (MenuPlugin::*run)(MenuCall&);
   };
 
-  static const std::array<Command, 22>& commands() {
-    static const std::array<Command, 22> table{{
+  static const CommandTable<Command>& commands() {
+    static const CommandTable<Command> table{
         {"new", false, &MenuPlugin::new_node},
         {"create_default", false, &MenuPlugin::create_default},
         {"append", true, &MenuPlugin::add_items},
@@ -162,7 +147,7 @@ class MenuPlugin final : public Plugin {
         {"is_checked", true, &MenuPlugin::is_checked},
         {"set_checked", true, &MenuPlugin::set_checked},
         {"set_icon", true, &MenuPlugin::set_icon},
-    }};
+    };
     return table;
   }
 
@@ -375,7 +360,7 @@ class MenuPlugin final : public Plugin {
     auto window = a.optional_string("window");
     if (!window) return reject(invocation, window.error());
     const std::string label = window.value().value_or(invocation.window_label);
-    detail::WindowEntry* entry = app.core()->find_window(label);
+    detail::WindowEntry* entry = detail::find_window(app, label);
     if (entry == nullptr || entry->window == nullptr) return reject(invocation, "window not found: " + label);
     GdkWindow* gdk =
         gtk_widget_get_window(GTK_WIDGET(entry->view != nullptr ? GTK_WIDGET(entry->view) : GTK_WIDGET(entry->window)));

@@ -8,11 +8,10 @@
 // register_listener) check their arguments and answer null without effect. cancel and remove_active close the
 // notifications this process showed under the given ids; unknown ids are skipped. A notification the service does
 // not take is an error, never a silent success.
-#include <algorithm>
-#include <array>
 #include <map>
 #include <memory>
 
+#include "command_table.hpp"
 #include "notification_request.hpp"
 #include "runtime/app.hpp"
 #include "runtime/args.hpp"
@@ -90,9 +89,8 @@ class NotificationPlugin final : public Plugin {
   std::string_view name() const override { return "notification"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const auto& table = commands();
-    const auto* entry = std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == command; });
-    if (entry == table.end()) return false;
+    const Command* entry = commands().find(command);
+    if (entry == nullptr) return false;
     return (this->*entry->run)(app, std::string(command), invocation, entry->key);
   }
 
@@ -103,8 +101,8 @@ class NotificationPlugin final : public Plugin {
     const char* key;  // the argument a settings-only command must carry
   };
 
-  static const std::array<Command, 16>& commands() {
-    static const std::array<Command, 16> table{{
+  static const CommandTable<Command>& commands() {
+    static const CommandTable<Command> table{
         {"notify", &NotificationPlugin::notify, nullptr},
         {"show", &NotificationPlugin::notify, nullptr},
         {"batch", &NotificationPlugin::notify, nullptr},
@@ -121,7 +119,7 @@ class NotificationPlugin final : public Plugin {
         {"delete_channel", &NotificationPlugin::accept, "id"},
         {"register_action_types", &NotificationPlugin::accept, "types"},
         {"register_listener", &NotificationPlugin::accept, "event"},
-    }};
+    };
     return table;
   }
 

@@ -1,9 +1,7 @@
 // plugin:os: facts about the system, gathered when the plugin is constructed.
 #include <glib.h>
 
-#include <algorithm>
-#include <array>
-
+#include "command_table.hpp"
 #include "os_info.hpp"
 #include "runtime/args.hpp"
 #include "runtime/plugins.hpp"
@@ -17,7 +15,7 @@ struct OsCommand {
   ordered_json (*answer)(const OsInfo& info);
 };
 
-const std::array<OsCommand, 8> kOsCommands{{
+const CommandTable<OsCommand> kOsCommands{
     {"arch", [](const OsInfo& i) { return ordered_json(i.arch); }},
     {"exe_extension", [](const OsInfo& i) { return ordered_json(i.exe_extension); }},
     {"family", [](const OsInfo& i) { return ordered_json(i.family); }},
@@ -26,7 +24,7 @@ const std::array<OsCommand, 8> kOsCommands{{
     {"version", [](const OsInfo& i) { return ordered_json(i.version); }},
     {"locale", [](const OsInfo& i) { return i.locale ? ordered_json(*i.locale) : ordered_json(nullptr); }},
     {"hostname", [](const OsInfo&) { return ordered_json(std::string(g_get_host_name())); }},
-}};
+};
 
 class OsPlugin final : public Plugin {
  public:
@@ -34,9 +32,8 @@ class OsPlugin final : public Plugin {
   std::string_view name() const override { return "os"; }
 
   bool handle(AppHandle&, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const auto* entry =
-        std::find_if(kOsCommands.begin(), kOsCommands.end(), [&](const OsCommand& c) { return c.name == command; });
-    if (entry == kOsCommands.end()) return false;
+    const OsCommand* entry = kOsCommands.find(command);
+    if (entry == nullptr) return false;
     invocation.responder.resolve(entry->answer(info_));
     return true;
   }

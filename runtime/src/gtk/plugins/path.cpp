@@ -3,9 +3,7 @@
 
 #include <glib.h>
 
-#include <algorithm>
-#include <array>
-
+#include "command_table.hpp"
 #include "core_plugins.hpp"
 #include "path_ops.hpp"
 #include "runtime/app.hpp"
@@ -75,7 +73,7 @@ struct PathCommand {
   void (*run)(PathCall&);
 };
 
-const std::array<PathCommand, 8> kPathCommands{{
+const CommandTable<PathCommand> kPathCommands{
     {"join", false, [](PathCall& c) { join_paths(c, false); }},
     {"resolve", false, [](PathCall& c) { join_paths(c, true); }},
     {"resolve_directory", false, &resolve_directory},
@@ -84,16 +82,15 @@ const std::array<PathCommand, 8> kPathCommands{{
     {"extname", true, [](PathCall& c) { c.answer(path_ops::extname(c.path)); }},
     {"is_absolute", true, [](PathCall& c) { c.reply.resolve(path_ops::is_absolute(c.path)); }},
     {"normalize", true, [](PathCall& c) { c.reply.resolve(path_ops::normalize(c.path)); }},
-}};
+};
 
 class PathPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "path"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const auto* entry = std::find_if(kPathCommands.begin(), kPathCommands.end(),
-                                     [&](const PathCommand& c) { return c.name == command; });
-    if (entry == kPathCommands.end()) return false;
+    const PathCommand* entry = kPathCommands.find(command);
+    if (entry == nullptr) return false;
     PathCall call{app, invocation.responder, Args(invocation.args, command), {}};
     if (entry->on_path) {
       auto path = call.args.string("path");

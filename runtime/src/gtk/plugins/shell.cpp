@@ -5,8 +5,8 @@
 
 #include "runtime/app.hpp"
 #include "runtime/args.hpp"
+#include "runtime/open_pattern.hpp"
 #include "runtime/plugins.hpp"
-#include "shell_open.hpp"
 
 namespace rt::plugins {
 
@@ -37,8 +37,7 @@ class ShellPlugin final : public Plugin {
     if (!path) return invocation.responder.reject(path.error()), true;
     if (!with) return invocation.responder.reject(with.error()), true;
     if (with.value()) return invocation.responder.reject("opening with a chosen program is not allowed"), true;
-    // A NUL would cut the address short on its way to the opener.
-    if (path.value().find('\0') != std::string::npos || !matches_default_open_pattern(path.value()))
+    if (!matches_open_pattern(path.value()))
       return invocation.responder.reject("not allowed to open: " + path.value()), true;
     auto pending = std::make_unique<PendingOpen>(PendingOpen{std::move(invocation.responder)});
     g_app_info_launch_default_for_uri_async(path.value().c_str(), nullptr, nullptr, on_launched, pending.release());

@@ -5,10 +5,9 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <map>
 
+#include "command_table.hpp"
 #include "core_plugins.hpp"
 #include "indicator.hpp"
 #include "menu_gtk.hpp"
@@ -288,7 +287,7 @@ struct TrayCommand {
   TrayReply (*run)(TrayCall&);
 };
 
-const std::array<TrayCommand, 12> kTrayCommands{{
+const CommandTable<TrayCommand> kTrayCommands{
     {"new", &new_icon},
     {"get_by_id", &get_by_id},
     {"remove_by_id", &remove_by_id},
@@ -301,16 +300,15 @@ const std::array<TrayCommand, 12> kTrayCommands{{
     {"set_temp_dir_path", &on_icon<&set_temp_dir_path>},
     {"set_icon_as_template", &on_icon<&check_flag<kAsTemplate>>},
     {"set_show_menu_on_left_click", &on_icon<&check_flag<kOnLeft>>},
-}};
+};
 
 class TrayPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "tray"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const auto* entry = std::find_if(kTrayCommands.begin(), kTrayCommands.end(),
-                                     [&](const TrayCommand& c) { return c.name == command; });
-    if (entry == kTrayCommands.end()) return false;
+    const TrayCommand* entry = kTrayCommands.find(command);
+    if (entry == nullptr) return false;
     const std::string cmd(command);
     TrayCall call{app, invocation, caller_table(app, invocation), *registry_, registry_, cmd, invocation.args};
     auto reply = entry->run(call);

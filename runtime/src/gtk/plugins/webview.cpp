@@ -1,8 +1,6 @@
 // plugin:webview: the web views' labels and geometry, and the developer tools toggle.
-#include <algorithm>
-#include <array>
-
-#include "app_state.hpp"
+#include "command_table.hpp"
+#include "core.hpp"
 #include "core_plugins.hpp"
 #include "runtime/args.hpp"
 
@@ -21,7 +19,7 @@ struct WebviewCall {
 // One web view per window, labelled as its window.
 void all_webviews(WebviewCall& c) {
   ordered_json list = ordered_json::array();
-  for (const auto& [label, entry] : c.app.core()->windows)
+  for (const auto& [label, entry] : detail::core_of(c.app).windows)
     if (entry->view) list.push_back(ordered_json{{"windowLabel", label}, {"label", label}});
   c.invocation.responder.resolve(list);
 }
@@ -65,27 +63,26 @@ struct WebviewCommand {
   void (*run)(WebviewCall&);
 };
 
-const std::array<WebviewCommand, 4> kWebviewCommands{{
+const CommandTable<WebviewCommand> kWebviewCommands{
     {"get_all_webviews", false, &all_webviews},
     {"webview_position", true, &position},
     {"webview_size", true, &size},
     {"internal_toggle_devtools", true, &toggle_devtools},
-}};
+};
 
 class WebviewPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "webview"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const auto* entry = std::find_if(kWebviewCommands.begin(), kWebviewCommands.end(),
-                                     [&](const WebviewCommand& c) { return c.name == command; });
-    if (entry == kWebviewCommands.end()) return false;
+    const WebviewCommand* entry = kWebviewCommands.find(command);
+    if (entry == nullptr) return false;
     WebviewCall call{app, invocation, {}, nullptr};
     if (entry->on_webview) {
       auto label = Args(invocation.args, command).optional_string("label");
       if (!label) return invocation.responder.reject(label.error()), true;
       call.target = label.value().value_or(invocation.webview_label);
-      call.entry = app.core()->find_window(call.target);
+      call.entry = detail::find_window(app, call.target);
       if (!call.entry || !call.entry->view)
         return invocation.responder.reject("webview not found: " + call.target), true;
     }

@@ -1,8 +1,7 @@
 // plugin:window: the window title (the only granted setter), the window getters and the maximise toggle.
-#include <algorithm>
-#include <array>
 #include <optional>
 
+#include "command_table.hpp"
 #include "core_plugins.hpp"
 #include "runtime/app.hpp"
 #include "runtime/args.hpp"
@@ -124,7 +123,7 @@ struct WindowCommand {
   void (*run)(WindowCall&);
 };
 
-const std::array<WindowCommand, 29> kWindowCommands{{
+const CommandTable<WindowCommand> kWindowCommands{
     {"get_all_windows", false, &all_windows},
     {"activity_name", false, &unsupported},
     {"scene_identifier", false, &unsupported},
@@ -154,16 +153,15 @@ const std::array<WindowCommand, 29> kWindowCommands{{
     {"set_title", true, &set_title},
     {"internal_toggle_maximize", true, &toggle_maximize},
     {"monitor_from_point", true, &monitor_from_point},
-}};
+};
 
 class WindowPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "window"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const auto* entry = std::find_if(kWindowCommands.begin(), kWindowCommands.end(),
-                                     [&](const WindowCommand& c) { return c.name == command; });
-    if (entry == kWindowCommands.end()) return false;
+    const WindowCommand* entry = kWindowCommands.find(command);
+    if (entry == nullptr) return false;
     const std::string cmd(command);
     WindowCall call{app, invocation, cmd, Args(invocation.args, cmd), std::nullopt};
     if (entry->on_window) {

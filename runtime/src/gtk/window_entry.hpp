@@ -1,0 +1,32 @@
+// One window of the running application with its web view, as webview.cpp made it. Main thread only.
+#pragma once
+
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "gref.hpp"
+#include "runtime/config.hpp"
+
+namespace rt::detail {
+
+struct WindowEntry {
+  std::string label;
+  WindowConfig config;
+  GtkWindow* window = nullptr;  // owned by GTK as a toplevel until destroyed
+  WebKitWebView* view = nullptr;
+  GRef<WebKitUserContentManager> content;
+  std::string secret;  // what the bridge script of this web view carries
+
+  // The window's menu bar, made above the web view the first time (the window then holds a box of the two); null
+  // once the window is gone. Its items are the caller's to fill.
+  GtkMenuShell* menu_bar();
+  // The menu bar when the window has one, else null.
+  GtkMenuShell* existing_menu_bar() const { return menu_bar_ != nullptr ? GTK_MENU_SHELL(menu_bar_) : nullptr; }
+
+ private:
+  GtkWidget* menu_bar_ = nullptr;  // owned by the window's widget tree
+};
+
+}  // namespace rt::detail

@@ -1,0 +1,62 @@
+// What the commands' tests put in place of the runtime's task pools, and a sink that records the replies the real
+// Responder delivers: a test checks that dispatch returns before any work runs, which pool the work went to, and
+// exactly what the page would be answered.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "commands/dispatch.hpp"
+#include "runtime/invoke.hpp"
+
+namespace testsupport {
+
+// Four queues standing in for the pools; tasks run only when the test says.
+class QueuedPools {
+ public:
+  // Pools whose spawns queue here; the object must outlive every task queued through them.
+  TaskPools pools();
+  // Which queue holds tasks ("local", "blocking", "network", "probe"), one name per queued task.
+  std::vector<std::string> queued() const;
+  // Runs the queued tasks (those queued while they run wait for the next call); false when none was queued.
+  bool run_pending();
+  // Runs until nothing is queued.
+  void drain();
+
+ private:
+  struct Job {
+    std::string pool;
+    std::function<void()> run;
+  };
+  mutable std::mutex mutex_;
+  std::vector<Job> jobs_;
+};
+
+// Every reply that reaches the sink: the real Responder delivers at most one, and a second would show here.
+struct RecordingSink : rt::Responder::Sink {
+  int replies = 0;
+  bool resolved = false;
+  std::string text;  // the JSON text or the rejection
+  void resolve_json(std::string json_text) override {
+    ++replies;
+    resolved = true;
+    text = std::move(json_text);
+  }
+  void reject(std::string message) override {
+    ++replies;
+    resolved = false;
+    text = std::move(message);
+  }
+};
+
+// A call of `command` from the app's page, answered into its own recording sink.
+struct Call {
+  std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+  rt::Invocation inv;
+  Call(std::string command, nlohmann::json args);
+};
+
+}  // namespace testsupport
