@@ -4,15 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { agentQueries, type SessionAgent } from '../api';
-import {
-  draftOf,
-  holdTypedAhead,
-  takeTypedAhead,
-  toast,
-  useAppStore,
-  useTexts,
-  type ComposerDraft,
-} from '../store';
+import { draftOf, holdTypedAhead, takeTypedAhead, toast, useAppStore, useTexts, type ComposerDraft } from '../store';
 import { composerTexts as T } from '../store/texts';
 import { subscribeToPrefill, takeStoredPrefill } from '../shared/composePrefill';
 import { focusComposerEvent, useFocusRequest } from '../shared/windowEvents';

@@ -19,7 +19,6 @@ export function resetStore(patch: Partial<AppState> = {}): void {
   useAppStore.setState({ ...pristine, ...patch }, true);
 }
 
-
 /** `resetStore` on the test address, in English. */
 export function resetDrawerStore(patch: Partial<AppState> = {}): void {
   resetStore({ backendUrl: testBase, locale: 'en', ...patch });

@@ -20,7 +20,8 @@ function trace(patch: Partial<Trace> = {}): Trace {
   return { id: 'tr', taskId: 't1', type: 'TOOL_RESULT', content: '', createdAt: '2026-01-01T00:00:00Z', ...patch };
 }
 // The audited task: running, titled as the check it ran.
-const audited = (patch: Partial<Task> = {}): Task => task('t1', { title: 'Check checkout', status: 'RUNNING', ...patch });
+const audited = (patch: Partial<Task> = {}): Task =>
+  task('t1', { title: 'Check checkout', status: 'RUNNING', ...patch });
 
 describe('isBrowserQaTrace', () => {
   it.each([
