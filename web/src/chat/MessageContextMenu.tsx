@@ -13,10 +13,11 @@ import {
   type TouchEvent,
 } from 'react';
 import { createPortal } from 'react-dom';
-import { useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQueryClient } from '@tanstack/react-query';
 import type { ChatMessage, SessionType } from '../api';
 import { textFor, toast, useAppStore, useTexts } from '../store';
 import { messageMenuTexts as T } from '../store/texts';
+import { useWriteMarker } from '../shared/writeMarker';
 import { messageMenuRows, type MessageMenuAction } from './messageMenuRows';
 import { runMessageMenuAction, type MessageMenuTarget } from './messageMenuActions';
 
@@ -113,8 +114,15 @@ function MessageMenu({ open, target, onClose }: MessageMenuProps) {
   const t = useTexts();
   const client = useQueryClient();
   const hasSession = useAppStore((s) => s.currentSessionId !== null);
-  const [running, setRunning] = useState<MessageMenuAction | null>(null);
-  const runningRef = useRef(false);
+  const { marker: running, running: isRunning, marked } = useWriteMarker<MessageMenuAction>();
+  const action = useMutation({
+    ...marked((id: MessageMenuAction) => id),
+    mutationFn: (id: MessageMenuAction) => runMessageMenuAction(id, target, client),
+    onSuccess: () => {
+      if (mounted.current) onClose();
+    },
+    onError: () => toast.error(textFor(T.actionFailed, useAppStore.getState().locale)),
+  });
   const mounted = useRef(true);
   const boxRef = useRef<HTMLDivElement | null>(null);
 
@@ -153,7 +161,7 @@ function MessageMenu({ open, target, onClose }: MessageMenuProps) {
   }, [open.kind, pointerX, pointerY]);
 
   const press = (id: MessageMenuAction) => {
-    if (runningRef.current) return;
+    if (isRunning()) return;
     if (id === 'copy') {
       // Called inside the press: WebKitGTK grants the clipboard only during a user gesture.
       const locale = useAppStore.getState().locale;
@@ -170,22 +178,7 @@ function MessageMenu({ open, target, onClose }: MessageMenuProps) {
       onClose();
       return;
     }
-    runningRef.current = true;
-    setRunning(id);
-    runMessageMenuAction(id, target, client).then(
-      () => {
-        runningRef.current = false;
-        if (mounted.current) {
-          setRunning(null);
-          onClose();
-        }
-      },
-      () => {
-        runningRef.current = false;
-        toast.error(textFor(T.actionFailed, useAppStore.getState().locale));
-        if (mounted.current) setRunning(null);
-      },
-    );
+    action.mutate(id);
   };
 
   const list = (

@@ -1,12 +1,12 @@
 // The browser-QA panel's two flows: queue a check as a "/browser_qa" message into the chat, and write a
 // check's result or failure back as a tool result. The fields live in the store, so they survive closing and
 // reopening the panel, and the remount of the page a renewed sign-in brings.
-import { useState } from 'react';
-import type { QueryKey } from '@tanstack/react-query';
+import { useMutation, type QueryKey } from '@tanstack/react-query';
 import { backendApi, describeError, queryRoots } from '../api';
 import { openUrl } from '../native';
-import { toast, useAppStore, useTexts } from '../store';
+import { toast, useAppStore, useTexts, type BrowserQaFields } from '../store';
 import { composerTexts as T } from '../store/texts';
+import { useWriteMarker } from '../shared/writeMarker';
 import { browserLaunchText, browserReceipt, replayHintPrefix, type BrowserMode } from './composerLogic';
 
 export interface BrowserQaOptions {
@@ -18,17 +18,19 @@ export interface BrowserQaOptions {
   onLaunched: () => void;
 }
 
+type WriteBackStatus = 'SUCCESS' | 'FAILED';
+
 export function useBrowserQa({ obtainSession, refreshChat, onLaunched }: BrowserQaOptions) {
   const t = useTexts();
   const backendUrl = useAppStore((s) => s.backendUrl);
   const fields = useAppStore((s) => s.browserQa);
   const update = useAppStore((s) => s.patchBrowserQa);
-  const [writingBack, setWritingBack] = useState(false);
 
-  const launch = async (mode: BrowserMode) => {
-    try {
+  // Neither launch button is disabled while a launch runs: this write has no busy state.
+  const launched = useMutation({
+    mutationFn: async ({ mode, sent }: { mode: BrowserMode; sent: BrowserQaFields }) => {
       const id = await obtainSession();
-      const { text: launchText, url } = browserLaunchText(fields, mode, window.location.href, t);
+      const { text: launchText, url } = browserLaunchText(sent, mode, window.location.href, t);
       if (mode === 'headed') await openUrl(url).catch(() => undefined);
       const answer = await backendApi.sendQuickMessage(backendUrl, id, {
         text: launchText,
@@ -37,25 +39,44 @@ export function useBrowserQa({ obtainSession, refreshChat, onLaunched }: Browser
         recipientMode: 'ALL',
         chatScope: 'SESSION',
       });
+      return { id, launchText, taskId: answer.taskId };
+    },
+    onSuccess: async ({ id, launchText, taskId }, { mode }) => {
       await refreshChat(id);
       onLaunched();
       toast.success(t(mode === 'headed' ? T.queuedHeaded : T.queuedCollect));
-      if (answer.taskId) {
+      if (taskId) {
         try {
           window.localStorage.setItem(
-            `${replayHintPrefix}${answer.taskId}`,
+            `${replayHintPrefix}${taskId}`,
             JSON.stringify({ title: launchText, status: 'QUEUED', workPackageKind: 'browser_qa' }),
           );
         } catch {
           // The hint is advisory; nothing reads it back.
         }
       }
-    } catch (error) {
-      toast.error(`${t(T.sendFailed)}${describeError(error)}`);
-    }
-  };
+    },
+    onError: (error) => toast.error(`${t(T.sendFailed)}${describeError(error)}`),
+  });
 
-  const writeBack = async (status: 'SUCCESS' | 'FAILED') => {
+  const launch = (mode: BrowserMode) => launched.mutate({ mode, sent: fields });
+
+  const writing = useWriteMarker<boolean>();
+  const written = useMutation({
+    ...writing.marked(() => true),
+    mutationFn: ({ id, status, sent }: { id: string; status: WriteBackStatus; sent: BrowserQaFields }) =>
+      backendApi.postSessionToolResult(backendUrl, id, browserReceipt(sent, status, t)),
+    onSuccess: async (_answer, { id }) => {
+      await refreshChat(id, [queryRoots.nativeArtifacts]);
+      update({ summary: '', sources: '', screenshots: '', failure: '' });
+      toast.success(t(T.writtenBack));
+    },
+    onError: () => toast.error(t(T.writeBackFailed)),
+  });
+
+  // The chat is found first (a blank form still makes the quick-drop chat current); the write, and with it
+  // the busy state, starts only with something to write.
+  const writeBack = async (status: WriteBackStatus) => {
     let id: string;
     try {
       id = await obtainSession();
@@ -67,18 +88,8 @@ export function useBrowserQa({ obtainSession, refreshChat, onLaunched }: Browser
       toast.warn(t(T.needFinding));
       return;
     }
-    setWritingBack(true);
-    try {
-      await backendApi.postSessionToolResult(backendUrl, id, browserReceipt(fields, status, t));
-      await refreshChat(id, [queryRoots.nativeArtifacts]);
-      update({ summary: '', sources: '', screenshots: '', failure: '' });
-      toast.success(t(T.writtenBack));
-    } catch {
-      toast.error(t(T.writeBackFailed));
-    } finally {
-      setWritingBack(false);
-    }
+    written.mutate({ id, status, sent: fields });
   };
 
-  return { fields, update, writingBack, launch, writeBack };
+  return { fields, update, writingBack: writing.busy, launch, writeBack };
 }

@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter, useLocation } from 'react-router-dom';
-import type { ActionApproval, ReportItem, SessionAgent, Task } from '../api';
+import type { ActionApproval, ReportItem, SessionAgent, TaskStatus } from '../api';
+import { task } from '../testing';
 import { useAppStore } from '../store';
 import type { AppState } from '../store';
 import { DiscoverPage } from './DiscoverPage';
@@ -55,22 +56,8 @@ const report = (id: string, patch: Partial<ReportItem> = {}): ReportItem => ({
   createdAt: '',
   ...patch,
 });
-const task = (id: string, status: string): Task =>
-  ({
-    id,
-    projectId: 'p1',
-    sessionId: 's1',
-    agentId: null,
-    title: id,
-    status,
-    inputText: null,
-    outputText: null,
-    outputJson: null,
-    routeSource: null,
-    startedAt: null,
-    finishedAt: null,
-    createdAt: '',
-  }) as Task;
+// A task of chat s1 titled by its id; statuses the client does not know are passed as the service sends them.
+const taskIn = (id: string, status: string) => task(id, { title: id, createdAt: '', status: status as TaskStatus });
 const approval = (id: string, patch: Partial<ActionApproval> = {}): ActionApproval => ({
   id,
   status: 'PENDING',
@@ -152,7 +139,7 @@ describe('DiscoverPage', () => {
       report('5'),
     ]);
     api.neuralOverview.mockResolvedValue({ unreadSignals: 0, signalsToday: 7, pulseMemoryCount: 0, bossPulse: 'Calm' });
-    api.listTasks.mockResolvedValue([task('t1', 'RUNNING'), task('t2', 'COMPLETED'), task('t3', 'BLOCKED')]);
+    api.listTasks.mockResolvedValue([taskIn('t1', 'RUNNING'), taskIn('t2', 'COMPLETED'), taskIn('t3', 'BLOCKED')]);
     api.listApprovals.mockResolvedValue([
       approval('x'),
       approval('y', { taskId: 'task-y' }),
@@ -220,7 +207,7 @@ describe('DiscoverPage', () => {
   });
 
   it('without a session: no board or task requests, the tasks tile leads to /chats', async () => {
-    useAppStore.setState({ currentSessionId: null, currentProjectId: null, tasks: [task('kept', 'RUNNING')] });
+    useAppStore.setState({ currentSessionId: null, currentProjectId: null, tasks: [taskIn('kept', 'RUNNING')] });
     renderPage();
     await waitFor(() => expect(api.reports).toHaveBeenCalled());
     expect(api.agentBoard).not.toHaveBeenCalled();

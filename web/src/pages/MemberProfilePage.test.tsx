@@ -6,7 +6,7 @@ import { composePrefillKey } from '../shared/composePrefill';
 // The serialised writer reads and writes through the sessions resource itself.
 import { sessionsApi } from '../api/resources/sessions';
 import { MemberProfilePage } from './MemberProfilePage';
-import { renderRoutes, resetStore } from '../testing';
+import { renderRoutes, resetStore, task } from '../testing';
 
 const base = 'http://127.0.0.1:8080';
 const agent = (agentId: string, patch: Partial<SessionAgent> = {}): SessionAgent => ({
@@ -14,22 +14,6 @@ const agent = (agentId: string, patch: Partial<SessionAgent> = {}): SessionAgent
   name: agentId,
   avatar: '',
   state: 'idle',
-  ...patch,
-});
-const task = (id: string, patch: Partial<Task> = {}): Task => ({
-  id,
-  projectId: 'p1',
-  sessionId: 's1',
-  agentId: null,
-  title: `Task ${id}`,
-  status: 'QUEUED',
-  inputText: null,
-  outputText: null,
-  outputJson: null,
-  routeSource: null,
-  startedAt: null,
-  finishedAt: null,
-  createdAt: '2026-12-15T10:00:00.000Z',
   ...patch,
 });
 const memoryItem = (id: string, patch: Partial<MemoryItem> = {}): MemoryItem =>

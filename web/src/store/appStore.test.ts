@@ -8,7 +8,7 @@ vi.mock('../settings', () => ({
   localQaCode: '123456',
 }));
 
-import type { Task } from '../api';
+import { task } from '../testing/fixtures';
 import { createAppStore } from './appStore';
 import type { ActivityOutput, ActivityReply, DropItem } from './types';
 
@@ -17,21 +17,6 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-const task = (id: string, title = id): Task => ({
-  id,
-  projectId: null,
-  sessionId: null,
-  agentId: null,
-  title,
-  status: 'QUEUED',
-  inputText: null,
-  outputText: null,
-  outputJson: null,
-  routeSource: null,
-  startedAt: null,
-  finishedAt: null,
-  createdAt: '',
-});
 const reply = (id: string): ActivityReply => ({ id, agentName: 'Iris', text: 'a', streaming: true, receivedAt: '' });
 const output = (id: string): ActivityOutput => ({ id, title: id, type: 'doc', downloadUrl: '', receivedAt: '' });
 const item = (id: string): DropItem => ({ id, kind: 'file', name: id, uploadedAt: '', status: 'uploading' });
@@ -131,9 +116,9 @@ describe('selection and lists', () => {
 
   it('upserts a known task in place and puts a new one first', () => {
     const store = createAppStore();
-    store.getState().setTasks([task('t1'), task('t2')]);
-    store.getState().upsertTask(task('t2', 'renamed'));
-    store.getState().upsertTask(task('t3'));
+    store.getState().setTasks([task('t1', { title: 't1' }), task('t2', { title: 't2' })]);
+    store.getState().upsertTask(task('t2', { title: 'renamed' }));
+    store.getState().upsertTask(task('t3', { title: 't3' }));
     expect(store.getState().tasks.map((t) => `${t.id}:${t.title}`)).toEqual(['t3:t3', 't1:t1', 't2:renamed']);
   });
 

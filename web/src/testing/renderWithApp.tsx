@@ -1,6 +1,6 @@
 // The one render harness of the web unit tests: a clean store, a fresh query cache, a memory router
 // with a location probe (data-testid "location") and the page's own routes where given, toasts recorded
-// (through the context and through the module facade), and factories for the records views draw.
+// (through the context and through the module facade). The records views draw come from ./fixtures.
 import type { ReactElement, ReactNode } from 'react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
@@ -10,7 +10,7 @@ import { useAppStore } from '../store/appStore';
 import { registerToast, ToastContext, type ToastTone } from '../store/toast';
 import type { AppState } from '../store/types';
 import { backendApi } from '../api';
-import type { Artifact, ChatMessage, MemoryItem, Session, Task } from '../api';
+import { testBase } from './fixtures';
 
 const pristine: AppState = useAppStore.getState();
 
@@ -18,9 +18,6 @@ const pristine: AppState = useAppStore.getState();
 export function resetStore(patch: Partial<AppState> = {}): void {
   useAppStore.setState({ ...pristine, ...patch }, true);
 }
-
-/** An address nothing listens on, for the store of views whose service calls are replaced. */
-export const testBase = 'http://127.0.0.1:9';
 
 /** `resetStore` on the test address, in English. */
 export function resetDrawerStore(patch: Partial<AppState> = {}): void {
@@ -113,72 +110,6 @@ export function renderDrawer(ui: ReactElement, client?: QueryClient) {
 /** `renderApp` with a cache that only turns retries off, as the shell's tests expect. */
 export function renderInShell(ui: ReactElement, { path = '/chats', client }: RenderAppOptions = {}) {
   return renderApp(ui, { path, client: client ?? new QueryClient({ defaultOptions: { queries: { retry: false } } }) });
-}
-
-export function session(id: string, patch: Partial<Session> = {}): Session {
-  return { id, projectId: `p-${id}`, type: 'GROUP', name: `Chat ${id}`, lastMessageAt: '', unreadCount: 0, ...patch };
-}
-
-export function message(id: string, patch: Partial<ChatMessage> = {}): ChatMessage {
-  return { id, role: 'assistant', agentId: 'Ada', text: `text ${id}`, createdAt: '2026-12-15T10:00:00.000Z', ...patch };
-}
-
-/** A queued task of chat s1 in project p1. */
-export function task(id: string, patch: Partial<Task> = {}): Task {
-  return {
-    id,
-    projectId: 'p1',
-    sessionId: 's1',
-    agentId: null,
-    title: `Task ${id}`,
-    status: 'QUEUED',
-    inputText: null,
-    outputText: null,
-    outputJson: null,
-    routeSource: null,
-    startedAt: null,
-    finishedAt: null,
-    createdAt: '2026-12-15T10:00:00.000Z',
-    ...patch,
-  };
-}
-
-/** A running task of chat s1, created at 2026-01-02T03:04:05Z. */
-export function runningTask(id: string, patch: Partial<Task> = {}): Task {
-  return task(id, { status: 'RUNNING', createdAt: '2026-01-02T03:04:05.000Z', ...patch });
-}
-
-export function memoryItem(id: string, patch: Partial<MemoryItem> = {}): MemoryItem {
-  return {
-    id,
-    projectId: 'p1',
-    title: `Memory ${id}`,
-    type: 'FACT',
-    visibility: 'PROJECT',
-    summary: `Summary ${id}`,
-    content: `Content ${id}`,
-    source: 'MANUAL',
-    sourceSessionId: null,
-    sourceTaskId: null,
-    sourceArtifactId: null,
-    tags: [],
-    pinned: false,
-    createdAt: '2026-03-04T10:00:00.000Z',
-    ...patch,
-  };
-}
-
-export function artifact(id: string, patch: Partial<Artifact> = {}): Artifact {
-  return {
-    id,
-    sessionId: 's1',
-    type: 'pdf',
-    isExtractedText: false,
-    title: `Output ${id}`,
-    downloadUrl: `${testBase}/api/v1/workspace/artifacts/${id}/download`,
-    createdAt: '2026-03-04T10:00:00.000Z',
-    ...patch,
-  };
 }
 
 export interface CaughtToast {

@@ -11,6 +11,7 @@ import {
   receiptTextList,
   webAuditUrl,
 } from './auditReceipt';
+import { task } from '../../testing/fixtures';
 
 const en = (entry: { en: string; zh: string }) => textFor(entry, 'en');
 const zh = (entry: { en: string; zh: string }) => textFor(entry, 'zh');
@@ -18,24 +19,9 @@ const zh = (entry: { en: string; zh: string }) => textFor(entry, 'zh');
 function trace(patch: Partial<Trace> = {}): Trace {
   return { id: 'tr', taskId: 't1', type: 'TOOL_RESULT', content: '', createdAt: '2026-01-01T00:00:00Z', ...patch };
 }
-function task(patch: Partial<Task> = {}): Task {
-  return {
-    id: 't1',
-    projectId: null,
-    sessionId: null,
-    agentId: null,
-    title: 'Check checkout',
-    status: 'RUNNING',
-    inputText: null,
-    outputText: null,
-    outputJson: null,
-    routeSource: null,
-    startedAt: null,
-    finishedAt: null,
-    createdAt: '',
-    ...patch,
-  };
-}
+// The audited task: running, titled as the check it ran.
+const audited = (patch: Partial<Task> = {}): Task =>
+  task('t1', { title: 'Check checkout', status: 'RUNNING', ...patch });
 
 describe('isBrowserQaTrace', () => {
   it.each([
@@ -96,7 +82,7 @@ describe('browserReceiptOf', () => {
       trace({ id: 'x', title: 'unrelated' }),
       trace({ id: 'b', metadata: { browserService: true, targetUrl: 'https://second', failureReason: 'blocked' } }),
     ];
-    const receipt = browserReceiptOf(traces, task({ status: 'BLOCKED' }));
+    const receipt = browserReceiptOf(traces, audited({ status: 'BLOCKED' }));
     expect(receipt).toMatchObject({
       targetUrl: 'https://second',
       status: 'BLOCKED',
@@ -106,7 +92,7 @@ describe('browserReceiptOf', () => {
     expect(receipt?.trace.id).toBe('b');
   });
   it('is none without a browser trace', () => {
-    expect(browserReceiptOf([trace()], task())).toBeUndefined();
+    expect(browserReceiptOf([trace()], audited())).toBeUndefined();
   });
 });
 
@@ -118,12 +104,12 @@ describe('Continue texts', () => {
     [[], {}, 'Check checkout'],
     [[trace({ type: 'THOUGHT', content: 'thinking' })], { outputText: 'out' }, 'out'],
   ] as const)('base from %j and %j', (traces, patch, base) => {
-    expect(continueText(traces as unknown as Trace[], task(patch), en)).toBe(
+    expect(continueText(traces as unknown as Trace[], audited(patch), en)).toBe(
       `Continue from this task result:\n${base}`,
     );
   });
   it('hands over the first 900 characters of a long output', () => {
-    const text = continueText([], task({ outputText: 'x'.repeat(2000) }), zh);
+    const text = continueText([], audited({ outputText: 'x'.repeat(2000) }), zh);
     expect(text).toBe(`基于这条任务结果继续推进：\n${'x'.repeat(900)}`);
   });
   it.each([

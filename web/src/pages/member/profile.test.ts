@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import type { Artifact, MemoryItem, SessionAgent, Task } from '../../api';
+import type { Artifact, MemoryItem, SessionAgent } from '../../api';
+import { task } from '../../testing/fixtures';
 import {
   findAgentEntry,
   formatLocalDate,
@@ -113,17 +114,6 @@ const item = (id: string, patch: Partial<MemoryItem> = {}): MemoryItem =>
     sourceTaskId: null,
     ...patch,
   }) as MemoryItem;
-const task = (id: string, patch: Partial<Task> = {}): Task =>
-  ({
-    id,
-    agentId: null,
-    title: `task ${id}`,
-    inputText: null,
-    outputText: null,
-    status: 'QUEUED',
-    createdAt: '',
-    ...patch,
-  }) as Task;
 
 describe('pickers', () => {
   it('orders relevant memories pinned first, then by importance, and narrows to pinned ones', () => {

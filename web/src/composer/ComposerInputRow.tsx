@@ -1,0 +1,129 @@
+// The composer's input row: the mention picker above the input, the growing input and the send button.
+import type { KeyboardEvent, RefObject } from 'react';
+import type { SessionAgent } from '../api';
+import { useTexts } from '../store';
+import { composerTexts as T } from '../store/texts';
+import { detectMention, maxInputHeightPx, minInputHeightPx } from './composerLogic';
+
+interface MentionPickerProps {
+  candidates: SessionAgent[];
+  onChoose: (agent: SessionAgent) => void;
+}
+
+function MentionPicker({ candidates, onChoose }: MentionPickerProps) {
+  const t = useTexts();
+  return (
+    <div
+      data-testid="native-mention-picker"
+      role="listbox"
+      aria-label={t(T.mentionHeader)}
+      className="absolute bottom-full left-0 z-30 mb-2 w-72 rounded-lg border border-line bg-surface p-1 shadow-elev"
+    >
+      <div className="px-2 py-1 text-[11px] font-semibold text-ink-mute">{t(T.mentionHeader)}</div>
+      {candidates.map((agent) => (
+        <div
+          key={agent.agentId}
+          role="option"
+          aria-selected={false}
+          data-testid="native-mention-picker-item"
+          onMouseDown={(event) => {
+            event.preventDefault();
+            onChoose(agent);
+          }}
+          className="flex cursor-pointer items-center gap-2 rounded-md px-2 py-1.5 text-xs hover:bg-surface-soft"
+        >
+          <span
+            aria-hidden="true"
+            className="flex h-6 w-6 shrink-0 items-center justify-center rounded-full bg-surface-soft text-[11px] font-bold"
+          >
+            {agent.avatar || agent.name.charAt(0)}
+          </span>
+          <span className="font-medium text-ink">{agent.name}</span>
+          <span className="ml-auto truncate text-[11px] text-ink-mute">{agent.currentTaskTitle || t(T.available)}</span>
+        </div>
+      ))}
+    </div>
+  );
+}
+
+export interface ComposerInputRowProps {
+  inputRef: RefObject<HTMLTextAreaElement>;
+  text: string;
+  isMobile: boolean;
+  /** The attachment hint that describes the input; empty while there is none. */
+  hint: string;
+  /** The mention candidates to offer; null while the picker is closed. */
+  picker: SessionAgent[] | null;
+  sending: boolean;
+  canSend: boolean;
+  onChooseMention: (agent: SessionAgent) => void;
+  onValue: (value: string) => void;
+  onMentionQuery: (query: string | null) => void;
+  onKeyDown: (event: KeyboardEvent<HTMLTextAreaElement>) => void;
+  onSend: () => void;
+}
+
+export function ComposerInputRow({
+  inputRef,
+  text,
+  isMobile,
+  hint,
+  picker,
+  sending,
+  canSend,
+  onChooseMention,
+  onValue,
+  onMentionQuery,
+  onKeyDown,
+  onSend,
+}: ComposerInputRowProps) {
+  const t = useTexts();
+  const sendLabel = t(sending ? T.sending : T.send);
+  return (
+    <div data-testid="native-composer" aria-busy={sending} className="relative flex items-end gap-2">
+      {picker ? <MentionPicker candidates={picker} onChoose={onChooseMention} /> : null}
+      <textarea
+        ref={inputRef}
+        id="native-chat-input"
+        data-testid="native-chat-input"
+        rows={1}
+        value={text}
+        aria-label={t(T.inputLabel)}
+        aria-describedby={hint ? 'native-composer-attachment-hint' : undefined}
+        aria-keyshortcuts="Meta+Enter Control+Enter"
+        enterKeyHint="send"
+        placeholder={t(isMobile ? T.placeholderMobile : T.placeholderDesktop)}
+        onChange={(event) => onValue(event.target.value)}
+        onInput={(event) => onValue(event.currentTarget.value)}
+        onSelect={(event) => {
+          const el = event.currentTarget;
+          onMentionQuery(detectMention(el.value, el.selectionStart));
+        }}
+        onKeyDown={onKeyDown}
+        style={{ minHeight: minInputHeightPx, maxHeight: maxInputHeightPx }}
+        className="min-w-0 flex-1 resize-none bg-transparent py-2 text-sm text-ink outline-none placeholder:text-ink-mute"
+      />
+      <button
+        type="button"
+        data-testid="native-composer-send"
+        disabled={sending}
+        aria-disabled={!canSend}
+        aria-label={sendLabel}
+        aria-keyshortcuts="Meta+Enter Control+Enter"
+        onMouseDown={(event) => {
+          if (!canSend) return;
+          event.preventDefault();
+          onSend();
+        }}
+        onClick={() => {
+          if (canSend) onSend();
+        }}
+        className={`shrink-0 rounded-lg px-4 py-2 text-sm font-semibold ${
+          canSend ? 'bg-brand text-white hover:bg-brand-dark' : 'cursor-default bg-surface-soft text-ink-mute'
+        }`}
+      >
+        {sendLabel}
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,250 @@
+// The turn being written in the composer: the open chat's draft (kept in the store, so a renewed sign-in's
+// remount loses nothing), the mention being typed, and what the input element does on its own (prefill, keys
+// typed before it mounted, the value poll, growing with its text).
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useQuery } from '@tanstack/react-query';
+import { agentQueries, type SessionAgent } from '../api';
+import { draftOf, holdTypedAhead, takeTypedAhead, toast, useAppStore, useTexts, type ComposerDraft } from '../store';
+import { composerTexts as T } from '../store/texts';
+import { subscribeToPrefill, takeStoredPrefill } from '../shared/composePrefill';
+import { focusComposerEvent, useFocusRequest } from '../shared/windowEvents';
+import {
+  appendTranscript,
+  detectMention,
+  detectMobile,
+  detectTouchFirst,
+  insertMention,
+  maxInputHeightPx,
+  mentionCandidates,
+  minInputHeightPx,
+  mobileQuery,
+  visibleItems,
+} from './composerLogic';
+
+const valuePollMs = 250;
+const noAgents: SessionAgent[] = [];
+
+function useIsMobile(): boolean {
+  const [mobile, setMobile] = useState(detectMobile);
+  useEffect(() => {
+    if (typeof window.matchMedia !== 'function') return undefined;
+    let media: MediaQueryList;
+    try {
+      media = window.matchMedia(mobileQuery);
+    } catch {
+      return undefined;
+    }
+    const onChange = () => setMobile(detectMobile());
+    media.addEventListener?.('change', onChange);
+    return () => media.removeEventListener?.('change', onChange);
+  }, []);
+  return mobile;
+}
+
+/** Focuses the input with the caret at the end of the whole text. */
+function focusAtEnd(el: HTMLTextAreaElement): void {
+  el.focus();
+  const end = el.value.length;
+  try {
+    el.setSelectionRange(end, end);
+  } catch {
+    // Some inputs refuse a selection; focus is what matters.
+  }
+}
+
+export function useComposerDraft() {
+  const t = useTexts();
+  const backendUrl = useAppStore((s) => s.backendUrl);
+  const sessionId = useAppStore((s) => s.currentSessionId);
+  const items = useAppStore((s) => s.items);
+  const clearItems = useAppStore((s) => s.clearItems);
+  const isMobile = useIsMobile();
+
+  const { text, routedAgent, workpack } = useAppStore((s) => draftOf(s.drafts, s.currentSessionId));
+  const patchDraft = useAppStore((s) => s.patchDraft);
+  // Written to the draft of the chat open now, whatever this render saw.
+  const patchOpenDraft = useCallback(
+    (patch: Partial<ComposerDraft>) => patchDraft(useAppStore.getState().currentSessionId, patch),
+    [patchDraft],
+  );
+  const setText = useCallback((next: string) => patchOpenDraft({ text: next }), [patchOpenDraft]);
+  const setRoutedAgent = useCallback(
+    (agent: SessionAgent | null) => patchOpenDraft({ routedAgent: agent }),
+    [patchOpenDraft],
+  );
+  const setWorkpack = useCallback((kind: string | null) => patchOpenDraft({ workpack: kind }), [patchOpenDraft]);
+  const [mentionQuery, setMentionQuery] = useState<string | null>(null);
+  const [newlineSendRequested, setNewlineSendRequested] = useState(false);
+
+  const inputRef = useRef<HTMLTextAreaElement | null>(null);
+  const textRef = useRef(text);
+  textRef.current = text;
+
+  const agents = useQuery({ ...agentQueries.board(backendUrl, sessionId, 'chat'), enabled: sessionId !== null });
+  const agentList = sessionId !== null && agents.data ? agents.data : noAgents;
+  const candidates = useMemo(() => mentionCandidates(agentList, mentionQuery), [agentList, mentionQuery]);
+  const shownItems = useMemo(() => visibleItems(items, sessionId), [items, sessionId]);
+
+  const focusInput = useCallback(() => {
+    window.requestAnimationFrame(() => {
+      if (inputRef.current) focusAtEnd(inputRef.current);
+    });
+  }, []);
+
+  const replaceText = useCallback(
+    (next: string) => {
+      const el = inputRef.current;
+      if (el) el.value = next;
+      setText(next);
+      setMentionQuery(detectMention(next, next.length));
+      focusInput();
+    },
+    [focusInput, setText],
+  );
+
+  // ---- Text changes ----
+  // Set by a Shift+Enter on a phone for the rest of its task, in which the input events of its change come.
+  const keyedNewline = useRef(false);
+  const takeValue = useCallback(
+    (raw: string) => {
+      let value = raw;
+      const el = inputRef.current;
+      if (isMobile && !keyedNewline.current && /\n+$/u.test(value)) {
+        value = value.replace(/\n+$/u, '');
+        if (el) el.value = value;
+        setNewlineSendRequested(true);
+      }
+      setText(value);
+      const caret = el && el.value === value ? el.selectionStart : null;
+      setMentionQuery(detectMention(value, caret));
+    },
+    [isMobile, setText],
+  );
+
+  // Some input paths (dictation, assistive tools) change the value without an event. They write into the
+  // focused field, so the poll runs only while the input has the focus and the window is shown: an idle
+  // window wakes for nothing.
+  const [polling, setPolling] = useState(false);
+  useEffect(() => {
+    const el = inputRef.current;
+    if (!el) return undefined;
+    const update = () => setPolling(document.activeElement === el && document.visibilityState !== 'hidden');
+    update();
+    el.addEventListener('focus', update);
+    el.addEventListener('blur', update);
+    document.addEventListener('visibilitychange', update);
+    return () => {
+      el.removeEventListener('focus', update);
+      el.removeEventListener('blur', update);
+      document.removeEventListener('visibilitychange', update);
+    };
+  }, []);
+  useEffect(() => {
+    if (!polling) return undefined;
+    const timer = window.setInterval(() => {
+      const el = inputRef.current;
+      if (el && el.value !== textRef.current) takeValue(el.value);
+    }, valuePollMs);
+    return () => window.clearInterval(timer);
+  }, [polling, text, takeValue]);
+
+  // Growing input: one row at rest, up to 160 px.
+  useEffect(() => {
+    const el = inputRef.current;
+    if (!el) return;
+    el.style.height = 'auto';
+    el.style.height = `${Math.max(minInputHeightPx, Math.min(el.scrollHeight, maxInputHeightPx))}px`;
+  }, [text]);
+
+  // ---- Prefill and focus requests ----
+  // Taken before the first paint: from a passive effect the text reached the state one render later, and a render
+  // or a keystroke in between (a busy machine's first second) wrote over it with the empty input.
+  useLayoutEffect(() => {
+    const stored = takeStoredPrefill();
+    if (stored) replaceText(stored);
+    return subscribeToPrefill(replaceText);
+  }, [replaceText]);
+  useFocusRequest(focusComposerEvent, focusInput);
+
+  // ---- Keys typed before it was there ----
+  // A window invites typing before this input exists (a first start's sign-in, a renewed sign-in's check view):
+  // what was typed at nothing meanwhile comes first, and on a desktop the input takes the focus before the first
+  // paint, so the keys after it land here too. A focus somewhere else (a field, a drawer) is left alone.
+  useLayoutEffect(() => {
+    const release = holdTypedAhead();
+    const typed = takeTypedAhead();
+    const el = inputRef.current;
+    if (typed && el) {
+      const next = el.value + typed;
+      el.value = next;
+      setText(next);
+      setMentionQuery(detectMention(next, next.length));
+    }
+    const active = document.activeElement;
+    const free = active === null || active === document.body || active === document.documentElement;
+    if (el && free && !detectTouchFirst()) focusAtEnd(el);
+    return release;
+  }, [setText]);
+
+  // ---- A change of chat ----
+  // Each chat has its own draft (text, mention, workpack; the store keeps the quote's chat itself); the picker
+  // was open on the text of the chat before.
+  const lastSession = useRef(sessionId);
+  useEffect(() => {
+    if (lastSession.current === sessionId) return;
+    lastSession.current = sessionId;
+    setMentionQuery(null);
+  }, [sessionId]);
+
+  // ---- Another chat's attachments ----
+  useEffect(() => {
+    if (!sessionId) return;
+    if (items.some((item) => item.sessionId && item.sessionId !== sessionId)) {
+      clearItems();
+      toast.info(t(T.clearedOtherChat));
+    }
+  }, [sessionId, items, clearItems, t]);
+
+  const chooseMention = (agent: SessionAgent) => {
+    const el = inputRef.current;
+    const current = el ? el.value : text;
+    const caret = el ? el.selectionStart : null;
+    const next = insertMention(current, caret, agent.name);
+    if (el) el.value = next;
+    patchOpenDraft({ text: next, routedAgent: agent });
+    setMentionQuery(null);
+    focusInput();
+  };
+
+  const onTranscript = (phrase: string, isFinal: boolean) => {
+    if (!isFinal || !phrase.trim()) return;
+    const el = inputRef.current;
+    replaceText(appendTranscript(el ? el.value : textRef.current, phrase));
+  };
+
+  return {
+    isMobile,
+    text,
+    textRef,
+    routedAgent,
+    workpack,
+    patchDraft,
+    patchOpenDraft,
+    setRoutedAgent,
+    setWorkpack,
+    mentionQuery,
+    setMentionQuery,
+    candidates,
+    shownItems,
+    inputRef,
+    keyedNewline,
+    newlineSendRequested,
+    setNewlineSendRequested,
+    focusInput,
+    takeValue,
+    chooseMention,
+    onTranscript,
+  };
+}
+
+export type ComposerDraftState = ReturnType<typeof useComposerDraft>;
