@@ -1,6 +1,7 @@
 // plugin:fs: the application grants the file system plugin an empty scope, so no path may be touched: a command that
 // names paths is refused with "forbidden path: <path>" (the first one it names) once its arguments are read. No file
 // operation is built behind that refusal, whatever scope a configuration passes in.
+#include "command_table.hpp"
 #include "runtime/acl.hpp"
 #include "runtime/args.hpp"
 #include "runtime/plugins.hpp"
@@ -9,8 +10,13 @@ namespace rt::plugins {
 
 namespace {
 
-// Commands that name a path, by their argument key.
-constexpr std::pair<std::string_view, const char*> kPathCommands[] = {
+// A command names paths under `path_key` (a list under "paths", else one string), or works on a resource opened
+// earlier (no `path_key`): with nothing ever opened, every id is unknown.
+struct FsCommand {
+  std::string_view name;
+  const char* path_key;
+};
+const CommandTable<FsCommand> kFsCommands{
     {"copy_file", "fromPath"},  {"create", "path"},
     {"exists", "path"},         {"lstat", "path"},
     {"mkdir", "path"},          {"open", "path"},
@@ -20,41 +26,40 @@ constexpr std::pair<std::string_view, const char*> kPathCommands[] = {
     {"size", "path"},           {"stat", "path"},
     {"truncate", "path"},       {"watch", "paths"},
     {"write_file", "path"},     {"write_text_file", "path"},
+    {"fstat", nullptr},         {"ftruncate", nullptr},
+    {"read", nullptr},          {"read_text_file_lines_next", nullptr},
+    {"seek", nullptr},          {"unwatch", nullptr},
+    {"write", nullptr},
 };
-// Commands on a resource opened earlier: with nothing ever opened, every id is unknown.
-constexpr std::string_view kResourceCommands[] = {"fstat", "ftruncate", "read", "read_text_file_lines_next",
-                                                  "seek",  "unwatch",   "write"};
 
 class FsPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "fs"; }
 
   bool handle(AppHandle&, std::string_view command, Invocation& invocation, const AclScope*) override {
+    const FsCommand* entry = kFsCommands.find(command);
+    if (entry == nullptr) return false;
     const std::string cmd(command);
     auto& reply = invocation.responder;
-    for (auto resource : kResourceCommands) {
-      if (command != resource) continue;
-      auto rid = Args(invocation.args, cmd).uint("rid");
+    Args args(invocation.args, cmd);
+    const char* key = entry->path_key;
+    if (key == nullptr) {
+      auto rid = args.uint("rid");
       if (!rid) return reply.reject(rid.error()), true;
       return reply.reject("resource id " + std::to_string(rid.value()) + " is invalid"), true;
     }
-    for (const auto& [name, key] : kPathCommands) {
-      if (command != name) continue;
-      Args args(invocation.args, cmd);
-      std::vector<std::string> paths;
-      if (std::string_view(key) == "paths") {
-        auto list = args.strings(key);
-        if (!list) return reply.reject(list.error()), true;
-        paths = list.value();
-      } else {
-        auto one = args.string(key);
-        if (!one) return reply.reject(one.error()), true;
-        paths.push_back(one.value());
-      }
-      if (paths.empty()) return reply.reject(invalid_args(key, cmd, "no path given")), true;
-      return reply.reject("forbidden path: " + paths.front()), true;
+    std::vector<std::string> paths;
+    if (std::string_view(key) == "paths") {
+      auto list = args.strings(key);
+      if (!list) return reply.reject(list.error()), true;
+      paths = list.value();
+    } else {
+      auto one = args.string(key);
+      if (!one) return reply.reject(one.error()), true;
+      paths.push_back(one.value());
     }
-    return false;
+    if (paths.empty()) return reply.reject(invalid_args(key, cmd, "no path given")), true;
+    return reply.reject("forbidden path: " + paths.front()), true;
   }
 };
 
