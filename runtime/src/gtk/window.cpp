@@ -80,10 +80,16 @@ GdkMonitor* monitor_of(const WindowEntry& w) {
                                                   : gdk_display_get_monitor(display, 0);
 }
 
-// The window manager's frame around the window, once it has framed it and said so (_NET_FRAME_EXTENTS). Before
-// that GDK's frame extents are the bare window, or the manager's new frame window before it has its size (1x1
-// under openbox, right after the window is shown): centring by them put the window's corner at the centre.
-std::optional<GdkRectangle> wm_frame(GtkWindow* window) {
+struct OuterSize {
+  int width = 0;
+  int height = 0;
+};
+
+// The window's outer size, frame included, once the window manager has framed it and said by how much
+// (_NET_FRAME_EXTENTS: left, right, top, bottom, in X pixels), added to the window's own size. Not the manager's
+// frame window as GDK finds it: right after the window is shown that can be the bare window, or a new frame window
+// that has no size yet (1x1 under openbox), and centring by it put the window's corner at the centre.
+std::optional<OuterSize> wm_frame(GtkWindow* window) {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
   if (!gdk || !gtk_widget_get_mapped(GTK_WIDGET(window))) return std::nullopt;
   GdkAtom type = nullptr;
@@ -92,16 +98,20 @@ std::optional<GdkRectangle> wm_frame(GtkWindow* window) {
   gboolean told =
       gdk_property_get(gdk, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"),
                        gdk_atom_intern_static_string("CARDINAL"), 0, 4, FALSE, &type, &format, &length, &data);
-  g_free(data);
-  if (!told || length <= 0) return std::nullopt;
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(gdk, &frame);
-  return frame;
+  g_autofree guchar* owned = data;
+  // GDK hands 32-bit items over as longs; `length` counts bytes.
+  if (!told || format != 32 || length < static_cast<gint>(4 * sizeof(gulong))) return std::nullopt;
+  const auto* extents = reinterpret_cast<const gulong*>(owned);
+  const int scale = gdk_window_get_scale_factor(gdk);
+  OuterSize outer;
+  outer.width = gdk_window_get_width(gdk) + static_cast<int>(extents[0] + extents[1]) / scale;
+  outer.height = gdk_window_get_height(gdk) + static_cast<int>(extents[2] + extents[3]) / scale;
+  return outer;
 }
 
 // Moves the window's outer box to the centre of its monitor's work area: the frame where there is one, else the
 // window's own size.
-void move_to_centre(GtkWindow* window, GdkMonitor* monitor, const std::optional<GdkRectangle>& frame) {
+void move_to_centre(GtkWindow* window, GdkMonitor* monitor, const std::optional<OuterSize>& frame) {
   GdkRectangle work;
   gdk_monitor_get_workarea(monitor, &work);
   int width = 0, height = 0;
