@@ -1,5 +1,4 @@
-// The toolkit-free parts of the plugins: argument decoding, event arguments, path operations, OS facts and the
-// shell's open pattern.
+// The toolkit-free parts of the plugins: argument decoding, event arguments, path operations and OS facts.
 #include <gtest/gtest.h>
 
 #include <glib.h>
