@@ -95,11 +95,11 @@ std::optional<OuterSize> wm_frame(GtkWindow* window) {
   GdkAtom type = nullptr;
   gint format = 0, length = 0;
   guchar* data = nullptr;
+  // Four 32-bit items asked for by their size on the wire; GDK hands them over as longs, `length` in bytes.
   gboolean told =
       gdk_property_get(gdk, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"),
-                       gdk_atom_intern_static_string("CARDINAL"), 0, 4, FALSE, &type, &format, &length, &data);
+                       gdk_atom_intern_static_string("CARDINAL"), 0, 4 * 4, FALSE, &type, &format, &length, &data);
   g_autofree guchar* owned = data;
-  // GDK hands 32-bit items over as longs; `length` counts bytes.
   if (!told || format != 32 || length < static_cast<gint>(4 * sizeof(gulong))) return std::nullopt;
   const auto* extents = reinterpret_cast<const gulong*>(owned);
   const int scale = gdk_window_get_scale_factor(gdk);
