@@ -43,9 +43,27 @@ function freshProfile(name) {
   return { ...session, env };
 }
 
+// The program started with `profile`, by its pid, or null before it runs: the one of the session that has the
+// profile's home (each start has a fresh one).
+function programOf(profile) {
+  const home = `HOME=${profile.env.HOME}`;
+  const of = (pid) => {
+    try {
+      return (
+        fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'varnu-desktop' &&
+        fs.readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(home)
+      );
+    } catch {
+      return false; // gone
+    }
+  };
+  return markedProcesses(session.marker).find(of) ?? null;
+}
+
 // Starts the program with openbox stopped until the setup hook has run, so the window is framed only after the
 // program centred it: an order a busy window manager gives now and then. The hook's last step is the menu's tray
-// icon, after the window's steps; once it is on the bus the window has been centred.
+// icon, after the window's steps; once this program's icons are on the bus (not those of an earlier start) the
+// window has been centred.
 async function startWithManagerHeld(profile) {
   const [wm] = markedProcesses(session.marker).filter(
     (pid) => fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'openbox',
@@ -53,15 +71,19 @@ async function startWithManagerHeld(profile) {
   assert.ok(wm, 'openbox runs in the session');
   process.kill(wm, 'SIGSTOP');
   const started = startShell(profile);
+  let pid;
   try {
-    await shellIndicators(session);
+    pid = await waitFor(() => programOf(profile), { what: 'the program to start' });
+    await shellIndicators(session, pid);
   } catch (err) {
     process.kill(wm, 'SIGCONT');
     await started.then(({ app }) => app.kill()).catch(() => {});
     throw err;
   }
   process.kill(wm, 'SIGCONT');
-  return started;
+  const shell = await started;
+  assert.equal(shell.app.pid, pid, 'the icons waited for are those of the program started');
+  return shell;
 }
 
 // The CARDINALs of a property, or null while it is not set.
