@@ -300,6 +300,33 @@ test('asset:// serves a file below the download folder and refuses one elsewhere
     text: 'requested range not satisfiable',
   });
   assert.deepEqual((await ranged('bytes=0-1,4-5')).value, { status: 200, range: null, text: 'inside the scope' });
+  // A HEAD is answered with the GET's status and headers, the length it would send among them, and no body.
+  const answer = async (method, url, range) => {
+    const r = await inPage(
+      `
+    const r = await fetch(a[0], { method: a[1], headers: a[2] ? { Range: a[2] } : {} });
+    return { status: r.status, headers: [...r.headers], body: (await r.text()).length };`,
+      [url, method, range],
+    );
+    assert.equal(r.ok, true, r.error);
+    return r.value;
+  };
+  const insideUrl = `asset://localhost/${encodeURIComponent(inside)}`;
+  for (const [url, range] of [
+    [insideUrl, null],
+    [insideUrl, 'bytes=7-9'],
+    [insideUrl, 'bytes=16-'],
+    [`asset://localhost/${encodeURIComponent(path.join(downloads, 'missing.txt'))}`, null],
+    [`asset://localhost/${encodeURIComponent(outside)}`, null],
+    [`asset://elsewhere/${encodeURIComponent(inside)}`, null],
+  ]) {
+    const what = `${url} ${range ?? ''}`;
+    const get = await answer('GET', url, range);
+    const head = await answer('HEAD', url, range);
+    assert.equal(new Map(get.headers).get('content-length'), String(get.body), what);
+    assert.deepEqual({ ...head, body: undefined }, { ...get, body: undefined }, what);
+    assert.equal(head.body, 0, what);
+  }
   // Read-only: a write-like request changes nothing and is refused.
   const put = await inPage('return (await fetch(a[0], { method: "PUT", body: "overwritten" })).status;', [
     `asset://localhost/${encodeURIComponent(inside)}`,

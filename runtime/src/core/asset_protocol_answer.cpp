@@ -36,8 +36,17 @@ AssetProtocolAnswer asset_protocol_text_answer(int status, const char* reason, s
   a.status = status;
   a.reason = reason;
   a.text = std::move(text);
+  a.length = a.text.size();
   a.content_range = std::move(content_range);
   return a;
+}
+
+AssetProtocolAnswer asset_protocol_head_answer(AssetProtocolAnswer get) {
+  // The file was opened and checked as for a GET; nothing of it is read, and `length` stays the GET's.
+  get.head = true;
+  get.text.clear();
+  if (get.fd >= 0) close(get.take_fd());
+  return get;
 }
 
 namespace {
@@ -89,12 +98,7 @@ AssetProtocolAnswer answer_asset_protocol_request(const AssetScope& scope, const
                                                   const std::string& encoded_path,
                                                   const std::optional<std::string>& range, bool head) {
   AssetProtocolAnswer a = answer_get(scope, deny, encoded_path, range);
-  if (head) {
-    // The file was opened and checked as for a GET, so the status and headers are the GET's; nothing is read.
-    a.head = true;
-    a.text.clear();
-    if (a.fd >= 0) close(a.take_fd());
-  }
+  if (head) return asset_protocol_head_answer(std::move(a));
   return a;
 }
 
@@ -113,6 +117,8 @@ HeaderList asset_protocol_headers(const AssetProtocolAnswer& answer, const std::
     headers.emplace_back("Access-Control-Expose-Headers", "Content-Security-Policy");
   }
   if (!answer.content_range.empty()) headers.emplace_back("Content-Range", answer.content_range);
+  // Given here, not left to the engine: it takes the expected length from these headers, and a HEAD's body is empty.
+  headers.emplace_back("Content-Length", std::to_string(answer.length));
   return headers;
 }
 

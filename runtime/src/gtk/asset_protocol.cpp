@@ -32,7 +32,13 @@ struct AssetProtocolState {
 };
 
 void finish(WebKitURISchemeRequest* request, AssetProtocolAnswer& answer, const std::string& origin) {
+  // The headers carry the body's length: for a HEAD, the length its GET would send.
   const HeaderList headers = asset_protocol_headers(answer, origin);
+  if (answer.head) {
+    g_autoptr(GBytes) none = g_bytes_new(nullptr, 0);
+    finish_scheme_request(request, answer.status, answer.reason, answer.content_type, none, headers);
+    return;
+  }
   if (answer.fd >= 0) {
     // WebKit reads the stream asynchronously; GIO does those reads on its own threads.
     g_autoptr(GInputStream) stream = file_range_stream_new(answer.take_fd(), answer.offset, answer.length);
@@ -72,6 +78,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
   g_autoptr(GUri) parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr);
   const char* host = parsed ? g_uri_get_host(parsed) : nullptr;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
+  // The engine tells a HEAD apart: it gets the GET's status and headers, and no body.
+  const bool head = g_strcmp0(method, "HEAD") == 0;
   if (!requester_allowed(request, *state)) {
     refused = asset_protocol_text_answer(403, "Forbidden", "asset protocol access is denied to this page");
     refuse = true;
@@ -84,6 +92,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
     refuse = true;
   }
   if (refuse) {
+    if (head) refused = asset_protocol_head_answer(std::move(refused));
     finish(request, refused, state->app_origin);
     return;
   }
@@ -92,8 +101,6 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
   if (SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char* range_header = soup_message_headers_get_one(asked, "Range")) range = range_header;
   }
-  // The engine tells a HEAD apart: it gets the GET's status and headers, and no body.
-  const bool head = g_strcmp0(method, "HEAD") == 0;
   g_object_ref(request);
   spawn_serving([state, request, path = std::move(path), range = std::move(range), head] {
     auto answer = std::make_shared<AssetProtocolAnswer>(

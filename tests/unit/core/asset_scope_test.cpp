@@ -309,6 +309,12 @@ TEST_F(AssetScopeTest, AHeadIsAnsweredAsTheGetWouldBeWithoutItsBody) {
       {"a missing file", encode(dl + "/missing.txt"), std::nullopt, 404},
       {"a relative path", "relative", std::nullopt, 400},
   };
+  // The length the headers announce, or "" when they announce none.
+  auto announced = [](const rt::HeaderList& headers) {
+    for (const auto& [name, value] : headers)
+      if (name == "Content-Length") return value;
+    return std::string();
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     rt::AssetProtocolAnswer get = rt::answer_asset_protocol_request(s, deny, c.path, c.range, false);
@@ -317,21 +323,32 @@ TEST_F(AssetScopeTest, AHeadIsAnsweredAsTheGetWouldBeWithoutItsBody) {
     EXPECT_EQ(head.status, get.status);
     EXPECT_EQ(head.reason, get.reason);
     EXPECT_EQ(head.content_type, get.content_type);
-    EXPECT_EQ(head.length, get.length);
-    EXPECT_EQ(rt::asset_protocol_headers(head, "varnu://localhost"),
-              rt::asset_protocol_headers(get, "varnu://localhost"));
+    const rt::HeaderList get_headers = rt::asset_protocol_headers(get, "varnu://localhost");
+    EXPECT_EQ(rt::asset_protocol_headers(head, "varnu://localhost"), get_headers);
     EXPECT_FALSE(get.head);
     EXPECT_TRUE(head.head);
-    // The GET streams the file or says why not; the HEAD has nothing to send and holds no file.
+    // The GET streams the file or says why not, and announces what it sends; the HEAD announces the same length
+    // (its headers are the GET's) but has nothing to send and holds no file.
     EXPECT_EQ(get.fd >= 0, c.status == 200 || c.status == 206);
-    EXPECT_NE(get.fd >= 0 ? get.length : get.text.size(), 0u);
+    const std::uint64_t sent = get.fd >= 0 ? get.length : get.text.size();
+    EXPECT_NE(sent, 0u);
+    EXPECT_EQ(announced(get_headers), std::to_string(sent));
     EXPECT_EQ(head.fd, -1);
     EXPECT_EQ(head.text, "");
   }
   rt::AssetProtocolAnswer whole =
       rt::answer_asset_protocol_request(s, deny, encode(dl + "/big.bin"), std::nullopt, true);
-  EXPECT_EQ(whole.length, 3u << 20) << "announced, not sent";
+  EXPECT_EQ(announced(rt::asset_protocol_headers(whole, "varnu://localhost")), std::to_string(3u << 20));
   EXPECT_EQ(whole.content_type, "application/octet-stream");
+  // A request refused before any file is looked at (the backend's own refusals) is answered to a HEAD alike.
+  rt::AssetProtocolAnswer refused = rt::asset_protocol_text_answer(405, "Method Not Allowed", "read-only");
+  const rt::HeaderList refused_headers = rt::asset_protocol_headers(refused, "varnu://localhost");
+  rt::AssetProtocolAnswer refused_head = rt::asset_protocol_head_answer(std::move(refused));
+  EXPECT_EQ(refused_head.status, 405);
+  EXPECT_TRUE(refused_head.head);
+  EXPECT_EQ(refused_head.text, "");
+  EXPECT_EQ(rt::asset_protocol_headers(refused_head, "varnu://localhost"), refused_headers);
+  EXPECT_EQ(announced(refused_headers), "9");
 }
 
 }  // namespace
