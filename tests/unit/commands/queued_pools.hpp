@@ -35,7 +35,9 @@ class QueuedPools {
   std::vector<Job> jobs_;
 };
 
-// Every reply that reaches the sink: the real Responder delivers at most one, and a second would show here.
+// The replies the real Responder hands to the sink. It hands over one at most (the first resolve or reject; it drops
+// any later one itself: responder_test.cpp), so `replies` tells whether the call has been answered yet, not whether a
+// command tried to answer twice.
 struct RecordingSink : rt::Responder::Sink {
   int replies = 0;
   bool resolved = false;
