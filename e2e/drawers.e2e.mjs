@@ -124,13 +124,9 @@ test('outputs: continue fills the composer, save to memory sends its body, downl
     assert.equal(await save.isDisabled(), true);
 
     // The opened tab turns into a file download and closes, so its request is what shows the address.
-    const requested = new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error('no download request')), 10_000);
-      page.context().on('request', (request) => {
-        if (!request.url().includes('/download')) return;
-        clearTimeout(timer);
-        resolve(request);
-      });
+    const requested = page.context().waitForEvent('request', {
+      predicate: (request) => request.url().includes('/download'),
+      timeout: deadline(10_000),
     });
     const shownBefore = page.url();
     await row.getByTestId('native-artifact-download').click();
