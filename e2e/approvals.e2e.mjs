@@ -2,7 +2,7 @@
 // the decision requests dev-service logs, a failed decision, and the empty state.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deadline, quietFor, requestsFor, serviceFault, startStack } from './lib/index.mjs';
+import { deadline, quietFor, requestsFor, serviceFault, startStack, waitFor } from './lib/index.mjs';
 import { keepShot, testEachLook } from './lib/shots.mjs';
 
 const decisions = (e) => e.method === 'POST' && e.path.startsWith('/workspace/action-approvals/');
@@ -11,13 +11,20 @@ const cardIds = (page) =>
 const decidedIds = (page) =>
   page.$$eval('[data-testid="native-approval-decided"]', (rows) => rows.map((r) => r.getAttribute('data-approval-id')));
 
+// Waits until `read(page)` is `expected`; past the deadline, the last value read fails against it.
 async function until(page, read, expected) {
-  const ends = Date.now() + deadline(8_000);
-  for (;;) {
-    const value = await read(page);
-    if (JSON.stringify(value) === JSON.stringify(expected)) return;
-    if (Date.now() > ends) assert.deepEqual(value, expected);
-    await new Promise((resolve) => setTimeout(resolve, 100));
+  let last;
+  try {
+    await waitFor(
+      async () => {
+        last = await read(page);
+        return JSON.stringify(last) === JSON.stringify(expected);
+      },
+      { timeoutMs: 8_000, what: JSON.stringify(expected) },
+    );
+  } catch (err) {
+    assert.deepEqual(last, expected, err.message);
+    throw err;
   }
 }
 

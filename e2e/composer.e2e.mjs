@@ -2,7 +2,17 @@
 // the send guard, a failed send, workpacks, the browser-QA launch and write-back, and voice.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deadline, openSeededChat, serviceFault, serviceLog, startStack, waitForRequests } from './lib/index.mjs';
+import {
+  deadline,
+  devState,
+  openSeededChat,
+  quietFor,
+  serviceFault,
+  serviceLog,
+  startStack,
+  toastShown,
+  waitForRequests,
+} from './lib/index.mjs';
 
 const hint = { language: 'en', confidence: 0.8, source: 'native-client' };
 
@@ -10,18 +20,6 @@ const taskPost = (e) => e.method === 'POST' && e.path === '/workspace/tasks';
 
 async function taskPosts(stack) {
   return (await serviceLog(stack.service)).filter(taskPost);
-}
-
-async function toast(page, text) {
-  await page
-    .getByTestId('native-toast')
-    .filter({ hasText: text })
-    .first()
-    .waitFor({ timeout: deadline(10_000) });
-}
-
-async function devState(stack) {
-  return (await (await fetch(`${stack.service.url}/__dev/state`)).json()).data;
 }
 
 const chatBody = (text, patch = {}) => ({
@@ -49,7 +47,7 @@ test('plain, mention, reply and tray-only sends put exactly their bodies on the 
     await input.press('Enter');
     assert.equal(await input.inputValue(), 'Plan the launch\n');
     await input.press('Control+Enter');
-    await toast(page, 'Handed off to your AI team');
+    await toastShown(page, 'Handed off to your AI team', 10_000);
     assert.equal(await input.inputValue(), '');
 
     // Mention: "@mi" offers Mira; choosing routes the message to her.
@@ -84,7 +82,7 @@ test('plain, mention, reply and tray-only sends put exactly their bodies on the 
     await waitForRequests(stack.service, taskPost, { count: 4, timeoutMs: 10_000, what: 'the tray send' });
     await page.locator('[data-testid="native-drop-item"]').waitFor({ state: 'detached' });
 
-    const artifact = (await devState(stack)).artifacts.find((a) => a.name === 'brief.txt');
+    const artifact = (await devState(stack.service)).artifacts.find((a) => a.name === 'brief.txt');
     const quote = 'Our bundle is 8% below the median competitor price.';
     const bodies = (await taskPosts(stack)).map((e) => e.body);
     assert.deepEqual(bodies, [
@@ -111,11 +109,11 @@ test('with no chat at all the first send finds or makes the quick-drop chat and 
     await input.waitFor({ timeout: deadline(20_000) });
     await input.fill('Start somewhere');
     await input.press('Control+Enter');
-    await toast(page, 'Handed off to your AI team');
+    await toastShown(page, 'Handed off to your AI team', 10_000);
     const log = await serviceLog(stack.service);
     const writes = log.filter((e) => e.method === 'POST').map((e) => e.path);
     assert.deepEqual(writes.slice(-2), ['/workspace/projects', '/workspace/tasks']);
-    const state = await devState(stack);
+    const state = await devState(stack.service);
     assert.equal(state.sessions.length, 1);
     const post = log.find((e) => e.method === 'POST' && e.path === '/workspace/tasks');
     assert.equal(post.body.sessionId, state.sessions[0].id);
@@ -142,7 +140,7 @@ test('a double press during a slow send makes one request; a failed send keeps t
     await send.click({ force: true });
     await input.press('Control+Enter');
     assert.equal(await page.getByTestId('native-composer').getAttribute('aria-busy'), 'true');
-    await toast(page, 'Handed off to your AI team');
+    await toastShown(page, 'Handed off to your AI team', 10_000);
     assert.equal((await taskPosts(stack)).length, 1);
 
     await serviceFault(stack.service, {
@@ -165,7 +163,7 @@ test('a double press during a slow send makes one request; a failed send keeps t
       .waitFor({ timeout: deadline(10_000) });
     await input.fill('Keep all of this');
     await input.press('Control+Enter');
-    await toast(page, 'Send failed: ApiRequestError: queue is down');
+    await toastShown(page, 'Send failed: ApiRequestError: queue is down', 10_000);
     assert.equal(await input.inputValue(), 'Keep all of this');
     assert.match(await page.getByTestId('native-workpack-chip').innerText(), /Estimate/);
     assert.equal(await page.locator('[data-testid="native-drop-item"]').count(), 1);
@@ -173,7 +171,7 @@ test('a double press during a slow send makes one request; a failed send keeps t
 
     // The next try goes through with all of it.
     await input.press('Control+Enter');
-    await toast(page, 'Handed off to your AI team');
+    await toastShown(page, 'Handed off to your AI team', 10_000);
     const last = (await taskPosts(stack)).at(-1).body;
     assert.equal(last.inputText, '> Our bundle is 8% below the median competitor price.\n\nKeep all of this');
     assert.deepEqual(last.workPackageHint, { kind: 'estimate', source: 'native-composer', selectedBy: 'user' });
@@ -192,13 +190,13 @@ test('a workpack shapes the task; the browser-QA launch and write-back send thei
     await page.getByTestId('native-workpack-human_confirm').click();
     await input.fill('Ship the price change');
     await input.press('Control+Enter');
-    await toast(page, 'Handed off to your AI team');
+    await toastShown(page, 'Handed off to your AI team', 10_000);
     await page.getByTestId('native-workpack-chip').waitFor({ state: 'detached' });
 
     await page.getByTestId('native-browser-button').click();
     await page.getByTestId('browser-launch-url').fill('https://shop.example.test/checkout');
     await page.getByTestId('browser-launch-ai-collect').click();
-    await toast(page, 'AI browser collection queued');
+    await toastShown(page, 'AI browser collection queued', 10_000);
     assert.match(await page.getByTestId('native-workpack-chip').innerText(), /Browser QA/);
 
     await page.getByTestId('browser-result-summary').fill(' Checkout loads; coupon works ');
@@ -207,7 +205,7 @@ test('a workpack shapes the task; the browser-QA launch and write-back send thei
       .fill('https://a.example.test, https://b.example.test\n\nhttps://a.example.test');
     await page.getByTestId('browser-result-screenshots').fill('https://shots.example.test/1.png');
     await page.getByTestId('browser-result-writeback').click();
-    await toast(page, 'Browser result written back');
+    await toastShown(page, 'Browser result written back', 10_000);
     assert.equal(await page.getByTestId('browser-result-summary').inputValue(), '');
     assert.equal(await page.getByTestId('browser-launch-url').inputValue(), 'https://shop.example.test/checkout');
 
@@ -247,8 +245,8 @@ test('a workpack shapes the task; the browser-QA launch and write-back send thei
       ],
     );
     // The receipt is part of the launched task's audit.
-    const launched = (await devState(stack)).tasks.find((t) => t.inputText === launchText);
-    const traces = (await devState(stack)).traces[launched.id];
+    const launched = (await devState(stack.service)).tasks.find((t) => t.inputText === launchText);
+    const traces = (await devState(stack.service)).traces[launched.id];
     assert.equal(traces.length, 1);
     assert.equal(traces[0].metadata.targetUrl, 'https://shop.example.test/checkout');
     const hintStored = await page.evaluate(
@@ -325,7 +323,7 @@ test('voice: a scripted recognizer dictates and reports its errors; without one 
     assert.equal(await voice.getAttribute('aria-pressed'), 'false');
     assert.equal(await page.evaluate(() => window.__recognizers.at(-1).stopped), true);
     await page.evaluate(() => window.__recognizers.at(-1).onerror({ error: 'aborted' }));
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    await quietFor(300, 'a toast for "aborted" would come from the error handler, with no event of ours to wait on');
     assert.equal(await page.getByTestId('native-toast').count(), 0);
 
     const errors = [
@@ -338,7 +336,7 @@ test('voice: a scripted recognizer dictates and reports its errors; without one 
     for (const [code, text] of errors) {
       if ((await voice.getAttribute('aria-pressed')) !== 'true') await voice.click();
       await page.evaluate((c) => window.__recognizers.at(-1).onerror({ error: c }), code);
-      await toast(page, text);
+      await toastShown(page, text, 10_000);
       assert.equal(await voice.getAttribute('aria-pressed'), 'false');
     }
   } finally {
@@ -353,7 +351,11 @@ test('voice: a scripted recognizer dictates and reports its errors; without one 
     });
     const page = await openSeededChat(bare);
     await page.getByTestId('native-voice-button').click();
-    await toast(page, 'This system WebView does not support voice transcription. Use dictation or type text.');
+    await toastShown(
+      page,
+      'This system WebView does not support voice transcription. Use dictation or type text.',
+      10_000,
+    );
     assert.equal(await page.getByTestId('native-voice-button').getAttribute('aria-pressed'), 'false');
   } finally {
     await bare.stop();

@@ -2,7 +2,7 @@
 // they lead, and the recap and growth pages.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deadline, openSeededChat, serviceLog, startStack } from './lib/index.mjs';
+import { deadline, openSeededChat, serviceLog, startStack, waitFor } from './lib/index.mjs';
 import { keepShot, testEachLook } from './lib/shots.mjs';
 
 /** Signs in on the Chats page (the group chat and its project become current), then shows `hash`. */
@@ -12,15 +12,24 @@ async function openFromChats(stack, hash) {
   return page;
 }
 
+// Waits until the sub-line of tile `testId` matches `pattern` and resolves with its text; past the deadline, the
+// last text read fails against it.
 async function subIs(page, testId, pattern) {
   const locator = page.getByTestId(`${testId}-sub`);
-  const ends = Date.now() + deadline(8_000);
-  for (;;) {
-    const text = await locator.innerText();
-    if (pattern.test(text)) return text;
-    if (Date.now() > ends) assert.match(text, pattern);
-    await new Promise((resolve) => setTimeout(resolve, 100));
+  let text;
+  try {
+    await waitFor(
+      async () => {
+        text = await locator.innerText();
+        return pattern.test(text);
+      },
+      { timeoutMs: 8_000, what: `${testId}-sub to match ${pattern}` },
+    );
+  } catch (err) {
+    assert.match(text ?? '', pattern, err.message);
+    throw err;
   }
+  return text;
 }
 
 test('the tiles count what the service holds and lead to the drawers, the audit and the routes', async () => {

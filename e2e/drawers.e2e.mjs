@@ -2,7 +2,7 @@
 // and the requests their actions send as dev-service logs them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { bodyOf, deadline, requestsFor, serviceLog, startStack } from './lib/index.mjs';
+import { bodyOf, deadline, quietFor, requestsFor, serviceLog, startStack } from './lib/index.mjs';
 
 async function signedIn(stack, hash) {
   const page = await stack.open(hash);
@@ -124,13 +124,9 @@ test('outputs: continue fills the composer, save to memory sends its body, downl
     assert.equal(await save.isDisabled(), true);
 
     // The opened tab turns into a file download and closes, so its request is what shows the address.
-    const requested = new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error('no download request')), 10_000);
-      page.context().on('request', (request) => {
-        if (!request.url().includes('/download')) return;
-        clearTimeout(timer);
-        resolve(request);
-      });
+    const requested = page.context().waitForEvent('request', {
+      predicate: (request) => request.url().includes('/download'),
+      timeout: deadline(10_000),
     });
     const shownBefore = page.url();
     await row.getByTestId('native-artifact-download').click();
@@ -244,14 +240,14 @@ test('settings: the service address is committed on Enter, never while typing, a
     // Typed letter by letter: nothing reaches the second service until Enter.
     await field.fill('');
     await field.pressSequentially(second.url, { delay: 5 });
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    await quietFor(500, 'a commit of the half-typed address would reach the second service unprompted');
     assert.equal((await serviceLog(second)).length, 0, 'no request while typing');
     await field.press('Enter');
     await requestsFor(second, (e) => e.path === '/auth/login' || e.path === '/auth/me', 'sign-in at the second');
     const firstCount = (await serviceLog(stack.service)).filter((e) => e.method !== 'OPTIONS').length;
     await page.getByTestId('native-shell').waitFor({ timeout: deadline(20_000) });
     await requestsFor(second, (e) => e.path === '/workspace/projects', 'the workspace from the second');
-    await new Promise((resolve) => setTimeout(resolve, 1_000));
+    await quietFor(1_000, 'a late call to the first service would come unprompted, after the switch');
     const after = (await serviceLog(stack.service)).filter((e) => e.method !== 'OPTIONS');
     assert.deepEqual(
       after.slice(firstCount).map((e) => e.path),

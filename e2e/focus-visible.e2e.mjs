@@ -87,6 +87,20 @@ for (const viewport of [
   });
 }
 
+// The group chat with as many tasks as the strip draws chips for (the seed's five and three more in flight), so the
+// chips overflow the strip at every size below and it scrolls.
+const busyChat = (fixtures) => {
+  const template = fixtures.tasks.find((task) => task.id === 'task-checklist');
+  const more = ['Write the launch-week press release', 'Brief the support desk on launch', 'Tag the launch SKUs'];
+  return {
+    ...fixtures,
+    tasks: [
+      ...fixtures.tasks,
+      ...more.map((title, i) => ({ ...template, id: `task-more-${i}`, title, inputText: title })),
+    ],
+  };
+};
+
 // Whether a click at the centre of the first element `css` selects lands on it.
 const takesClickAtCentre = (page, css) =>
   page.evaluate((selector) => {
@@ -104,17 +118,22 @@ for (const viewport of [
 ]) {
   const size = `${viewport.width}x${viewport.height}`;
   test(`at ${size} the in-flight label stays put while the chips scroll, and the browser-QA panel opens with its launch in sight`, async () => {
-    const stack = await startStack({ viewport });
+    const stack = await startStack({ viewport, seed: busyChat });
     try {
       const page = await openSeededChat(stack);
       const label = page.getByRole('region', { name: 'In-flight tasks' }).getByText('In flight', { exact: true });
       await label.waitFor();
+      await waitFor(async () => (await page.getByTestId('native-task-chip').count()) === 8, {
+        what: 'a chip for each of the eight tasks',
+      });
       const before = await label.boundingBox();
-      // The chips scrolled as far as they go: the label has not moved and is drawn whole.
-      await page.evaluate(() => {
+      // The chips scrolled as far as they go (they did scroll): the label has not moved and is drawn whole.
+      const scrolledTo = await page.evaluate(() => {
         const strip = document.querySelector('[data-testid="native-task-chip"]').closest('[data-scroll-strip]');
         strip.scrollLeft = strip.scrollWidth;
+        return strip.scrollLeft;
       });
+      assert.ok(scrolledTo > 0, `the chips scrolled (scrollLeft ${scrolledTo})`);
       assert.deepEqual(await label.boundingBox(), before);
       const labelShown = await label.evaluate((el) => {
         const r = el.getBoundingClientRect();

@@ -4,6 +4,10 @@ import path from 'node:path';
 import { launchBrowser } from './browser.mjs';
 import { distDir } from './paths.mjs';
 import { assertLoopback } from './site.mjs';
+import { serviceLog } from '../../tests/desktop/lib/pagewindow.mjs';
+
+// The request log, read the same way by both test layers: serviceLog(service, {since, method, path}), lastSeq(service).
+export { lastSeq, serviceLog } from '../../tests/desktop/lib/pagewindow.mjs';
 
 export const backendUrlKey = 'varnu.backendUrl';
 
@@ -83,20 +87,6 @@ export async function startStack({
     await stop();
     throw error;
   }
-}
-
-/** The dev-service request log (method, path, headers, ...). */
-export async function serviceLog(service) {
-  const res = await fetch(`${service.url}/__dev/log`);
-  const body = await res.json();
-  const data = body && typeof body === 'object' && 'data' in body ? body.data : body;
-  if (Array.isArray(data)) return data;
-  return Array.isArray(data?.entries) ? data.entries : [];
-}
-
-/** The seq of the service log's newest entry (0 when it is empty). */
-export async function lastSeq(service) {
-  return (await serviceLog(service)).reduce((max, e) => Math.max(max, e.seq), 0);
 }
 
 /** A logged request's body: parsed JSON where the text is JSON, else as logged. */

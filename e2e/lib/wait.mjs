@@ -4,24 +4,27 @@ import { deadline, waitFor } from './deadline.mjs';
 import { serviceLog } from './harness.mjs';
 
 /**
- * Waits until the service log holds at least `count` requests matching `match`; resolves with all of them.
+ * Waits until the service log holds at least `count` requests matching `match`; resolves with all of them. Other
+ * options go to waitFor, which refuses the ones it does not know.
  */
-export function waitForRequests(service, match, { count = 1, timeoutMs = 8_000, what = 'the request' } = {}) {
+export function waitForRequests(service, match, { count = 1, timeoutMs = 8_000, what = 'the request', ...rest } = {}) {
   return waitFor(
     async () => {
       const found = (await serviceLog(service)).filter(match);
       return found.length >= count ? found : null;
     },
-    { timeoutMs, intervalMs: 150, what: count === 1 ? what : `${count} × ${what}` },
+    { intervalMs: 150, ...rest, timeoutMs, what: count === 1 ? what : `${count} × ${what}` },
   );
 }
 
 /**
  * The requests matching `match` that are not CORS preflights, once there are `count`: what a test of the page's own
- * calls waits for.
+ * calls waits for. Other options go to waitFor as for waitForRequests; `what` and `count` are given in their places.
  */
-export function requestsFor(service, match, what, count = 1, { timeoutMs = 15_000 } = {}) {
-  return waitForRequests(service, (e) => e.method !== 'OPTIONS' && match(e), { count, timeoutMs, what });
+export async function requestsFor(service, match, what, count = 1, { timeoutMs = 15_000, ...rest } = {}) {
+  const twice = ['count', 'what'].filter((key) => key in rest);
+  if (twice.length) throw new Error(`requestsFor: ${twice.join(', ')} is an argument of its own, not an option`);
+  return waitForRequests(service, (e) => e.method !== 'OPTIONS' && match(e), { ...rest, count, timeoutMs, what });
 }
 
 /**

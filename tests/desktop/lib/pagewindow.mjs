@@ -45,8 +45,10 @@ export async function defaultService() {
   }
 }
 
-// The service's request log at `base` since `since` (a seq), optionally one method and path (a glob).
-export async function serviceLog(base, { since = 0, method, path: p } = {}) {
+// The request log of the dev-service at `at` (its address, or a started service, whose `url` is taken) since `since`
+// (a seq), optionally one method and path (a glob). The browser tests read it through e2e/lib with a service.
+export async function serviceLog(at, { since = 0, method, path: p } = {}) {
+  const base = typeof at === 'string' ? at : at.url;
   const q = new URLSearchParams({ since: String(since) });
   if (method) q.set('method', method);
   if (p) q.set('path', p);
@@ -55,9 +57,9 @@ export async function serviceLog(base, { since = 0, method, path: p } = {}) {
   return (await res.json()).data.entries;
 }
 
-export async function lastSeq(base) {
-  const entries = await serviceLog(base);
-  return entries.length ? entries[entries.length - 1].seq : 0;
+// The seq of the newest entry of the log at `at` (as for serviceLog), 0 when it is empty.
+export async function lastSeq(at) {
+  return (await serviceLog(at)).reduce((max, e) => Math.max(max, e.seq), 0);
 }
 
 // The service, a session whose desktop handler of web addresses is the recorder (writing to `openLog`), and the

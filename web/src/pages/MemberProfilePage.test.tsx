@@ -6,7 +6,7 @@ import { composePrefillKey } from '../shared/composePrefill';
 // The serialised writer reads and writes through the sessions resource itself.
 import { sessionsApi } from '../api/resources/sessions';
 import { MemberProfilePage } from './MemberProfilePage';
-import { renderRoutes, resetStore, task } from '../testing';
+import { memoryItem, renderRoutes, resetStore, task } from '../testing';
 
 const base = 'http://127.0.0.1:8080';
 const agent = (agentId: string, patch: Partial<SessionAgent> = {}): SessionAgent => ({
@@ -16,18 +16,6 @@ const agent = (agentId: string, patch: Partial<SessionAgent> = {}): SessionAgent
   state: 'idle',
   ...patch,
 });
-const memoryItem = (id: string, patch: Partial<MemoryItem> = {}): MemoryItem =>
-  ({
-    id,
-    title: `Note ${id}`,
-    summary: '',
-    content: '',
-    type: 'FACT',
-    tags: [],
-    pinned: false,
-    ...patch,
-  }) as MemoryItem;
-
 function mockService(
   options: { board?: SessionAgent[]; memory?: SessionMemory; tasks?: Task[]; items?: MemoryItem[] } = {},
 ) {

@@ -11,18 +11,9 @@ import {
 import { useAppStore } from '../store';
 import { composePrefillKey } from '../shared/composePrefill';
 import { TeamPage } from './TeamPage';
-import { renderRoutes, resetStore } from '../testing';
+import { renderRoutes, resetStore, session } from '../testing';
 
 const base = 'http://127.0.0.1:8080';
-const session = (id: string, patch: Partial<Session> = {}): Session => ({
-  id,
-  projectId: 'p1',
-  type: 'GROUP',
-  name: `Chat ${id}`,
-  lastMessageAt: '',
-  unreadCount: 0,
-  ...patch,
-});
 const agent = (agentId: string, patch: Partial<SessionAgent> = {}): SessionAgent => ({
   agentId,
   sessionId: 'g1',
@@ -64,7 +55,10 @@ interface Data {
 
 function mockService(data: Partial<Data> = {}) {
   const all: Data = {
-    sessions: [session('d1', { type: 'DIRECT' }), session('g1', { name: 'Launch · 发布' })],
+    sessions: [
+      session('d1', { type: 'DIRECT', projectId: 'p1' }),
+      session('g1', { name: 'Launch · 发布', projectId: 'p1' }),
+    ],
     board: [
       agent('sa-mira', { name: 'Mira', sourceAgentId: 'Cat-Planner', state: 'running', lastGrowth: 'Plans' }),
       agent('sa-otto', { name: 'Otto' }),
@@ -257,7 +251,7 @@ describe('TeamPage', () => {
   });
 
   it('without a group chat: no target line, Add asks for a group, the summary carries no session', async () => {
-    const api = mockService({ sessions: [session('d1', { type: 'DIRECT' })] });
+    const api = mockService({ sessions: [session('d1', { type: 'DIRECT', projectId: 'p1' })] });
     const { toasts } = show();
     const writer = (await screen.findAllByTestId('native-catalog-agent'))[1];
     expect(screen.queryByTestId('native-team-target-group')).toBeNull();
