@@ -169,14 +169,40 @@ export async function requestLogin(base: string, credentials: Record<string, unk
  */
 const autoLogins = new Map<string, Promise<void>>();
 
+/** Runs `login` as the automatic sign-in of `base` that calls starting meanwhile join; its failure is its caller's. */
+function shareAutoLogin<T>(base: string, login: () => Promise<T>): Promise<T> {
+  const own = login();
+  const shared: Promise<void> = own.then(
+    () => undefined,
+    () => undefined,
+  );
+  autoLogins.set(base, shared);
+  void shared.finally(() => {
+    if (autoLogins.get(base) === shared) autoLogins.delete(base);
+  });
+  return own;
+}
+
 /** Signs in with the local QA pair against a local service without a stored token; never raises. */
 export function autoLocalLogin(base: string): Promise<void> {
   if (!isLocalHostUrl(base) || hasAuthToken()) return Promise.resolve();
-  const running = autoLogins.get(base);
-  if (running) return running;
-  const login = signInWithQaPair(base).finally(() => autoLogins.delete(base));
-  autoLogins.set(base, login);
-  return login;
+  return autoLogins.get(base) ?? shareAutoLogin(base, () => signInWithQaPair(base));
+}
+
+/**
+ * The sign-in gate's automatic sign-in (`login`, which raises what it met) as the one automatic sign-in of its
+ * base: after a sign-out, a call the old view still made signs in by itself, and a second sign-in of the gate's
+ * own beside it would replace that token at once. So one on its way is joined (no new sign-in when it left a
+ * token), and calls that start during the gate's join it.
+ */
+export async function gateAutoLogin(base: string, login: () => Promise<unknown>): Promise<void> {
+  const url = normalizeBackendUrl(base);
+  const running = autoLogins.get(url);
+  if (running) {
+    await running;
+    if (hasAuthToken()) return;
+  }
+  await shareAutoLogin(url, login);
 }
 
 async function signInWithQaPair(base: string): Promise<void> {

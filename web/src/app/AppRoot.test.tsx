@@ -205,6 +205,41 @@ describe('automatic local sign-in', () => {
     expect(await screen.findByTestId('app')).toBeTruthy();
   });
 
+  // After a sign-out the old view may still make a call; without a token it signs in by itself, and the gate's
+  // own automatic attempt beside it was a second sign-in.
+  it.each([
+    ['a call of the old view signs in first', 'call-first'],
+    ['the gate signs in first', 'gate-first'],
+  ])('a sign-out makes one sign-in when %s', async (_name, order) => {
+    selectBackend(local);
+    let answer: () => void = () => undefined;
+    api.on(
+      'POST',
+      '/auth/login',
+      () => new Promise((resolve) => (answer = () => resolve(ok({ token: 'new', csrfToken: 'c' })))),
+    );
+    api.on('GET', '/auth/me', ok({ id: 'u1' }));
+    api.on('GET', '/x', ok({}));
+    storeAuthTokens('tok', 'csrf');
+    renderRoot();
+    await screen.findByTestId('app');
+    api.calls.length = 0;
+    let call: Promise<unknown> = Promise.resolve();
+    await act(async () => {
+      await backendApi.signOut();
+      if (order === 'call-first') call = apiRequest(local, '/x');
+    });
+    await waitFor(() => expect(api.callsTo('POST', '/auth/login')).toHaveLength(1));
+    if (order === 'gate-first') call = apiRequest(local, '/x');
+    await act(async () => answer());
+    await call;
+    expect(await screen.findByTestId('app')).toBeTruthy();
+    expect(api.callsTo('POST', '/auth/login')).toHaveLength(1);
+    expect(window.localStorage.getItem('varnu_auth_token')).toBe('new');
+    // The call went out once, with the one new sign-in.
+    expect(api.callsTo('GET', '/x').map((c) => c.headers.Authorization)).toEqual(['Bearer new']);
+  });
+
   it('does not run against a non-local service', async () => {
     selectBackend(remote);
     renderRoot();
