@@ -4,10 +4,10 @@ import path from 'node:path';
 import { launchBrowser } from './browser.mjs';
 import { distDir } from './paths.mjs';
 import { assertLoopback } from './site.mjs';
-import { serviceLog } from '../../tests/desktop/lib/pagewindow.mjs';
+import { serviceLog } from '../../tests/desktop/lib/servicelog.mjs';
 
 // The request log, read the same way by both test layers: serviceLog(service, {since, method, path}), lastSeq(service).
-export { lastSeq, serviceLog } from '../../tests/desktop/lib/pagewindow.mjs';
+export { lastSeq, serviceLog } from '../../tests/desktop/lib/servicelog.mjs';
 
 export const backendUrlKey = 'varnu.backendUrl';
 

@@ -1,13 +1,14 @@
 // The built page in the real window (automation build through WebKitWebDriver, under Xvfb with a private D-Bus
 // session) against dev-service at the page's default address: the set-up the window tests share, reading the page's
 // state and the service's request log, and sentinels that prove something did not come.
-import assert from 'node:assert/strict';
 import { startDevService } from '../../../dev-service/src/server.mjs';
 import { installRecorder } from './opener.mjs';
 import { startBridgeWindow } from './page.mjs';
+import { lastSeq, serviceLog } from './servicelog.mjs';
 import { deadline, skipOrFail, sleep, waitFor } from './util.mjs';
 
 export { handOverSentinel, recordedAddresses } from './opener.mjs';
+export { lastSeq, serviceLog } from './servicelog.mjs';
 
 export const DEFAULT_HOST = '127.0.0.1';
 export const DEFAULT_PORT = 8080;
@@ -43,23 +44,6 @@ export async function defaultService() {
     if (Date.now() > until) return { skip: skipOrFail(`${DEFAULT_URL} is taken by something that is not dev-service`) };
     await sleep(500);
   }
-}
-
-// The request log of the dev-service at `at` (its address, or a started service, whose `url` is taken) since `since`
-// (a seq), optionally one method and path (a glob). The browser tests read it through e2e/lib with a service.
-export async function serviceLog(at, { since = 0, method, path: p } = {}) {
-  const base = typeof at === 'string' ? at : at.url;
-  const q = new URLSearchParams({ since: String(since) });
-  if (method) q.set('method', method);
-  if (p) q.set('path', p);
-  const res = await fetch(`${base}/__dev/log?${q}`);
-  assert.equal(res.status, 200);
-  return (await res.json()).data.entries;
-}
-
-// The seq of the newest entry of the log at `at` (as for serviceLog), 0 when it is empty.
-export async function lastSeq(at) {
-  return (await serviceLog(at)).reduce((max, e) => Math.max(max, e.seq), 0);
 }
 
 // The service, a session whose desktop handler of web addresses is the recorder (writing to `openLog`), and the
