@@ -116,8 +116,9 @@ test('the text goes along to another chat, mention and workpack stay behind, thr
     await input.fill(`@Mira ${draft}`);
     await page.getByTestId('native-route-agent-chip').waitFor();
 
-    await page.locator('[data-testid="native-chat-row"][data-session-id="ses-group-2"]').click();
-    await page.locator('[data-testid="native-chat-title"]', { hasText: 'Pricing desk' }).waitFor();
+    const other = '[data-testid="native-chat-row"][data-session-id="ses-dm-iris"]';
+    await page.locator(other).click();
+    await page.locator(`${other}[aria-current="page"]`).waitFor();
     assert.equal(await input.inputValue(), `@Mira ${draft}`);
     await page.getByTestId('native-route-agent-chip').waitFor({ state: 'detached' });
     assert.equal(await page.getByTestId('native-workpack-chip').count(), 0);
@@ -132,7 +133,7 @@ test('the text goes along to another chat, mention and workpack stay behind, thr
     await input.press('Control+Enter');
     await toastShown(page, 'Handed off to your AI team', 10_000);
     const sent = (await serviceLog(stack.service)).filter(taskPost).at(-1);
-    assert.equal(sent.body.sessionId, 'ses-group-2');
+    assert.equal(sent.body.sessionId, 'ses-dm-iris');
     assert.equal(sent.body.inputText, `@Mira ${draft}`.trim());
     assert.equal(sent.body.workPackageKind, undefined);
     assert.equal(await input.inputValue(), '');
@@ -145,7 +146,7 @@ for (const [where, signOut] of [
   [
     'the Me page',
     async (page) => {
-      await page.getByTestId('native-nav-me').click();
+      await page.evaluate(() => (window.location.hash = '#/me'));
       await page.getByTestId('native-me-sign-out').click();
       await page.getByTestId('native-me-sign-out-confirm').click();
     },
@@ -153,7 +154,7 @@ for (const [where, signOut] of [
   [
     'the settings drawer',
     async (page) => {
-      await page.getByTestId('native-nav-me').click();
+      await page.evaluate(() => (window.location.hash = '#/me'));
       await page.getByTestId('native-me-open-settings').click();
       await page.getByTestId('native-settings-sign-out').click();
       await toastShown(page, 'Signed out', 10_000);
