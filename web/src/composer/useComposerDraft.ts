@@ -1,6 +1,6 @@
 // The turn being written in the composer: the draft (kept in the store, so a renewed sign-in's remount loses
-// nothing), the mention being typed, and what the input element does on its own (prefill, keys
-// typed before it mounted, the value poll, growing with its text).
+// nothing), the mention being typed, and what the input element does on its own (prefill, keys typed before it
+// mounted, the value poll, growing with its text).
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { agentQueries, type SessionAgent } from '../api';
@@ -185,7 +185,7 @@ export function useComposerDraft() {
   useEffect(() => {
     const previous = lastSession.current;
     lastSession.current = sessionId;
-    // The first send without a chat makes its quick-drop chat current: that is no change of chat.
+    // As in the store, the quick-drop chat a first send makes current is no change of chat.
     if (previous === null || previous === sessionId) return;
     setMentionQuery(null);
   }, [sessionId]);

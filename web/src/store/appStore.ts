@@ -1,4 +1,4 @@
-// The one client-side store: settings, selection, drawers, drop tray, task strip, activity.
+// The one client-side store: settings, selection, drawers, drop tray, task strip, activity, the composer's draft.
 import { create } from 'zustand';
 import { defaultBackendUrl } from '../settings';
 import { emptyBrowserQaFields, emptyDraft } from './drafts';
