@@ -1,9 +1,19 @@
 // Nothing typed into the composer is lost: a draft with its quote, mention, workpack and tray survives the
 // remount a renewed sign-in brings (dev-service forgets every token; the page signs in again by itself), also
 // after a failed send, and keys typed while the sign-in is still being checked reach the composer once it mounts.
+// The text goes along to another chat, the mention and workpack stay behind; a sign-out forgets it all.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deadline, openSeededChat, serviceFault, serviceLog, startStack, toastShown, waitFor } from './lib/index.mjs';
+import {
+  deadline,
+  openSeededChat,
+  requestsFor,
+  serviceFault,
+  serviceLog,
+  startStack,
+  toastShown,
+  waitFor,
+} from './lib/index.mjs';
 
 const taskPost = (e) => e.method === 'POST' && e.path === '/workspace/tasks';
 
@@ -87,6 +97,99 @@ for (const viewport of [
       assert.equal(await input.inputValue(), `@Mira ${draft}!`);
       await page.getByTestId('native-browser-button').click();
       assert.equal(await page.getByTestId('browser-launch-url').inputValue(), 'https://shop.example.test/cart');
+    } finally {
+      await stack.stop();
+    }
+  });
+}
+
+test('the text goes along to another chat, mention and workpack stay behind, through a renewed sign-in too', async () => {
+  const stack = await startStack();
+  try {
+    const page = await openSeededChat(stack);
+    const input = page.getByTestId('native-chat-input');
+    await input.click();
+    await input.pressSequentially('@mi');
+    await page.getByTestId('native-mention-picker-item').filter({ hasText: 'Mira' }).click();
+    await page.getByRole('button', { name: 'Choose workpack' }).click();
+    await page.getByTestId('native-workpack-estimate').click();
+    await input.fill(`@Mira ${draft}`);
+    await page.getByTestId('native-route-agent-chip').waitFor();
+
+    const other = '[data-testid="native-chat-row"][data-session-id="ses-dm-iris"]';
+    await page.locator(other).click();
+    await page.locator(`${other}[aria-current="page"]`).waitFor();
+    assert.equal(await input.inputValue(), `@Mira ${draft}`);
+    await page.getByTestId('native-route-agent-chip').waitFor({ state: 'detached' });
+    assert.equal(await page.getByTestId('native-workpack-chip').count(), 0);
+
+    await markComposer(page);
+    await revokeTokens(stack);
+    await remounted(page);
+    assert.equal(await input.inputValue(), `@Mira ${draft}`);
+    assert.equal(await page.getByTestId('native-route-agent-chip').count(), 0);
+    assert.equal(await page.getByTestId('native-workpack-chip').count(), 0);
+
+    await input.press('Control+Enter');
+    await toastShown(page, 'Handed off to your AI team', 10_000);
+    const sent = (await serviceLog(stack.service)).filter(taskPost).at(-1);
+    assert.equal(sent.body.sessionId, 'ses-dm-iris');
+    assert.equal(sent.body.inputText, `@Mira ${draft}`.trim());
+    assert.equal(sent.body.workPackageKind, undefined);
+    assert.equal(await input.inputValue(), '');
+  } finally {
+    await stack.stop();
+  }
+});
+
+for (const [where, signOut] of [
+  [
+    'the Me page',
+    async (page) => {
+      await page.evaluate(() => (window.location.hash = '#/me'));
+      await page.getByTestId('native-me-sign-out').click();
+      await page.getByTestId('native-me-sign-out-confirm').click();
+    },
+  ],
+  [
+    'the settings drawer',
+    async (page) => {
+      await page.evaluate(() => (window.location.hash = '#/me'));
+      await page.getByTestId('native-me-open-settings').click();
+      await page.getByTestId('native-settings-sign-out').click();
+      await toastShown(page, 'Signed out', 10_000);
+    },
+  ],
+]) {
+  test(`a sign-out from ${where} forgets the draft and the browser-QA fields`, async () => {
+    const stack = await startStack();
+    try {
+      const page = await openSeededChat(stack);
+      const input = page.getByTestId('native-chat-input');
+      await input.fill(draft);
+      await page.getByRole('button', { name: 'Choose workpack' }).click();
+      await page.getByTestId('native-workpack-estimate').click();
+      await page.getByTestId('native-browser-button').click();
+      await page.getByTestId('browser-launch-url').fill('https://shop.example.test/cart');
+      const logins = (await serviceLog(stack.service)).filter((e) => e.method === 'POST' && e.path === '/auth/login');
+
+      await signOut(page);
+      // The local service signs the page in again by itself: the next account's composer.
+      await requestsFor(
+        stack.service,
+        (e) => e.method === 'POST' && e.path === '/auth/login',
+        'a new sign-in',
+        logins.length + 1,
+      );
+      await page.getByTestId('native-shell').waitFor({ timeout: deadline(20_000) });
+      // The settings drawer stays open over the new tree; Escape closes it.
+      await page.keyboard.press('Escape');
+      await page.evaluate(() => (window.location.hash = '#/chats'));
+      await input.waitFor({ timeout: deadline(20_000) });
+      assert.equal(await input.inputValue(), '');
+      assert.equal(await page.getByTestId('native-workpack-chip').count(), 0);
+      await page.getByTestId('native-browser-button').click();
+      assert.equal(await page.getByTestId('browser-launch-url').inputValue(), '');
     } finally {
       await stack.stop();
     }

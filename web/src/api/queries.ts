@@ -86,7 +86,7 @@ const text = (id: Id) => id ?? '';
 export type Reader = 'warm' | 'team' | 'me' | 'chat' | 'navigation';
 
 /** The chat's agent board: fresh for 10 s, so the thread and the composer's mention list share one answer. */
-export const agentBoardStaleMs = 10_000;
+const agentBoardStaleMs = 10_000;
 
 /** The stale time a factory keeps for `reader`; none (the client's default) when its table names none. */
 function freshFor(reader: Reader | undefined, table: Partial<Record<Reader, number>>): { staleTime?: number } {

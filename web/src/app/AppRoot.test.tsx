@@ -250,6 +250,48 @@ describe('automatic local sign-in', () => {
   });
 });
 
+describe("the composer's unsent turn", () => {
+  // Typed by the user signed in now: the draft, the browser-QA fields and a send on its way.
+  function typeUnsentTurn() {
+    const state = useAppStore.getState();
+    state.patchDraft({ text: 'half a thought', workpack: 'code' });
+    state.patchBrowserQa({ url: 'https://shop.test/cart', summary: 'checkout works' });
+    state.startSend({ text: 'on its way' });
+  }
+
+  it.each([
+    ['an explicit sign-out forgets it', () => backendApi.signOut(), false],
+    ['a session refused and renewed by the page itself keeps it', () => apiRequest(local, '/x'), true],
+  ])('%s', async (_name, leave: () => Promise<unknown>, kept) => {
+    selectBackend(local);
+    api.on('POST', '/auth/login', ok({ token: 'tok', csrfToken: 'csrf' }));
+    api.on('GET', '/auth/me', ok({ id: 'u1' }));
+    // The service forgot the token once (a restart): the next call is refused, the one after it answered.
+    api.on('GET', '/x', { status: 401, json: {} }, ok({}));
+    storeAuthTokens('tok', 'csrf');
+    probeMounts = 0;
+    renderRoot();
+    await screen.findByTestId('app');
+    typeUnsentTurn();
+    await act(async () => {
+      await leave();
+    });
+    // Signed in again by itself either way, in a new routed tree.
+    await waitFor(() => expect(api.callsTo('POST', '/auth/login')).toHaveLength(1));
+    await waitFor(() => expect(probeMounts).toBe(2));
+    const state = useAppStore.getState();
+    if (kept) {
+      expect(state.draft).toEqual({ text: 'half a thought', routedAgent: null, workpack: 'code' });
+      expect(state.browserQa).toMatchObject({ url: 'https://shop.test/cart', summary: 'checkout works' });
+      expect(state.sendInFlight).toEqual({ text: 'on its way' });
+    } else {
+      expect(state.draft).toEqual({ text: '', routedAgent: null, workpack: null });
+      expect(Object.values(state.browserQa).every((field) => field === '')).toBe(true);
+      expect(state.sendInFlight).toBeNull();
+    }
+  });
+});
+
 describe('the sign-in form', () => {
   async function openForm() {
     selectBackend(remote);

@@ -1,4 +1,5 @@
-// The one server-state cache of the page; pages override freshness and polling per query.
+// The one server-state cache of the page. Its stale time is the default; a query fresh for a time of its own
+// names it in its key factory (api/queries.ts), and a view that polls sets its interval where it reads.
 import { QueryClient } from '@tanstack/react-query';
 
 export const queryDefaults = {

@@ -130,11 +130,8 @@ export function InlineCard({ card, compact = false }: InlineCardProps) {
       const pending = isPending(c.status);
       const actions = pending ? (
         <>
-          <InlineCardAction
-            label={t(T.approve)}
-            onAction={() => c.approvalId && void decide(c.approvalId, 'approve')}
-          />
-          <InlineCardAction label={t(T.reject)} onAction={() => c.approvalId && void decide(c.approvalId, 'reject')} />
+          <InlineCardAction label={t(T.approve)} onAction={() => c.approvalId && decide(c.approvalId, 'approve')} />
+          <InlineCardAction label={t(T.reject)} onAction={() => c.approvalId && decide(c.approvalId, 'reject')} />
         </>
       ) : (
         <span data-testid="native-approval-resolved" className="text-xs font-semibold text-ink-mute">
@@ -189,7 +186,7 @@ export function InlineCard({ card, compact = false }: InlineCardProps) {
     case 'SOURCE': {
       const c = card as Extract<MessageCard, { type: 'SOURCE' }>;
       const run = (action: 'summarize' | 'save') => {
-        if (c.sourceId) void runSource(c.sourceId, action, c.sourceTitle, c.sourceUrl);
+        if (c.sourceId) runSource(c.sourceId, action, c.sourceTitle, c.sourceUrl);
       };
       return (
         <InlineCardFrame

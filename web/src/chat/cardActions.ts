@@ -1,8 +1,7 @@
 // The writes of the inline cards: an approval decision and a source action, each followed by the
 // refreshes it calls for and a toast once they have finished. A failed write changes nothing and
 // says nothing: the card stays as it was and the next poll decides what it shows.
-import { useCallback } from 'react';
-import { useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { invalidateRoots, queryRoots, refreshAfterCardAction } from '../api/queries';
 import { toast, useAppStore, useTexts } from '../store';
 import { cardTexts as T } from '../store/texts';
@@ -14,45 +13,58 @@ function selection() {
   return { backendUrl: state.backendUrl, projectId: state.currentProjectId, sessionId: state.currentSessionId };
 }
 
+type Selection = ReturnType<typeof selection>;
+
+interface Decision {
+  at: Selection;
+  approvalId: string;
+  decision: 'approve' | 'reject';
+}
+
+interface SourceRun {
+  at: Selection;
+  sourceId: string;
+  action: 'summarize' | 'save';
+  title: string;
+  url: string | undefined;
+}
+
+// Neither write has a busy state: the card's buttons stay as they are while one runs.
 export function useCardActions() {
   const client = useQueryClient();
   const t = useTexts();
 
-  const decide = useCallback(
-    async (approvalId: string, decision: 'approve' | 'reject') => {
-      const { backendUrl } = selection();
-      try {
-        await backendApi.decideApproval(backendUrl, approvalId, decision);
-      } catch {
-        return;
-      }
+  const decision = useMutation({
+    mutationFn: ({ at, approvalId, decision: choice }: Decision) =>
+      backendApi.decideApproval(at.backendUrl, approvalId, choice),
+    // The chat refreshed is the one current when the decision is answered.
+    onSuccess: async (_answer, { at, decision: choice }) => {
       await Promise.all([
-        refreshAfterCardAction(client, backendUrl, selection().sessionId),
+        refreshAfterCardAction(client, at.backendUrl, selection().sessionId),
         invalidateRoots(client, queryRoots.approvals),
       ]);
-      toast.success(t(decision === 'approve' ? T.approved : T.rejected));
+      toast.success(t(choice === 'approve' ? T.approved : T.rejected));
     },
-    [client, t],
-  );
+  });
 
-  const runSource = useCallback(
-    async (sourceId: string, action: 'summarize' | 'save', title: string, url: string | undefined) => {
-      const { backendUrl, projectId, sessionId } = selection();
-      try {
-        await backendApi.sourceAction(backendUrl, sourceId, action, {
-          sessionId: sessionId ?? undefined,
-          projectId: projectId ?? undefined,
-          title,
-          url,
-        });
-      } catch {
-        return;
-      }
-      await refreshAfterCardAction(client, backendUrl, sessionId);
+  const source = useMutation({
+    mutationFn: ({ at, sourceId, action, title, url }: SourceRun) =>
+      backendApi.sourceAction(at.backendUrl, sourceId, action, {
+        sessionId: at.sessionId ?? undefined,
+        projectId: at.projectId ?? undefined,
+        title,
+        url,
+      }),
+    onSuccess: async (_answer, { at, action }) => {
+      await refreshAfterCardAction(client, at.backendUrl, at.sessionId);
       toast.success(t(action === 'save' ? T.savedToMemory : T.sourceTaskQueued));
     },
-    [client, t],
-  );
+  });
+
+  const decide = (approvalId: string, choice: 'approve' | 'reject') =>
+    decision.mutate({ at: selection(), approvalId, decision: choice });
+  const runSource = (sourceId: string, action: 'summarize' | 'save', title: string, url: string | undefined) =>
+    source.mutate({ at: selection(), sourceId, action, title, url });
 
   return { decide, runSource };
 }

@@ -1,12 +1,12 @@
 // The browser-QA panel: queue a check as a "/browser_qa" message, and write its result back.
 import { useLayoutEffect, useRef } from 'react';
-import { useTexts } from '../store';
+import { useTexts, type BrowserQaFields } from '../store';
 import { composerTexts as T } from '../store/texts';
-import type { BrowserMode, BrowserPanelFields } from './composerLogic';
+import type { BrowserMode } from './composerLogic';
 
 export interface BrowserQaPanelProps {
-  fields: BrowserPanelFields;
-  onChange: (patch: Partial<BrowserPanelFields>) => void;
+  fields: BrowserQaFields;
+  onChange: (patch: Partial<BrowserQaFields>) => void;
   writingBack: boolean;
   onClose: () => void;
   onLaunch: (mode: BrowserMode) => void;

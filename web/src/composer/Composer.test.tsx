@@ -348,26 +348,31 @@ describe('Composer draft across a remount', () => {
     second.unmount();
     mount();
     expect(input().value).toBe('');
-    expect(useAppStore.getState().drafts).toEqual({});
+    expect(useAppStore.getState().draft).toEqual({ text: '', routedAgent: null, workpack: null });
   });
 
-  it('keeps a draft per chat: another chat has its own, and coming back brings the first one back', async () => {
-    mount();
+  it('keeps one text across a change of chat and a remount; mention and workpack stay with the chat left', async () => {
+    const first = mount();
     await chooseAdaAndCode();
     fireEvent.change(input(), { target: { value: '@Ada for s1' } });
     act(() => useAppStore.getState().setCurrent({ sessionId: 's2', projectId: 'p2' }));
-    expect(input().value).toBe('');
-    expect(screen.queryByTestId('native-route-agent-chip')).toBeNull();
-    type('for s2');
-    act(() => useAppStore.getState().setCurrent({ sessionId: 's1', projectId: 'p1' }));
     expect(input().value).toBe('@Ada for s1');
-    expect(screen.getByTestId('native-route-agent-chip')).toBeTruthy();
-    expect(screen.getByTestId('native-workpack-chip')).toBeTruthy();
-    act(() => useAppStore.getState().setCurrent({ sessionId: 's2', projectId: 'p2' }));
-    expect(input().value).toBe('for s2');
+    expect(screen.queryByTestId('native-route-agent-chip')).toBeNull();
+    expect(screen.queryByTestId('native-workpack-chip')).toBeNull();
+    type('@Ada for s1, then s2');
+    first.unmount();
+    mount();
+    expect(input().value).toBe('@Ada for s1, then s2');
+    act(() => useAppStore.getState().setCurrent({ sessionId: 's1', projectId: 'p1' }));
+    expect(input().value).toBe('@Ada for s1, then s2');
+    expect(screen.queryByTestId('native-route-agent-chip')).toBeNull();
+    ctrlEnter();
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    expect(send.mock.calls[0][1]).toBe('s1');
+    expect(send.mock.calls[0][2]).toMatchObject({ text: '@Ada for s1, then s2', recipientMode: 'ALL' });
   });
 
-  it('a send empties the draft of the chat it went to, even when another chat was opened meanwhile', async () => {
+  it('a send empties only what it sent, even when another chat was opened meanwhile', async () => {
     let finish: (value: SendResult) => void = () => {};
     send.mockImplementation(() => new Promise<SendResult>((resolve) => (finish = resolve)));
     mount();
@@ -376,20 +381,54 @@ describe('Composer draft across a remount', () => {
     await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
     type('to s1, and more');
     act(() => useAppStore.getState().setCurrent({ sessionId: 's2', projectId: 'p2' }));
-    type('kept for s2');
+    expect(input().value).toBe('to s1, and more');
     await act(async () => finish({ ok: true, taskId: 't1' } as SendResult));
     await waitFor(() => expect(screen.getByTestId('native-composer-send').textContent).toBe('Send'));
-    expect(input().value).toBe('kept for s2');
-    expect(useAppStore.getState().drafts.s1?.text).toBe(', and more');
+    expect(send.mock.calls[0][1]).toBe('s1');
+    expect(input().value).toBe(', and more');
+    expect(useAppStore.getState().draft.text).toBe(', and more');
   });
 
-  it('the text typed before any chat was open goes with the first chat that opens', () => {
+  it('the text and workpack chosen before any chat was open stay when the first chat opens', () => {
     useAppStore.setState({ currentSessionId: null });
     mount();
     type('typed at once');
+    fireEvent.click(screen.getByRole('button', { name: 'Choose workpack' }));
+    fireEvent.click(screen.getByTestId('native-workpack-code'));
     act(() => useAppStore.getState().setCurrent({ sessionId: 's9', projectId: 'p9' }));
     expect(input().value).toBe('typed at once');
-    expect(Object.keys(useAppStore.getState().drafts)).toEqual(['s9']);
+    expect(screen.getByTestId('native-workpack-chip').textContent).toContain('Code task');
+  });
+
+  it('a remount while a send is on its way shows it running, sends nothing twice, and its end empties what it sent', async () => {
+    let finish: (value: SendResult) => void = () => {};
+    send.mockImplementation(() => new Promise<SendResult>((resolve) => (finish = resolve)));
+    const first = mount();
+    type('only once');
+    ctrlEnter();
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    // As a renewed sign-in does it: the cache is cleared and the routed tree remounted.
+    first.client.clear();
+    first.unmount();
+    mount();
+    const button = screen.getByTestId('native-composer-send') as HTMLButtonElement;
+    expect(input().value).toBe('only once');
+    expect(button.textContent).toBe('Sending');
+    expect(button.disabled).toBe(true);
+    expect(screen.getByTestId('native-composer').getAttribute('aria-busy')).toBe('true');
+    ctrlEnter();
+    fireEvent.click(button);
+    type('only once, and this');
+    ctrlEnter();
+    await act(async () => finish({ ok: true, taskId: 't1' } as SendResult));
+    await waitFor(() => expect(button.textContent).toBe('Send'));
+    // A second send started above would have gone out by now, and would still hold the composer busy.
+    expect(send).toHaveBeenCalledTimes(1);
+    expect(input().value).toBe(', and this');
+    expect(toasts).toContainEqual({ tone: 'success', text: 'Handed off to your AI team' });
+    ctrlEnter();
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(2));
+    expect(send.mock.calls[1][2]).toMatchObject({ text: ', and this' });
   });
 
   it('the browser-QA fields outlive the remount too', () => {
@@ -417,7 +456,7 @@ describe('Composer and keys typed before it mounted', () => {
   const press = (key: string) => fireEvent.keyDown(document.body, { key });
 
   it('puts what was typed at nothing after the draft, and takes the focus for the keys after it', () => {
-    useAppStore.getState().patchDraft('s1', { text: 'Draft: ' });
+    useAppStore.getState().patchDraft({ text: 'Draft: ' });
     for (const key of ['H', 'i', 'x', 'Backspace', ' ', 'y', 'o', 'u', 'Shift', 'Enter']) press(key);
     mount();
     expect(input().value).toBe('Draft: Hi you');

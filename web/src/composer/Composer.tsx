@@ -71,7 +71,7 @@ export function Composer() {
           onTranscript={draft.onTranscript}
           onRoutedAgent={draft.setRoutedAgent}
           onWorkpack={setWorkpack}
-          onClearRoute={() => draft.patchOpenDraft({ routedAgent: null, workpack: null })}
+          onClearRoute={() => draft.patchDraft({ routedAgent: null, workpack: null })}
           onChosen={draft.focusInput}
         />
         {hint ? (

@@ -6,7 +6,6 @@ import {
   browserLaunchText,
   browserReceipt,
   detectMention,
-  emptyBrowserFields,
   insertMention,
   mentionCandidates,
   messageText,
@@ -15,7 +14,7 @@ import {
   visibleItems,
   voiceErrorText,
 } from './composerLogic';
-import { composerTexts as T, textFor, type DropItem } from '../store';
+import { composerTexts as T, emptyBrowserQaFields, textFor, type DropItem } from '../store';
 
 const en = (entry: { en: string; zh: string }) => textFor(entry, 'en');
 const zh = (entry: { en: string; zh: string }) => textFor(entry, 'zh');
@@ -174,7 +173,7 @@ describe('browserLaunchText', () => {
 
 describe('browserReceipt', () => {
   it('a failure reason alone is the text and the reason, whatever button', () => {
-    const receipt = browserReceipt({ ...emptyBrowserFields, failure: ' timed out ' }, 'SUCCESS', en);
+    const receipt = browserReceipt({ ...emptyBrowserQaFields, failure: ' timed out ' }, 'SUCCESS', en);
     expect(receipt).toEqual({
       title: 'Browser QA result receipt',
       text: 'timed out',
@@ -194,7 +193,7 @@ describe('browserReceipt', () => {
   it('sources and screenshots are split, sources repeated as entries', () => {
     const receipt = browserReceipt(
       {
-        ...emptyBrowserFields,
+        ...emptyBrowserQaFields,
         url: ' https://p.test ',
         summary: ' ok ',
         sources: 'https://a, https://b',

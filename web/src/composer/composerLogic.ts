@@ -1,12 +1,6 @@
 // The composer's pure rules: mentions, the message text, the visible tray, dictation, URL lists.
 import type { SessionAgent, ToolResultReceipt } from '../api';
-import {
-  emptyBrowserQaFields,
-  type BilingualText,
-  type BrowserQaFields,
-  type DropItem,
-  type ReplyTarget,
-} from '../store';
+import type { BilingualText, BrowserQaFields, DropItem, ReplyTarget } from '../store';
 import { composerTexts as T } from '../store/texts';
 
 export const maxMentionQuery = 32;
@@ -139,14 +133,9 @@ export function voiceErrorText(code: unknown): BilingualText {
 
 export type BrowserMode = 'headed' | 'collect';
 
-/** The panel's fields; they live in the store so that a remount of the page keeps them. */
-export type BrowserPanelFields = BrowserQaFields;
-
-export const emptyBrowserFields: BrowserPanelFields = emptyBrowserQaFields;
-
 /** The "/browser_qa" message that queues a browser check. */
 export function browserLaunchText(
-  fields: Pick<BrowserPanelFields, 'url' | 'instruction'>,
+  fields: Pick<BrowserQaFields, 'url' | 'instruction'>,
   mode: BrowserMode,
   pageUrl: string,
   pick: (entry: BilingualText) => string,
@@ -159,7 +148,7 @@ export function browserLaunchText(
 
 /** The tool-result receipt of a browser check written back from the panel. */
 export function browserReceipt(
-  fields: BrowserPanelFields,
+  fields: BrowserQaFields,
   status: 'SUCCESS' | 'FAILED',
   pick: (entry: BilingualText) => string,
 ): ToolResultReceipt {

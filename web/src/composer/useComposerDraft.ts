@@ -1,10 +1,10 @@
-// The turn being written in the composer: the open chat's draft (kept in the store, so a renewed sign-in's
-// remount loses nothing), the mention being typed, and what the input element does on its own (prefill, keys
-// typed before it mounted, the value poll, growing with its text).
+// The turn being written in the composer: the draft (kept in the store, so a renewed sign-in's remount loses
+// nothing), the mention being typed, and what the input element does on its own (prefill, keys typed before it
+// mounted, the value poll, growing with its text).
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { agentQueries, type SessionAgent } from '../api';
-import { draftOf, holdTypedAhead, takeTypedAhead, toast, useAppStore, useTexts, type ComposerDraft } from '../store';
+import { holdTypedAhead, takeTypedAhead, toast, useAppStore, useTexts } from '../store';
 import { composerTexts as T } from '../store/texts';
 import { subscribeToPrefill, takeStoredPrefill } from '../shared/composePrefill';
 import { focusComposerEvent, useFocusRequest } from '../shared/windowEvents';
@@ -60,19 +60,11 @@ export function useComposerDraft() {
   const clearItems = useAppStore((s) => s.clearItems);
   const isMobile = useIsMobile();
 
-  const { text, routedAgent, workpack } = useAppStore((s) => draftOf(s.drafts, s.currentSessionId));
+  const { text, routedAgent, workpack } = useAppStore((s) => s.draft);
   const patchDraft = useAppStore((s) => s.patchDraft);
-  // Written to the draft of the chat open now, whatever this render saw.
-  const patchOpenDraft = useCallback(
-    (patch: Partial<ComposerDraft>) => patchDraft(useAppStore.getState().currentSessionId, patch),
-    [patchDraft],
-  );
-  const setText = useCallback((next: string) => patchOpenDraft({ text: next }), [patchOpenDraft]);
-  const setRoutedAgent = useCallback(
-    (agent: SessionAgent | null) => patchOpenDraft({ routedAgent: agent }),
-    [patchOpenDraft],
-  );
-  const setWorkpack = useCallback((kind: string | null) => patchOpenDraft({ workpack: kind }), [patchOpenDraft]);
+  const setText = useCallback((next: string) => patchDraft({ text: next }), [patchDraft]);
+  const setRoutedAgent = useCallback((agent: SessionAgent | null) => patchDraft({ routedAgent: agent }), [patchDraft]);
+  const setWorkpack = useCallback((kind: string | null) => patchDraft({ workpack: kind }), [patchDraft]);
   const [mentionQuery, setMentionQuery] = useState<string | null>(null);
   const [newlineSendRequested, setNewlineSendRequested] = useState(false);
 
@@ -187,12 +179,14 @@ export function useComposerDraft() {
   }, [setText]);
 
   // ---- A change of chat ----
-  // Each chat has its own draft (text, mention, workpack; the store keeps the quote's chat itself); the picker
-  // was open on the text of the chat before.
+  // The text stays; the store drops the mention, the workpack and the quote chosen for the chat before, and the
+  // picker offered that chat's members.
   const lastSession = useRef(sessionId);
   useEffect(() => {
-    if (lastSession.current === sessionId) return;
+    const previous = lastSession.current;
     lastSession.current = sessionId;
+    // As in the store, the quick-drop chat a first send makes current is no change of chat.
+    if (previous === null || previous === sessionId) return;
     setMentionQuery(null);
   }, [sessionId]);
 
@@ -211,7 +205,7 @@ export function useComposerDraft() {
     const caret = el ? el.selectionStart : null;
     const next = insertMention(current, caret, agent.name);
     if (el) el.value = next;
-    patchOpenDraft({ text: next, routedAgent: agent });
+    patchDraft({ text: next, routedAgent: agent });
     setMentionQuery(null);
     focusInput();
   };
@@ -229,7 +223,6 @@ export function useComposerDraft() {
     routedAgent,
     workpack,
     patchDraft,
-    patchOpenDraft,
     setRoutedAgent,
     setWorkpack,
     mentionQuery,

@@ -1,17 +1,17 @@
-// The composer's send: one mutation whose marker is the busy state, started by the send button, the keys and
-// a phone's trailing newline; plus finding the chat to send into and refreshing it, which browser QA shares.
+// The composer's send: one mutation, started by the send button, the keys and a phone's trailing newline; plus
+// finding the chat to send into and refreshing it, which browser QA shares. Its busy marker is the store's send
+// in flight, not the composer's own state: a composer mounted while a send runs (a renewed sign-in remounts the
+// routed tree, and clears the cache the mutation ran in) shows it running and starts no second one.
 import { useCallback, useEffect, type KeyboardEvent } from 'react';
 import { useMutation, useQueryClient, type QueryKey } from '@tanstack/react-query';
 import { backendApi, describeError, invalidateRoots, queryRoots, sessionQueries, type SessionAgent } from '../api';
-import { announce, draftOf, toast, useAppStore, useTexts, type DropItem } from '../store';
+import { announce, toast, useAppStore, useTexts, type DropItem, type SendInFlight } from '../store';
 import { composerTexts as T } from '../store/texts';
-import { useWriteMarker } from '../shared/writeMarker';
 import { detectMention, messageText, textAfterSend, visibleItems } from './composerLogic';
 import type { ComposerDraftState } from './useComposerDraft';
 
-/** What one send takes, as it stood when the send started. */
-interface Turn {
-  value: string;
+/** What one send takes, as it stood when the send started; the store holds it while it runs. */
+interface Turn extends SendInFlight {
   taken: DropItem[];
   routed: SessionAgent | null;
   workpack: string | null;
@@ -48,11 +48,14 @@ export function useComposerSend(draft: ComposerDraftState) {
   );
 
   // The marker is set inside `mutate`, before the first asynchronous step: a second start in the same tick
-  // (the button's press and click, a key repeat, a phone's newline) finds it and is dropped.
-  const sending = useWriteMarker<boolean>();
+  // (the button's press and click, a key repeat, a phone's newline) finds it and is dropped. It is cleared as
+  // the send ends, refreshes included; these callbacks run even when the composer that started it is gone.
+  const startSend = useAppStore((s) => s.startSend);
+  const endSend = useAppStore((s) => s.endSend);
   const { mutate } = useMutation({
-    ...sending.marked(() => true),
-    mutationFn: async ({ value, taken, routed, workpack: kind }: Turn) => {
+    onMutate: (turn: Turn) => startSend(turn),
+    onSettled: (_id, _error, turn) => endSend(turn),
+    mutationFn: async ({ text: value, taken, routed, workpack: kind }: Turn) => {
       const id = await obtainSession();
       const reply = useAppStore.getState().replyingTo;
       await backendApi.sendQuickMessage(backendUrl, id, {
@@ -65,16 +68,18 @@ export function useComposerSend(draft: ComposerDraftState) {
       });
       return id;
     },
-    onSuccess: async (id, { value, taken }) => {
-      // Empty only what was sent: text typed and items added during a slow send stay. The draft is the one of
-      // the chat sent into (a draft typed with no chat open moved there with it), open now or not.
-      const input = inputRef.current;
-      const after = useAppStore.getState();
-      const shown = after.currentSessionId === id && input !== null;
-      const left = textAfterSend(shown ? input.value : draftOf(after.drafts, id).text, value);
-      if (shown) input.value = left;
-      patchDraft(id, { text: left, routedAgent: null, workpack: null });
-      if (shown) setMentionQuery(left === '' ? null : detectMention(left, left.length));
+    onSuccess: async (id, turn) => {
+      const { text: value, taken } = turn;
+      // Empty only what was sent: text typed and items added during a slow send stay. The input is the one of
+      // the composer that started the send, none once that one unmounted; the draft then holds the text. A
+      // sign-out meanwhile forgot this send with the draft it came from: what the next user typed stays.
+      if (useAppStore.getState().sendInFlight === turn) {
+        const input = inputRef.current;
+        const left = textAfterSend(input ? input.value : useAppStore.getState().draft.text, value);
+        if (input) input.value = left;
+        patchDraft({ text: left, routedAgent: null, workpack: null });
+        setMentionQuery(left === '' ? null : detectMention(left, left.length));
+      }
       const takenIds = new Set(taken.map((item) => item.id));
       useAppStore.setState((s) => ({ items: s.items.filter((item) => !takenIds.has(item.id)) }));
       setReplyingTo(null);
@@ -91,20 +96,19 @@ export function useComposerSend(draft: ComposerDraftState) {
     },
   });
 
-  const { running } = sending;
   const send = useCallback(() => {
     const el = inputRef.current;
     const value = el ? el.value : textRef.current;
     const state = useAppStore.getState();
     const taken: DropItem[] = visibleItems(state.items, state.currentSessionId);
-    if ((value.trim() === '' && taken.length === 0) || running()) return;
-    mutate({ value, taken, routed: routedAgent, workpack });
+    if ((value.trim() === '' && taken.length === 0) || state.sendInFlight !== null) return;
+    mutate({ text: value, taken, routed: routedAgent, workpack });
     announce(t(T.handingOff));
-  }, [inputRef, textRef, running, mutate, routedAgent, workpack, t]);
+  }, [inputRef, textRef, mutate, routedAgent, workpack, t]);
 
   // A trailing newline typed on a phone asks for a send once there is something to send.
   const { newlineSendRequested, setNewlineSendRequested, text, shownItems } = draft;
-  const busy = sending.busy;
+  const busy = useAppStore((s) => s.sendInFlight !== null);
   useEffect(() => {
     if (!newlineSendRequested || busy) return undefined;
     if (text.trim() === '' && shownItems.length === 0) return undefined;

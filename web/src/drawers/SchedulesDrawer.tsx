@@ -2,9 +2,9 @@
 // Creates one for the current chat, shows the runner's health, and edits, pauses, resumes, runs
 // at once and deletes each schedule. A run started here opens its task in the task audit drawer.
 import { useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { backendApi, describeError, invalidateRoots, queryRoots, scheduleQueries } from '../api';
-import type { Schedule } from '../api';
+import type { Schedule, ScheduleDraft } from '../api';
 import {
   schedulesCountTexts,
   schedulesTexts as T,
@@ -15,6 +15,7 @@ import {
   type BilingualText,
 } from '../store';
 import { ButtonPair, NoticeBox, StatTile } from '../shared/ui';
+import { useWriteMarker } from '../shared/writeMarker';
 import { DrawerShell } from './DrawerShell';
 import {
   activeCount,
@@ -51,7 +52,6 @@ export function SchedulesDrawer() {
   // The example prompt is taken in the language of the moment the layout mounts this drawer.
   const [prompt, setPrompt] = useState(() => textFor(T.examplePrompt, useAppStore.getState().locale));
   const [cron, setCron] = useState(defaultCron);
-  const [creating, setCreating] = useState(false);
   const [editing, setEditing] = useState<EditState | null>(null);
   const [receipt, setReceipt] = useState<BilingualText | null>(null);
 
@@ -64,75 +64,80 @@ export function SchedulesDrawer() {
 
   const refresh = () => invalidateRoots(queryClient, queryRoots.nativeSchedules, queryRoots.nativeSchedulesHealth);
 
-  /** Runs one action: its receipt and a refresh on success, an error toast on failure. */
-  const act = async (request: () => Promise<unknown>, success: BilingualText, failure: BilingualText) => {
-    try {
-      const answer = await request();
-      setReceipt(success);
+  /** Each write's outcome: its receipt and a refresh on success (then `after`), an error toast on failure. */
+  const outcome = <A, V>(
+    success: (variables: V) => BilingualText,
+    failure: BilingualText,
+    after?: (answer: A, variables: V) => void,
+  ) => ({
+    onSuccess: async (answer: A, variables: V) => {
+      setReceipt(success(variables));
       await refresh();
-      return { ok: true as const, answer };
-    } catch (error) {
-      toast.error(t(failure) + describeError(error));
-      return { ok: false as const };
-    }
-  };
+      after?.(answer, variables);
+    },
+    onError: (error: unknown) => toast.error(t(failure) + describeError(error)),
+  });
 
-  const create = async () => {
-    setCreating(true);
-    const done = await act(
-      () =>
-        backendApi.createSchedule(backendUrl, {
-          triggerType: 'cron',
-          cronExpr: cron,
-          promptText: prompt.trim(),
-          projectId: currentProjectId ?? undefined,
-          sessionId: currentSessionId ?? undefined,
-          enabled: true,
-        }),
-      T.created,
+  // Only the create button shows a busy state, from the render of the click that started the write on.
+  const creating = useWriteMarker<boolean>();
+  const created = useMutation({
+    ...creating.marked(() => true),
+    mutationFn: (draft: ScheduleDraft) => backendApi.createSchedule(backendUrl, draft),
+    ...outcome(
+      () => T.created,
       T.createFailed,
-    );
-    if (done.ok) setPrompt('');
-    setCreating(false);
-  };
+      () => setPrompt(''),
+    ),
+  });
 
-  const toggle = (schedule: Schedule) =>
-    act(
-      () => backendApi.updateSchedule(backendUrl, schedule.id ?? '', { enabled: !schedule.enabled }),
-      schedule.enabled ? T.paused : T.resumed,
-      T.updateFailed,
-    );
+  // The row actions show no busy state: a second press while the first is on its way writes again.
+  const toggled = useMutation({
+    mutationFn: (schedule: Schedule) =>
+      backendApi.updateSchedule(backendUrl, schedule.id ?? '', { enabled: !schedule.enabled }),
+    ...outcome((schedule: Schedule) => (schedule.enabled ? T.paused : T.resumed), T.updateFailed),
+  });
 
-  const runNow = async (schedule: Schedule) => {
-    const done = await act(
-      () =>
-        backendApi.runScheduleNow(backendUrl, schedule.id ?? '', {
-          projectId: schedule.projectId || currentProjectId || undefined,
-          sessionId: schedule.sessionId || currentSessionId || undefined,
-          agentId: schedule.agentId || undefined,
-        }),
-      T.queued,
+  const ran = useMutation({
+    mutationFn: (schedule: Schedule) =>
+      backendApi.runScheduleNow(backendUrl, schedule.id ?? '', {
+        projectId: schedule.projectId || currentProjectId || undefined,
+        sessionId: schedule.sessionId || currentSessionId || undefined,
+        agentId: schedule.agentId || undefined,
+      }),
+    ...outcome(
+      () => T.queued,
       T.runFailed,
-    );
-    const taskId = done.ok ? (done.answer as Schedule | undefined)?.latestRun?.workspaceTaskId : undefined;
-    if (taskId) setTaskAuditId(taskId);
-  };
+      (answer: Schedule | undefined) => {
+        const taskId = answer?.latestRun?.workspaceTaskId;
+        if (taskId) setTaskAuditId(taskId);
+      },
+    ),
+  });
 
-  const remove = (schedule: Schedule) =>
-    act(() => backendApi.deleteSchedule(backendUrl, schedule.id ?? ''), T.deleted, T.deleteFailed);
+  const removed = useMutation({
+    mutationFn: (schedule: Schedule) => backendApi.deleteSchedule(backendUrl, schedule.id ?? ''),
+    ...outcome(() => T.deleted, T.deleteFailed),
+  });
 
-  const saveEdit = async (edit: EditState) => {
-    const done = await act(
-      () =>
-        backendApi.updateSchedule(backendUrl, edit.id, {
-          promptText: edit.prompt.trim(),
-          cronExpr: edit.cron.trim(),
-        }),
-      T.updated,
+  const edited = useMutation({
+    mutationFn: (edit: EditState) =>
+      backendApi.updateSchedule(backendUrl, edit.id, { promptText: edit.prompt.trim(), cronExpr: edit.cron.trim() }),
+    ...outcome(
+      () => T.updated,
       T.saveFailed,
-    );
-    if (done.ok) setEditing((current) => (current?.id === edit.id ? null : current));
-  };
+      (_answer, edit: EditState) => setEditing((current) => (current?.id === edit.id ? null : current)),
+    ),
+  });
+
+  const create = () =>
+    created.mutate({
+      triggerType: 'cron',
+      cronExpr: cron,
+      promptText: prompt.trim(),
+      projectId: currentProjectId ?? undefined,
+      sessionId: currentSessionId ?? undefined,
+      enabled: true,
+    });
 
   let stateLine = T.storageResyncing;
   if (storageReady && runnerReady) stateLine = T.allReady;
@@ -179,7 +184,7 @@ export function SchedulesDrawer() {
                       label: t(T.save),
                       testId: 'native-schedule-edit-save',
                       disabled: !edit.prompt.trim() || !edit.cron.trim(),
-                      onClick: () => void saveEdit(edit),
+                      onClick: () => edited.mutate(edit),
                     }}
                     cancel={{
                       label: t(T.cancel),
@@ -236,7 +241,7 @@ export function SchedulesDrawer() {
                     <button
                       type="button"
                       data-testid="native-schedule-toggle"
-                      onClick={() => void toggle(schedule)}
+                      onClick={() => toggled.mutate(schedule)}
                       className={rowButton}
                     >
                       {t(schedule.enabled ? T.pause : T.resume)}
@@ -244,7 +249,7 @@ export function SchedulesDrawer() {
                     <button
                       type="button"
                       data-testid="native-schedule-run-now"
-                      onClick={() => void runNow(schedule)}
+                      onClick={() => ran.mutate(schedule)}
                       className={rowButton}
                     >
                       {t(T.runNow)}
@@ -252,7 +257,7 @@ export function SchedulesDrawer() {
                     <button
                       type="button"
                       data-testid="native-schedule-delete"
-                      onClick={() => void remove(schedule)}
+                      onClick={() => removed.mutate(schedule)}
                       className={`${rowButton} ml-auto text-danger`}
                     >
                       {t(T.delete)}
@@ -310,11 +315,11 @@ export function SchedulesDrawer() {
           <button
             type="button"
             data-testid="native-schedule-create"
-            disabled={!prompt.trim() || creating}
-            onClick={() => void create()}
+            disabled={!prompt.trim() || creating.busy}
+            onClick={create}
             className="w-full rounded-xl bg-brand px-3 py-2 text-sm font-semibold text-white disabled:opacity-50"
           >
-            {t(creating ? T.creating : T.create)}
+            {t(creating.busy ? T.creating : T.create)}
           </button>
         </section>
 

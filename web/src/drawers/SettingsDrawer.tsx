@@ -1,5 +1,6 @@
 // Theme, language, the service address and sign-out.
 import { useEffect, useState, type KeyboardEvent } from 'react';
+import { useMutation } from '@tanstack/react-query';
 import { backendApi } from '../api';
 import { settingsDrawerTexts as T, toast, useAppStore, useTexts, type Locale, type Theme } from '../store';
 import { InlineField, LabeledSection } from '../shared/ui';
@@ -46,9 +47,12 @@ export function SettingsDrawer() {
     commit();
   };
 
-  const signOut = () => {
-    void backendApi.signOut().then(() => toast.info(t(T.signedOut)));
-  };
+  // The button shows no busy state. The toast comes from the mutation's own callback, which runs even when the
+  // remount the sign-out brings has already taken this drawer away.
+  const signOut = useMutation({
+    mutationFn: () => backendApi.signOut(),
+    onSuccess: () => toast.info(t(T.signedOut)),
+  });
 
   return (
     <DrawerShell drawerKey="settings">
@@ -115,7 +119,7 @@ export function SettingsDrawer() {
         <button
           type="button"
           data-testid="native-settings-sign-out"
-          onClick={signOut}
+          onClick={() => signOut.mutate()}
           className="w-full rounded-md border border-danger/40 bg-danger/10 px-3 py-2 text-sm font-semibold text-danger hover:bg-danger/15"
         >
           {t(T.signOut)}

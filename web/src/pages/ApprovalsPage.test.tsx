@@ -163,7 +163,7 @@ describe('ApprovalsPage', () => {
     await waitFor(() => expect(cards()).toHaveLength(1));
     fireEvent.click(screen.getByTestId('native-approval-approve'));
     fireEvent.click(screen.getByTestId('native-approval-approve'));
-    expect(api.decideApproval).toHaveBeenCalledTimes(2);
+    await waitFor(() => expect(api.decideApproval).toHaveBeenCalledTimes(2));
     expect(api.decideApproval.mock.calls).toEqual([
       [base, 'a', 'approve'],
       [base, 'a', 'approve'],

@@ -1,5 +1,5 @@
 // The approvals that wait for the user, with their two decisions, over the most recently decided.
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { approvalQueries, backendApi, invalidateRoots } from '../api';
 import type { ActionApproval } from '../api';
 import { approvalsTexts as T, toast, useAppStore, useTexts } from '../store';
@@ -23,16 +23,18 @@ export function ApprovalsPage() {
   const waiting = approvals.filter((approval) => approval.status === 'PENDING');
   const decided = approvals.filter((approval) => approval.status !== 'PENDING').slice(0, decidedShown);
 
-  // No busy state: a second press while the first is on its way sends a second decision.
-  const decide = async (approval: ActionApproval, decision: 'approve' | 'reject') => {
-    try {
-      await backendApi.decideApproval(base, approval.id ?? '', decision);
-    } catch {
-      return;
-    }
-    toast.success(t(decision === 'approve' ? T.goingAhead : T.holdingOff));
-    void invalidateRoots(queryClient, approvalQueries.page(base).queryKey);
-  };
+  // No busy state: a second press while the first is on its way sends a second decision. A failed one says
+  // nothing; the list stays as it was.
+  const decisionWrite = useMutation({
+    mutationFn: ({ approval, decision }: { approval: ActionApproval; decision: 'approve' | 'reject' }) =>
+      backendApi.decideApproval(base, approval.id ?? '', decision),
+    onSuccess: (_answer, { decision }) => {
+      toast.success(t(decision === 'approve' ? T.goingAhead : T.holdingOff));
+      void invalidateRoots(queryClient, approvalQueries.page(base).queryKey);
+    },
+  });
+  const decide = (approval: ActionApproval, decision: 'approve' | 'reject') =>
+    decisionWrite.mutate({ approval, decision });
 
   return (
     <BackHeaderPage
@@ -68,8 +70,8 @@ export function ApprovalsPage() {
                 <ApprovalCard
                   key={approval.id ?? `waiting-${index}`}
                   approval={approval}
-                  onApprove={() => void decide(approval, 'approve')}
-                  onReject={() => void decide(approval, 'reject')}
+                  onApprove={() => decide(approval, 'approve')}
+                  onReject={() => decide(approval, 'reject')}
                   t={t}
                 />
               ))}

@@ -3,7 +3,7 @@ import { act, fireEvent, screen, within } from '@testing-library/react';
 import { QueryClient } from '@tanstack/react-query';
 import { useAppStore } from '../store/appStore';
 import { PrimaryNavigation, unreadQueryDelayMs } from './PrimaryNavigation';
-import { pickGroupSession } from './prefetch';
+import { pickGroupSession, warmOptions } from './prefetch';
 import { RemindersBanner, reminderTarget, sortReminders, type ReminderView } from './RemindersBanner';
 import { renderInShell, resetStore } from '../testing';
 import type { Session } from '../api';
@@ -148,6 +148,17 @@ describe('prefetch', () => {
       await vi.advanceTimersByTimeAsync(500);
     });
     expect(prefetch.mock.calls.length).toBeGreaterThan(chatsWarm);
+  });
+
+  it("takes a factory's warm time, and keeps the client's default where the factory names none", async () => {
+    const client = new QueryClient({ defaultOptions: { queries: { staleTime: 60_000 } } });
+    const fetcher = vi.fn(async () => 'fetched');
+    client.setQueryData(['warm-probe'], 'cached');
+    await client.prefetchQuery(warmOptions({ queryKey: ['warm-probe'], queryFn: fetcher }));
+    expect(fetcher).not.toHaveBeenCalled();
+    await client.prefetchQuery(warmOptions({ queryKey: ['warm-probe'], queryFn: fetcher, staleTime: 0 }));
+    expect(fetcher).toHaveBeenCalledTimes(1);
+    expect(client.getQueryData(['warm-probe'])).toBe('fetched');
   });
 
   const group = (id: string, projectId: string): Session => ({

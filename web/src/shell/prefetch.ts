@@ -1,5 +1,5 @@
 // Warms the cache for a tab with the same keys and fetchers its page uses; failures are ignored.
-import type { QueryClient, QueryFunction, QueryKey } from '@tanstack/react-query';
+import type { FetchQueryOptions, QueryClient, QueryFunction, QueryKey } from '@tanstack/react-query';
 import {
   accountQueries,
   agentQueries,
@@ -25,18 +25,24 @@ export function prefetchKey(tab: PrimaryTabId, ctx: PrefetchContext): string {
   return `${tab}:${ctx.base}:${ctx.projectId ?? ''}:${ctx.sessionId ?? ''}`;
 }
 
+type FactoryOptions = { queryKey: QueryKey; queryFn?: unknown; staleTime?: unknown };
+
+/**
+ * What the warm-up takes of a factory's options: the key, the fetcher and the warm-up's stale time. A factory
+ * without a warm time leaves the client's default: an explicit undefined would count every answer as stale.
+ */
+export function warmOptions(options: FactoryOptions): FetchQueryOptions {
+  return {
+    queryKey: options.queryKey,
+    queryFn: options.queryFn as QueryFunction,
+    ...(options.staleTime === undefined ? {} : { staleTime: options.staleTime as number }),
+  };
+}
+
 export async function warmTab(client: QueryClient, tab: PrimaryTabId, ctx: PrefetchContext): Promise<void> {
   const { base, projectId, sessionId } = ctx;
   const jobs: Promise<unknown>[] = [];
-  // Only the key, the fetcher and the warm-up's stale time of a factory's options are used.
-  const warm = (options: { queryKey: QueryKey; queryFn?: unknown; staleTime?: unknown }) =>
-    jobs.push(
-      client.prefetchQuery({
-        queryKey: options.queryKey,
-        queryFn: options.queryFn as QueryFunction,
-        staleTime: options.staleTime as number,
-      }),
-    );
+  const warm = (options: FactoryOptions) => jobs.push(client.prefetchQuery(warmOptions(options)));
   switch (tab) {
     case 'chats':
       warm(workspaceQueries.home(base, 'warm'));

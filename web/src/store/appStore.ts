@@ -1,7 +1,7 @@
-// The one client-side store: settings, selection, drawers, drop tray, task strip, activity.
+// The one client-side store: settings, selection, drawers, drop tray, task strip, activity, the composer's draft.
 import { create } from 'zustand';
 import { defaultBackendUrl } from '../settings';
-import { adoptLooseDraft, emptyBrowserQaFields, patchDraftIn } from './drafts';
+import { emptyBrowserQaFields, emptyDraft } from './drafts';
 import type { AppState, Locale, Theme } from './types';
 
 export const backendUrlKey = 'varnu.backendUrl';
@@ -78,13 +78,17 @@ export function createAppStore() {
     setCurrent: (selection) =>
       set((state) => {
         const sessionId = 'sessionId' in selection ? (selection.sessionId ?? null) : state.currentSessionId;
+        const changed = sessionId !== state.currentSessionId;
+        // The first send without a chat makes its quick-drop chat current: that is no change of chat.
+        const leftChat = changed && state.currentSessionId !== null;
         return {
           currentProjectId: 'projectId' in selection ? (selection.projectId ?? null) : state.currentProjectId,
           currentSessionId: sessionId,
           currentMemberId: 'memberId' in selection ? (selection.memberId ?? null) : state.currentMemberId,
           // A quote belongs to the chat it was taken from: another chat must not receive it.
-          replyingTo: sessionId === state.currentSessionId ? state.replyingTo : null,
-          drafts: state.currentSessionId === null ? adoptLooseDraft(state.drafts, sessionId) : state.drafts,
+          replyingTo: changed ? null : state.replyingTo,
+          // Mention and workpack were chosen for the chat left: they are not sent into the next one. The text stays.
+          draft: leftChat ? { ...state.draft, routedAgent: null, workpack: null } : state.draft,
         };
       }),
     openDrawer: null,
@@ -138,10 +142,14 @@ export function createAppStore() {
       })),
     unseenActivityCount: 0,
     markActivitySeen: () => set({ unseenActivityCount: 0 }),
-    drafts: {},
-    patchDraft: (sessionId, patch) => set((state) => ({ drafts: patchDraftIn(state.drafts, sessionId, patch) })),
+    draft: emptyDraft,
+    patchDraft: (patch) => set((state) => ({ draft: { ...state.draft, ...patch } })),
+    sendInFlight: null,
+    startSend: (send) => set({ sendInFlight: send }),
+    endSend: (send) => set((state) => (state.sendInFlight === send ? { sendInFlight: null } : {})),
     browserQa: emptyBrowserQaFields,
     patchBrowserQa: (patch) => set((state) => ({ browserQa: { ...state.browserQa, ...patch } })),
+    forgetComposer: () => set({ draft: emptyDraft, sendInFlight: null, browserQa: emptyBrowserQaFields }),
   }));
 }
 

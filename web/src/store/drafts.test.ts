@@ -1,69 +1,50 @@
 import { describe, expect, it } from 'vitest';
 import type { SessionAgent } from '../api';
 import { createAppStore } from './appStore';
-import { adoptLooseDraft, draftOf, emptyDraft, patchDraftIn, type ComposerDrafts } from './drafts';
+import { emptyBrowserQaFields, emptyDraft, type SendInFlight } from './drafts';
+import type { CurrentSelection } from './types';
 
 const ada = { agentId: 'sa-ada', name: 'Ada' } as SessionAgent;
 
-describe('patchDraftIn', () => {
-  it('merges into one chat and leaves the others', () => {
-    const drafts: ComposerDrafts = { s2: { text: 'other', routedAgent: null, workpack: 'doc' } };
-    const next = patchDraftIn(drafts, 's1', { text: 'mine' });
-    expect(next).toEqual({ ...drafts, s1: { text: 'mine', routedAgent: null, workpack: null } });
-    expect(patchDraftIn(next, 's1', { routedAgent: ada }).s1).toEqual({
-      text: 'mine',
-      routedAgent: ada,
-      workpack: null,
-    });
-    expect(next.s2).toBe(drafts.s2);
+describe('the store keeps one draft', () => {
+  it('merges patches into it', () => {
+    const store = createAppStore();
+    store.getState().patchDraft({ text: 'mine' });
+    store.getState().patchDraft({ routedAgent: ada });
+    expect(store.getState().draft).toEqual({ text: 'mine', routedAgent: ada, workpack: null });
   });
 
-  it('drops a draft left empty, and changes nothing for an empty patch of a chat without one', () => {
-    const drafts: ComposerDrafts = { s1: { text: 'x', routedAgent: null, workpack: null } };
-    expect(patchDraftIn(drafts, 's1', { text: '' })).toEqual({});
-    expect(patchDraftIn(drafts, 's3', { text: '' })).toBe(drafts);
-  });
-
-  it('keeps the draft of no chat under ""', () => {
-    expect(patchDraftIn({}, null, { text: 'early' })).toEqual({
-      '': { text: 'early', routedAgent: null, workpack: null },
-    });
-    expect(draftOf({}, 'nope')).toBe(emptyDraft);
-  });
-});
-
-describe('adoptLooseDraft', () => {
-  const loose = { text: 'typed first', routedAgent: null, workpack: 'web' };
-  it.each([
-    ['a chat without a draft takes it whole', {}, { text: 'typed first', routedAgent: null, workpack: 'web' }],
-    [
-      "a chat's own text comes first, its choices win",
-      { s1: { text: 'own', routedAgent: ada, workpack: 'code' } },
-      { text: 'own\ntyped first', routedAgent: ada, workpack: 'code' },
-    ],
-  ])('%s', (_name, own: ComposerDrafts, expected) => {
-    expect(adoptLooseDraft({ ...own, '': loose }, 's1')).toEqual({ s1: expected });
-  });
-
-  it('changes nothing without a loose draft or without a chat', () => {
-    const drafts: ComposerDrafts = { s1: { text: 'a', routedAgent: null, workpack: null } };
-    expect(adoptLooseDraft(drafts, 's2')).toBe(drafts);
-    const withLoose = { '': loose };
-    expect(adoptLooseDraft(withLoose, null)).toBe(withLoose);
-  });
-});
-
-describe('the store keeps drafts across chats and the sign-in', () => {
-  it('a first chat adopts the loose draft; a change between chats moves nothing', () => {
+  it.each<[string, string | null, CurrentSelection, boolean]>([
+    ['another chat drops mention and workpack', 's1', { sessionId: 's2' }, true],
+    ['closing the chat drops them', 's1', { sessionId: null }, true],
+    ['the first chat of a first send keeps them', null, { sessionId: 's1' }, false],
+    ['the same chat again keeps them', 's1', { sessionId: 's1', projectId: 'p1' }, false],
+    ['a new project alone keeps them', 's1', { projectId: 'p2' }, false],
+  ])('%s; the text always stays', (_name, from, selection, dropped) => {
     const store = createAppStore();
     const s = () => store.getState();
-    s().patchDraft(null, { text: 'early' });
-    s().setCurrent({ sessionId: 's1' });
-    expect(s().drafts).toEqual({ s1: { text: 'early', routedAgent: null, workpack: null } });
-    s().patchDraft(null, { text: 'stays loose' });
-    s().setCurrent({ sessionId: 's2' });
-    expect(Object.keys(s().drafts).sort()).toEqual(['', 's1']);
-    expect(draftOf(s().drafts, 's1').text).toBe('early');
+    store.setState({ currentSessionId: from });
+    s().patchDraft({ text: 'typed', routedAgent: ada, workpack: 'code' });
+    s().setCurrent(selection);
+    expect(s().draft).toEqual(
+      dropped
+        ? { text: 'typed', routedAgent: null, workpack: null }
+        : { text: 'typed', routedAgent: ada, workpack: 'code' },
+    );
+  });
+
+  it('ends only the send that is in flight', () => {
+    const store = createAppStore();
+    const s = () => store.getState();
+    const first: SendInFlight = { text: 'first' };
+    const second: SendInFlight = { text: 'second' };
+    s().startSend(first);
+    expect(s().sendInFlight).toBe(first);
+    s().startSend(second);
+    s().endSend(first);
+    expect(s().sendInFlight).toBe(second);
+    s().endSend(second);
+    expect(s().sendInFlight).toBeNull();
   });
 
   it('the browser-QA fields merge patches', () => {
@@ -71,5 +52,21 @@ describe('the store keeps drafts across chats and the sign-in', () => {
     store.getState().patchBrowserQa({ url: 'https://a.test' });
     store.getState().patchBrowserQa({ failure: 'timeout' });
     expect(store.getState().browserQa).toMatchObject({ url: 'https://a.test', failure: 'timeout', summary: '' });
+  });
+
+  it('forgetting the composer empties the draft, the send in flight and the browser-QA fields only', () => {
+    const store = createAppStore();
+    const s = () => store.getState();
+    s().patchDraft({ text: 'secret', routedAgent: ada, workpack: 'code' });
+    s().startSend({ text: 'secret' });
+    s().patchBrowserQa({ url: 'https://a.test', summary: 'found' });
+    s().setCurrent({ sessionId: 's1' });
+    s().setReplyingTo({ id: 'm1', text: 'quoted' });
+    s().forgetComposer();
+    expect(s().draft).toEqual(emptyDraft);
+    expect(s().sendInFlight).toBeNull();
+    expect(s().browserQa).toEqual(emptyBrowserQaFields);
+    expect(s().currentSessionId).toBe('s1');
+    expect(s().replyingTo).toEqual({ id: 'm1', text: 'quoted' });
   });
 });

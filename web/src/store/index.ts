@@ -10,8 +10,8 @@ export {
 } from './appStore';
 export type { AppStore } from './appStore';
 export * from './types';
-export { draftOf, emptyDraft, emptyBrowserQaFields } from './drafts';
-export type { BrowserQaFields, ComposerDraft, ComposerDrafts } from './drafts';
+export { emptyBrowserQaFields } from './drafts';
+export type { BrowserQaFields, ComposerDraft, SendInFlight } from './drafts';
 export { useTexts, useLocale, splitBilingualLabel, pickText, textFor } from './text';
 export type { BilingualText, TextOf } from './text';
 export {

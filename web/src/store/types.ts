@@ -1,6 +1,6 @@
 // The store's own records.
 import type { Task } from '../api';
-import type { BrowserQaFields, ComposerDraft, ComposerDrafts } from './drafts';
+import type { BrowserQaFields, ComposerDraft, SendInFlight } from './drafts';
 
 export type Theme = 'light' | 'dark';
 export type Locale = 'en' | 'zh';
@@ -109,10 +109,16 @@ export interface AppState {
   appendOutput: (output: ActivityOutput) => void;
   unseenActivityCount: number;
   markActivitySeen: () => void;
-  /** The composer's unsent turns by chat (see drafts.ts). */
-  drafts: ComposerDrafts;
-  /** Merges `patch` into the draft of `sessionId` (null: the draft of no chat yet). */
-  patchDraft: (sessionId: string | null, patch: Partial<ComposerDraft>) => void;
+  /** The composer's unsent turn (see drafts.ts). */
+  draft: ComposerDraft;
+  patchDraft: (patch: Partial<ComposerDraft>) => void;
+  /** The composer's send on its way, none while no send runs. */
+  sendInFlight: SendInFlight | null;
+  startSend: (send: SendInFlight) => void;
+  /** Ends `send`; a later send that took its place (after a sign-out) stays. */
+  endSend: (send: SendInFlight) => void;
   browserQa: BrowserQaFields;
   patchBrowserQa: (patch: Partial<BrowserQaFields>) => void;
+  /** A sign-out: the draft, the send on its way and the browser-QA fields belonged to the user who left. */
+  forgetComposer: () => void;
 }
