@@ -171,15 +171,15 @@ const autoLogins = new Map<string, Promise<void>>();
 
 /** Runs `login` as the automatic sign-in of `base` that calls starting meanwhile join; its failure is its caller's. */
 function shareAutoLogin<T>(base: string, login: () => Promise<T>): Promise<T> {
-  const own = login();
+  // Gone from the map before its own caller resumes: a call after it signs in afresh when it left no token.
+  const own = login().finally(() => {
+    if (autoLogins.get(base) === shared) autoLogins.delete(base);
+  });
   const shared: Promise<void> = own.then(
     () => undefined,
     () => undefined,
   );
   autoLogins.set(base, shared);
-  void shared.finally(() => {
-    if (autoLogins.get(base) === shared) autoLogins.delete(base);
-  });
   return own;
 }
 

@@ -1,7 +1,13 @@
 // Nothing of the workspace renders until the service has confirmed the sign-in.
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { backendApi } from '../api/backendApi';
-import { clearAuthTokens, isLocalBackend, normalizeBackendUrl, waitForSilentSigninSlot } from '../api/core';
+import {
+  clearAuthTokens,
+  gateAutoLogin,
+  isLocalBackend,
+  normalizeBackendUrl,
+  waitForSilentSigninSlot,
+} from '../api/core';
 import { useAppStore } from '../store/appStore';
 import { useTexts } from '../store/text';
 import { loginErrorEntry, loginPoints, loginTexts } from '../store/texts/login';
@@ -80,7 +86,7 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
           if (run !== autoRun.current) return;
           busySet = true;
           setBusy(true);
-          return backendApi.loginWithLocalQa(backendUrl).then(
+          return gateAutoLogin(backendUrl, () => backendApi.loginWithLocalQa(backendUrl)).then(
             () => {
               if (run === autoRun.current) onAuthenticated();
             },
