@@ -12,6 +12,7 @@ import {
   startStack,
   waitForRequests,
 } from './lib/index.mjs';
+import { testEachLook } from './lib/shots.mjs';
 
 async function devPost(stack, path, body) {
   const res = await fetch(`${stack.service.url}${path}`, {
@@ -202,4 +203,21 @@ test('a failed load shows the notice and its retry; the browser receipt and the 
   } finally {
     await stack.stop();
   }
+});
+
+testEachLook(async (stack, shot) => {
+  const page = await openSeededChat(stack);
+  await page
+    .locator('[data-testid="native-inline-card"]', { hasText: 'Compare competitor pricing' })
+    .first()
+    .getByRole('button', { name: /^(Audit|审计)$/ })
+    .click();
+  const drawer = page.getByTestId('native-task-audit-drawer');
+  await drawer
+    .getByTestId('native-task-trace')
+    .first()
+    .waitFor({ timeout: deadline(10_000) });
+  await shot(page, 'task-audit');
+  await drawer.getByTestId('task-replay-retry').focus();
+  await shot(page, 'task-audit-retry-focused');
 });
