@@ -35,6 +35,11 @@ async function shell(stack, hash) {
 /** Opens a drawer from the group chat's info page, which makes the chat and its project current. */
 async function fromGroupInfo(stack, label, key) {
   const page = await shell(stack, '#/sessions/ses-group/info');
+  // Once the chat's settings are in, the drawer opens on its project.
+  await page
+    .getByTestId('group-info-title')
+    .filter({ hasText: 'Launch war room' })
+    .waitFor({ timeout: deadline(8_000) });
   await page.getByRole('button', { name: label }).first().click();
   await page.getByTestId(`native-${key}-drawer-shell`).waitFor({ timeout: deadline(5_000) });
   return page;
@@ -60,6 +65,12 @@ const teamRow = (page, testId, name) =>
   page.locator(
     `[data-testid="${testId}"][data-agent-name="${name}"], [data-testid="${testId}"][data-member-name="${name}"]`,
   );
+async function memberProfile(stack, name) {
+  const page = await shell(stack, '#/team');
+  await teamRow(page, 'native-current-agent', name).getByTestId('native-team-board-profile').click();
+  await page.getByTestId('member-profile-name').waitFor({ timeout: deadline(8_000) });
+  return page;
+}
 const chatCard = (page, text) => page.locator('[data-testid="native-inline-card"]', { hasText: text });
 
 // Each row: how to reach the button (open resolves with the page and the button), the request it sends (the
@@ -206,12 +217,114 @@ const rows = [
     toast: /^Opened chat with /,
     sends: 1,
     async open(stack) {
-      const page = await shell(stack, '#/team');
-      await teamRow(page, 'native-current-agent', 'Mira').getByTestId('native-team-board-profile').click();
-      await page.getByTestId('member-profile-name').waitFor({ timeout: deadline(8_000) });
+      const page = await memberProfile(stack, 'Mira');
       const direct = page.getByTestId('native-profile-direct-chat');
       await direct.waitFor({ timeout: deadline(8_000) });
       return { page, button: direct };
+    },
+  },
+  {
+    write: 'group info "Leave" of the confirmation',
+    request: { method: 'PATCH', path: '/workspace/sessions/ses-group' },
+    toast: 'Left group',
+    sends: 1,
+    async open(stack) {
+      const page = await shell(stack, '#/sessions/ses-group/info');
+      await page.getByTestId('group-info-leave').click();
+      return { page, button: page.getByTestId('group-info-action-confirm') };
+    },
+  },
+  {
+    write: 'connectors "Test"',
+    request: { method: 'POST', path: '/connectors/google/test' },
+    toast: 'Authorization verified: qa@varnu.test',
+    sends: 1,
+    async open(stack) {
+      const page = await fromMe(stack, 'native-me-open-connectors', 'connectors');
+      return { page, button: page.getByTestId('native-connector-google-test') };
+    },
+  },
+  {
+    write: 'connectors "Remove"',
+    request: { method: 'DELETE', path: '/connectors/google' },
+    toast: 'Disconnected',
+    sends: 1,
+    async open(stack) {
+      const page = await fromMe(stack, 'native-me-open-connectors', 'connectors');
+      return { page, button: page.getByTestId('native-connector-google-disconnect') };
+    },
+  },
+  {
+    write: 'workflow "Save"',
+    request: { method: 'PATCH', path: '/workspace/sessions/ses-group/workflow-config' },
+    toast: 'Workflow saved',
+    sends: 1,
+    async open(stack) {
+      const page = await shell(stack, '#/sessions/ses-group/info');
+      await page.getByTestId('group-info-workflow').click();
+      await page
+        .getByTestId('native-workflow-node')
+        .first()
+        .waitFor({ timeout: deadline(8_000) });
+      const save = page.getByTestId('native-workflow-save');
+      await page.waitForFunction(
+        () => document.querySelector('[data-testid="native-workflow-save"]')?.disabled === false,
+        null,
+        { timeout: deadline(8_000) },
+      );
+      return { page, button: save };
+    },
+  },
+  {
+    write: 'team catalogue "Add"',
+    request: { method: 'POST', path: '/workspace/sessions/ses-group/session-agents' },
+    toast: 'legal joined this chat',
+    sends: 1,
+    async open(stack) {
+      const page = await shell(stack, '#/team');
+      const add = teamRow(page, 'native-catalog-agent', 'legal').getByTestId('native-catalog-agent-add');
+      return { page, button: add };
+    },
+  },
+  {
+    write: 'team catalogue "DM"',
+    request: { method: 'POST', path: '/workspace/direct-session' },
+    toast: /^Opened chat with /,
+    sends: 1,
+    async open(stack) {
+      const page = await shell(stack, '#/team');
+      return { page, button: teamRow(page, 'native-catalog-agent', 'analyst').getByTestId('native-catalog-agent-dm') };
+    },
+  },
+  {
+    write: 'AI member profile "Add to current group"',
+    request: { method: 'POST', path: '/workspace/sessions/ses-group/session-agents' },
+    toast: 'Added to current group',
+    sends: 1,
+    async open(stack) {
+      const page = await memberProfile(stack, 'Mira');
+      return { page, button: page.getByTestId('native-profile-add-group') };
+    },
+  },
+  {
+    write: 'growth profile "Save growth profile"',
+    request: { method: 'PATCH', path: '/workspace/sessions/ses-group/memory' },
+    toast: 'Growth profile saved',
+    sends: 1,
+    async open(stack) {
+      const page = await memberProfile(stack, 'Otto');
+      return { page, button: page.getByTestId('member-growth-save') };
+    },
+  },
+  {
+    write: 'skill contract "Save"',
+    request: { method: 'PATCH', path: '/workspace/sessions/ses-group/memory' },
+    toast: 'Skill contract tuned',
+    sends: 1,
+    async open(stack) {
+      const page = await memberProfile(stack, 'Otto');
+      await page.getByTestId('member-skill-contract-note').fill('Show the source table');
+      return { page, button: page.getByTestId('member-skill-contract-save') };
     },
   },
   {
@@ -265,6 +378,54 @@ const rows = [
       await row.waitFor({ timeout: deadline(8_000) });
       assert.ok(scheduleId(stack, 'Friday stock check'));
       return { page, button: row.getByTestId('native-schedule-run-now') };
+    },
+  },
+  {
+    write: 'schedules "Resume"',
+    why: 'These buttons are not disabled while an action runs.',
+    request: { method: 'PATCH', path: '/schedules/*' },
+    says: receiptShown('Schedule resumed'),
+    sends: 2,
+    async open(stack) {
+      const page = await fromMe(stack, 'native-me-open-schedules', 'schedules');
+      const row = scheduleRow(page, 'Friday stock check');
+      await row.waitFor({ timeout: deadline(8_000) });
+      return { page, button: row.getByTestId('native-schedule-toggle') };
+    },
+  },
+  {
+    write: 'schedules "Delete"',
+    why: 'These buttons are not disabled while an action runs.',
+    request: { method: 'DELETE', path: '/schedules/*' },
+    says: receiptShown('Schedule deleted'),
+    sends: 2,
+    async open(stack) {
+      const page = await fromMe(stack, 'native-me-open-schedules', 'schedules');
+      const row = scheduleRow(page, 'Friday stock check');
+      await row.waitFor({ timeout: deadline(8_000) });
+      return { page, button: row.getByTestId('native-schedule-delete') };
+    },
+  },
+  {
+    write: 'group info "When AI tells you" row',
+    why: 'the rows are not disabled while a change runs',
+    request: { method: 'PATCH', path: '/workspace/sessions/ses-group' },
+    toast: 'Report style updated',
+    sends: 2,
+    async open(stack) {
+      const page = await shell(stack, '#/sessions/ses-group/info');
+      return { page, button: page.getByTestId('group-info-report-policy') };
+    },
+  },
+  {
+    write: 'group info "When AI asks first" row',
+    why: 'the rows are not disabled while a change runs',
+    request: { method: 'PATCH', path: '/workspace/sessions/ses-group' },
+    toast: 'Approval style updated',
+    sends: 2,
+    async open(stack) {
+      const page = await shell(stack, '#/sessions/ses-group/info');
+      return { page, button: page.getByTestId('group-info-governance-level') };
     },
   },
   {
