@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  devPost,
   clearServiceFaults,
   deadline,
   openSeededChat,
@@ -13,16 +14,6 @@ import {
   waitForRequests,
 } from './lib/index.mjs';
 import { testEachLook } from './lib/shots.mjs';
-
-async function devPost(stack, path, body) {
-  const res = await fetch(`${stack.service.url}${path}`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify(body),
-  });
-  if (!res.ok) throw new Error(`${path}: ${res.status}`);
-  return (await res.json()).data;
-}
 
 /** Opens the audit of a task through the message menu of a message whose card names it. */
 async function openAudit(page, text) {
@@ -81,7 +72,7 @@ test('the seeded audit shows summary, trace and handoffs; it polls every 5 s unt
 test('retry queues the task again, follows an answer naming another task, and reports a refusal', async () => {
   const stack = await startStack();
   try {
-    await devPost(stack, '/__dev/events', {
+    await devPost(stack.service, '/__dev/events', {
       sessionId: 'ses-group',
       events: [
         {
@@ -143,7 +134,7 @@ test('a failed load shows the notice and its retry; the browser receipt and the 
         return null;
       };
     });
-    await devPost(stack, '/__dev/tasks/task-checklist/traces', {
+    await devPost(stack.service, '/__dev/tasks/task-checklist/traces', {
       traces: [
         {
           traceType: 'TOOL_RESULT',

@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  devPost,
   deadline,
   lastSeq,
   openSeededChat,
@@ -16,15 +17,6 @@ import {
 
 /** Long enough that both clicks' requests reach the service before the first answer leaves it. */
 const heldMs = 1_500;
-
-async function devPost(stack, path, body) {
-  const res = await fetch(`${stack.service.url}${path}`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify(body),
-  });
-  if (!res.ok) throw new Error(`${path}: ${res.status}`);
-}
 
 async function shell(stack, hash) {
   const page = await stack.open(hash);
@@ -128,7 +120,7 @@ const rows = [
     toast: 'Task queued again',
     sends: 1,
     async open(stack) {
-      await devPost(stack, '/__dev/events', {
+      await devPost(stack.service, '/__dev/events', {
         sessionId: 'ses-group',
         events: [
           {
