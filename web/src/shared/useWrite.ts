@@ -7,7 +7,7 @@
 // refreshes), then `after`. A failure runs `failed`, then the failure toast. Writes a view leaves enabled while
 // they run (a second press sends again) say so with `again`.
 import { useMutation, useQueryClient, type QueryKey } from '@tanstack/react-query';
-import { useRef } from 'react';
+import { useCallback, useLayoutEffect, useRef } from 'react';
 import { invalidateRoots, type ExactKey } from '../api';
 import { toast, type ToastApi } from '../store';
 import { useWriteMarker, type WriteMarker } from './writeMarker';
@@ -101,34 +101,45 @@ export function useWrite<V = void, R = unknown, M = never>(spec: WriteSpec<V, R,
     },
   });
 
-  const run = (variables: V): Promise<WriteOutcome> => {
-    const { marker, hold } = spec;
-    const key: unknown = marker ? marker.of(variables) : true;
-    const again = typeof spec.again === 'function' ? spec.again(variables) : spec.again === true;
-    if (!again) {
-      const refused = hold
-        ? hold.running()
-        : running.current.has(key) || (marker?.exclusive === true && marker.on.running());
-      if (refused) return Promise.resolve('refused');
-    }
-    running.current.add(key);
-    const mine = own.marked(() => true as const);
-    const shared = marker?.on.marked(marker.of);
-    mine.onMutate(variables);
-    shared?.onMutate(variables);
-    hold?.start(variables);
-    return mutateAsync(variables)
-      .then(
-        (): WriteOutcome => 'succeeded',
-        (): WriteOutcome => 'failed',
-      )
-      .finally(() => {
-        running.current.delete(key);
-        mine.onSettled();
-        shared?.onSettled();
-        hold?.end(variables);
-      });
-  };
+  // The press handlers run after a commit, so `latest` holds the spec of the render they were drawn in; `run`
+  // keeps one identity, as the mutation's own `mutate` does, for the effects and callbacks that depend on it.
+  const latest = useRef(spec);
+  useLayoutEffect(() => {
+    latest.current = spec;
+  });
+  const { marked } = own;
+  const run = useCallback(
+    (variables: V): Promise<WriteOutcome> => {
+      const now = latest.current;
+      const { marker, hold } = now;
+      const key: unknown = marker ? marker.of(variables) : true;
+      const again = typeof now.again === 'function' ? now.again(variables) : now.again === true;
+      if (!again) {
+        const refused = hold
+          ? hold.running()
+          : running.current.has(key) || (marker?.exclusive === true && marker.on.running());
+        if (refused) return Promise.resolve('refused');
+      }
+      running.current.add(key);
+      const mine = marked(() => true as const);
+      const shared = marker?.on.marked(marker.of);
+      mine.onMutate(variables);
+      shared?.onMutate(variables);
+      hold?.start(variables);
+      return mutateAsync(variables)
+        .then(
+          (): WriteOutcome => 'succeeded',
+          (): WriteOutcome => 'failed',
+        )
+        .finally(() => {
+          running.current.delete(key);
+          mine.onSettled();
+          shared?.onSettled();
+          hold?.end(variables);
+        });
+    },
+    [mutateAsync, marked],
+  );
 
   return { run, busy: own.busy };
 }
