@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  devPost,
   clearServiceFaults,
   deadline,
   openSeededChat,
@@ -12,16 +13,7 @@ import {
   startStack,
   waitForRequests,
 } from './lib/index.mjs';
-
-async function devPost(stack, path, body) {
-  const res = await fetch(`${stack.service.url}${path}`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify(body),
-  });
-  if (!res.ok) throw new Error(`${path}: ${res.status}`);
-  return (await res.json()).data;
-}
+import { testEachLook } from './lib/shots.mjs';
 
 /** Opens the audit of a task through the message menu of a message whose card names it. */
 async function openAudit(page, text) {
@@ -80,7 +72,7 @@ test('the seeded audit shows summary, trace and handoffs; it polls every 5 s unt
 test('retry queues the task again, follows an answer naming another task, and reports a refusal', async () => {
   const stack = await startStack();
   try {
-    await devPost(stack, '/__dev/events', {
+    await devPost(stack.service, '/__dev/events', {
       sessionId: 'ses-group',
       events: [
         {
@@ -142,7 +134,7 @@ test('a failed load shows the notice and its retry; the browser receipt and the 
         return null;
       };
     });
-    await devPost(stack, '/__dev/tasks/task-checklist/traces', {
+    await devPost(stack.service, '/__dev/tasks/task-checklist/traces', {
       traces: [
         {
           traceType: 'TOOL_RESULT',
@@ -202,4 +194,21 @@ test('a failed load shows the notice and its retry; the browser receipt and the 
   } finally {
     await stack.stop();
   }
+});
+
+testEachLook(async (stack, shot) => {
+  const page = await openSeededChat(stack);
+  await page
+    .locator('[data-testid="native-inline-card"]', { hasText: 'Compare competitor pricing' })
+    .first()
+    .getByRole('button', { name: /^(Audit|审计)$/ })
+    .click();
+  const drawer = page.getByTestId('native-task-audit-drawer');
+  await drawer
+    .getByTestId('native-task-trace')
+    .first()
+    .waitFor({ timeout: deadline(10_000) });
+  await shot(page, 'task-audit');
+  await drawer.getByTestId('task-replay-retry').focus();
+  await shot(page, 'task-audit-retry-focused');
 });

@@ -112,6 +112,17 @@ export async function devState(service) {
   return body.data ?? body;
 }
 
+/** Posts to one of dev-service's test controls (`/__dev/events`, …); resolves with the answer's data. */
+export async function devPost(service, path, body) {
+  const res = await fetch(`${service.url}${path}`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  if (!res.ok) throw new Error(`${path}: ${res.status}`);
+  return (await res.json()).data;
+}
+
 export async function serviceFault(service, fault) {
   const res = await fetch(`${service.url}/__dev/fault`, {
     method: 'POST',

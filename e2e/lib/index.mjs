@@ -6,6 +6,7 @@ export {
   backendUrlKey,
   bodyOf,
   requestBodies,
+  devPost,
   devState,
   lastSeq,
 } from './harness.mjs';

@@ -13,10 +13,11 @@ import {
   type TouchEvent,
 } from 'react';
 import { createPortal } from 'react-dom';
-import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { useQueryClient } from '@tanstack/react-query';
 import type { ChatMessage, SessionType } from '../api';
 import { textFor, toast, useAppStore, useTexts } from '../store';
 import { messageMenuTexts as T } from '../store/texts';
+import { useWrite } from '../shared/useWrite';
 import { useWriteMarker } from '../shared/writeMarker';
 import { messageMenuRows, type MessageMenuAction } from './messageMenuRows';
 import { runMessageMenuAction, type MessageMenuTarget } from './messageMenuActions';
@@ -114,14 +115,16 @@ function MessageMenu({ open, target, onClose }: MessageMenuProps) {
   const t = useTexts();
   const client = useQueryClient();
   const hasSession = useAppStore((s) => s.currentSessionId !== null);
-  const { marker: running, running: isRunning, marked } = useWriteMarker<MessageMenuAction>();
-  const action = useMutation({
-    ...marked((id: MessageMenuAction) => id),
-    mutationFn: (id: MessageMenuAction) => runMessageMenuAction(id, target, client),
-    onSuccess: () => {
+  // One action at a time: every row waits while one runs.
+  const actions = useWriteMarker<MessageMenuAction>();
+  const running = actions.marker;
+  const action = useWrite({
+    marker: { on: actions, of: (id: MessageMenuAction) => id, exclusive: true },
+    send: (id: MessageMenuAction) => runMessageMenuAction(id, target, client),
+    done: () => {
       if (mounted.current) onClose();
     },
-    onError: () => toast.error(textFor(T.actionFailed, useAppStore.getState().locale)),
+    failure: () => textFor(T.actionFailed, useAppStore.getState().locale),
   });
   const mounted = useRef(true);
   const boxRef = useRef<HTMLDivElement | null>(null);
@@ -161,7 +164,7 @@ function MessageMenu({ open, target, onClose }: MessageMenuProps) {
   }, [open.kind, pointerX, pointerY]);
 
   const press = (id: MessageMenuAction) => {
-    if (isRunning()) return;
+    if (actions.running()) return;
     if (id === 'copy') {
       // Called inside the press: WebKitGTK grants the clipboard only during a user gesture.
       const locale = useAppStore.getState().locale;
@@ -178,7 +181,7 @@ function MessageMenu({ open, target, onClose }: MessageMenuProps) {
       onClose();
       return;
     }
-    action.mutate(id);
+    void action.run(id);
   };
 
   const list = (

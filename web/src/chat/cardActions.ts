@@ -1,9 +1,10 @@
 // The writes of the inline cards: an approval decision and a source action, each followed by the
 // refreshes it calls for and a toast once they have finished. A failed write changes nothing and
 // says nothing: the card stays as it was and the next poll decides what it shows.
-import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { useQueryClient } from '@tanstack/react-query';
 import { invalidateRoots, queryRoots, refreshAfterCardAction } from '../api/queries';
-import { toast, useAppStore, useTexts } from '../store';
+import { useAppStore, useTexts } from '../store';
+import { useWrite } from '../shared/useWrite';
 import { cardTexts as T } from '../store/texts';
 import { backendApi } from './service';
 
@@ -29,42 +30,42 @@ interface SourceRun {
   url: string | undefined;
 }
 
-// Neither write has a busy state: the card's buttons stay as they are while one runs.
+// Neither write has a busy state: the card's buttons stay as they are while one runs, and a second press
+// sends again.
 export function useCardActions() {
   const client = useQueryClient();
   const t = useTexts();
 
-  const decision = useMutation({
-    mutationFn: ({ at, approvalId, decision: choice }: Decision) =>
+  const decision = useWrite({
+    again: true,
+    send: ({ at, approvalId, decision: choice }: Decision) =>
       backendApi.decideApproval(at.backendUrl, approvalId, choice),
     // The chat refreshed is the one current when the decision is answered.
-    onSuccess: async (_answer, { at, decision: choice }) => {
-      await Promise.all([
+    refresh: (_answer, { at }) =>
+      Promise.all([
         refreshAfterCardAction(client, at.backendUrl, selection().sessionId),
         invalidateRoots(client, queryRoots.approvals),
-      ]);
-      toast.success(t(choice === 'approve' ? T.approved : T.rejected));
-    },
+      ]),
+    success: (_answer, { decision: choice }) => t(choice === 'approve' ? T.approved : T.rejected),
   });
 
-  const source = useMutation({
-    mutationFn: ({ at, sourceId, action, title, url }: SourceRun) =>
+  const source = useWrite({
+    again: true,
+    send: ({ at, sourceId, action, title, url }: SourceRun) =>
       backendApi.sourceAction(at.backendUrl, sourceId, action, {
         sessionId: at.sessionId ?? undefined,
         projectId: at.projectId ?? undefined,
         title,
         url,
       }),
-    onSuccess: async (_answer, { at, action }) => {
-      await refreshAfterCardAction(client, at.backendUrl, at.sessionId);
-      toast.success(t(action === 'save' ? T.savedToMemory : T.sourceTaskQueued));
-    },
+    refresh: (_answer, { at }) => refreshAfterCardAction(client, at.backendUrl, at.sessionId),
+    success: (_answer, { action }) => t(action === 'save' ? T.savedToMemory : T.sourceTaskQueued),
   });
 
   const decide = (approvalId: string, choice: 'approve' | 'reject') =>
-    decision.mutate({ at: selection(), approvalId, decision: choice });
+    void decision.run({ at: selection(), approvalId, decision: choice });
   const runSource = (sourceId: string, action: 'summarize' | 'save', title: string, url: string | undefined) =>
-    source.mutate({ at: selection(), sourceId, action, title, url });
+    void source.run({ at: selection(), sourceId, action, title, url });
 
   return { decide, runSource };
 }

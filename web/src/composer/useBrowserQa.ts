@@ -1,12 +1,12 @@
 // The browser-QA panel's two flows: queue a check as a "/browser_qa" message into the chat, and write a
 // check's result or failure back as a tool result. The fields live in the store, so they survive closing and
 // reopening the panel, and the remount of the page a renewed sign-in brings.
-import { useMutation, type QueryKey } from '@tanstack/react-query';
+import type { QueryKey } from '@tanstack/react-query';
 import { backendApi, describeError, queryRoots } from '../api';
 import { openUrl } from '../native';
 import { toast, useAppStore, useTexts, type BrowserQaFields } from '../store';
 import { composerTexts as T } from '../store/texts';
-import { useWriteMarker } from '../shared/writeMarker';
+import { useWrite } from '../shared/useWrite';
 import { browserLaunchText, browserReceipt, replayHintPrefix, type BrowserMode } from './composerLogic';
 
 export interface BrowserQaOptions {
@@ -26,9 +26,11 @@ export function useBrowserQa({ obtainSession, refreshChat, onLaunched }: Browser
   const fields = useAppStore((s) => s.browserQa);
   const update = useAppStore((s) => s.patchBrowserQa);
 
-  // Neither launch button is disabled while a launch runs: this write has no busy state.
-  const launched = useMutation({
-    mutationFn: async ({ mode, sent }: { mode: BrowserMode; sent: BrowserQaFields }) => {
+  // Neither launch button is disabled while a launch runs: this write has no busy state, and a second press
+  // sends a second check.
+  const launched = useWrite({
+    again: true,
+    send: async ({ mode, sent }: { mode: BrowserMode; sent: BrowserQaFields }) => {
       const id = await obtainSession();
       const { text: launchText, url } = browserLaunchText(sent, mode, window.location.href, t);
       if (mode === 'headed') await openUrl(url).catch(() => undefined);
@@ -41,37 +43,32 @@ export function useBrowserQa({ obtainSession, refreshChat, onLaunched }: Browser
       });
       return { id, launchText, taskId: answer.taskId };
     },
-    onSuccess: async ({ id, launchText, taskId }, { mode }) => {
-      await refreshChat(id);
-      onLaunched();
-      toast.success(t(mode === 'headed' ? T.queuedHeaded : T.queuedCollect));
-      if (taskId) {
-        try {
-          window.localStorage.setItem(
-            `${replayHintPrefix}${taskId}`,
-            JSON.stringify({ title: launchText, status: 'QUEUED', workPackageKind: 'browser_qa' }),
-          );
-        } catch {
-          // The hint is advisory; nothing reads it back.
-        }
+    refresh: ({ id }) => refreshChat(id),
+    done: () => onLaunched(),
+    success: (_launch, { mode }) => t(mode === 'headed' ? T.queuedHeaded : T.queuedCollect),
+    after: ({ launchText, taskId }) => {
+      if (!taskId) return;
+      try {
+        window.localStorage.setItem(
+          `${replayHintPrefix}${taskId}`,
+          JSON.stringify({ title: launchText, status: 'QUEUED', workPackageKind: 'browser_qa' }),
+        );
+      } catch {
+        // The hint is advisory; nothing reads it back.
       }
     },
-    onError: (error) => toast.error(`${t(T.sendFailed)}${describeError(error)}`),
+    failure: (error) => `${t(T.sendFailed)}${describeError(error)}`,
   });
 
-  const launch = (mode: BrowserMode) => launched.mutate({ mode, sent: fields });
+  const launch = (mode: BrowserMode) => void launched.run({ mode, sent: fields });
 
-  const writing = useWriteMarker<boolean>();
-  const written = useMutation({
-    ...writing.marked(() => true),
-    mutationFn: ({ id, status, sent }: { id: string; status: WriteBackStatus; sent: BrowserQaFields }) =>
+  const written = useWrite({
+    send: ({ id, status, sent }: { id: string; status: WriteBackStatus; sent: BrowserQaFields }) =>
       backendApi.postSessionToolResult(backendUrl, id, browserReceipt(sent, status, t)),
-    onSuccess: async (_answer, { id }) => {
-      await refreshChat(id, [queryRoots.nativeArtifacts]);
-      update({ summary: '', sources: '', screenshots: '', failure: '' });
-      toast.success(t(T.writtenBack));
-    },
-    onError: () => toast.error(t(T.writeBackFailed)),
+    refresh: (_answer, { id }) => refreshChat(id, [queryRoots.nativeArtifacts]),
+    done: () => update({ summary: '', sources: '', screenshots: '', failure: '' }),
+    success: () => t(T.writtenBack),
+    failure: () => t(T.writeBackFailed),
   });
 
   // The chat is found first (a blank form still makes the quick-drop chat current); the write, and with it
@@ -88,8 +85,8 @@ export function useBrowserQa({ obtainSession, refreshChat, onLaunched }: Browser
       toast.warn(t(T.needFinding));
       return;
     }
-    written.mutate({ id, status, sent: fields });
+    void written.run({ id, status, sent: fields });
   };
 
-  return { fields, update, writingBack: writing.busy, launch, writeBack };
+  return { fields, update, writingBack: written.busy, launch, writeBack };
 }

@@ -1,12 +1,13 @@
-// The composer's send: one mutation, started by the send button, the keys and a phone's trailing newline; plus
+// The composer's send: one write (`useWrite`), started by the send button, the keys and a phone's trailing newline; plus
 // finding the chat to send into and refreshing it, which browser QA shares. Its busy marker is the store's send
 // in flight, not the composer's own state: a composer mounted while a send runs (a renewed sign-in remounts the
 // routed tree, and clears the cache the mutation ran in) shows it running and starts no second one.
 import { useCallback, useEffect, type KeyboardEvent } from 'react';
-import { useMutation, useQueryClient, type QueryKey } from '@tanstack/react-query';
+import { useQueryClient, type QueryKey } from '@tanstack/react-query';
 import { backendApi, describeError, invalidateRoots, queryRoots, sessionQueries, type SessionAgent } from '../api';
-import { announce, toast, useAppStore, useTexts, type DropItem, type SendInFlight } from '../store';
+import { announce, useAppStore, useTexts, type DropItem, type SendInFlight } from '../store';
 import { composerTexts as T } from '../store/texts';
+import { useWrite } from '../shared/useWrite';
 import { detectMention, messageText, textAfterSend, visibleItems } from './composerLogic';
 import type { ComposerDraftState } from './useComposerDraft';
 
@@ -47,15 +48,14 @@ export function useComposerSend(draft: ComposerDraftState) {
     [queryClient, backendUrl],
   );
 
-  // The marker is set inside `mutate`, before the first asynchronous step: a second start in the same tick
-  // (the button's press and click, a key repeat, a phone's newline) finds it and is dropped. It is cleared as
-  // the send ends, refreshes included; these callbacks run even when the composer that started it is gone.
+  // The marker is set as the write starts, before its first asynchronous step: a second start in the same tick
+  // (the button's press and click, a key repeat, a phone's newline) finds it and is refused. It is cleared as
+  // the send ends, refreshes included, even when the composer that started it is gone.
   const startSend = useAppStore((s) => s.startSend);
   const endSend = useAppStore((s) => s.endSend);
-  const { mutate } = useMutation({
-    onMutate: (turn: Turn) => startSend(turn),
-    onSettled: (_id, _error, turn) => endSend(turn),
-    mutationFn: async ({ text: value, taken, routed, workpack: kind }: Turn) => {
+  const { run } = useWrite({
+    hold: { running: () => useAppStore.getState().sendInFlight !== null, start: startSend, end: endSend },
+    send: async ({ text: value, taken, routed, workpack: kind }: Turn) => {
       const id = await obtainSession();
       const reply = useAppStore.getState().replyingTo;
       await backendApi.sendQuickMessage(backendUrl, id, {
@@ -68,7 +68,7 @@ export function useComposerSend(draft: ComposerDraftState) {
       });
       return id;
     },
-    onSuccess: async (id, turn) => {
+    settle: (_id, turn) => {
       const { text: value, taken } = turn;
       // Empty only what was sent: text typed and items added during a slow send stay. The input is the one of
       // the composer that started the send, none once that one unmounted; the draft then holds the text. A
@@ -85,14 +85,14 @@ export function useComposerSend(draft: ComposerDraftState) {
       setReplyingTo(null);
       if (isMobile) inputRef.current?.blur();
       else focusInput();
-      await refreshChat(id, [queryRoots.workspaceHome]);
-      announce(t(T.handedOff));
-      toast.success(t(T.handedOff));
     },
-    onError: (error) => {
+    refresh: (id) => refreshChat(id, [queryRoots.workspaceHome]),
+    done: () => announce(t(T.handedOff)),
+    success: () => t(T.handedOff),
+    failure: (error) => {
       const message = `${t(T.sendFailed)}${describeError(error)}`;
       announce(message);
-      toast.error(message);
+      return message;
     },
   });
 
@@ -102,9 +102,9 @@ export function useComposerSend(draft: ComposerDraftState) {
     const state = useAppStore.getState();
     const taken: DropItem[] = visibleItems(state.items, state.currentSessionId);
     if ((value.trim() === '' && taken.length === 0) || state.sendInFlight !== null) return;
-    mutate({ text: value, taken, routed: routedAgent, workpack });
+    void run({ text: value, taken, routed: routedAgent, workpack });
     announce(t(T.handingOff));
-  }, [inputRef, textRef, mutate, routedAgent, workpack, t]);
+  }, [inputRef, textRef, run, routedAgent, workpack, t]);
 
   // A trailing newline typed on a phone asks for a send once there is something to send.
   const { newlineSendRequested, setNewlineSendRequested, text, shownItems } = draft;

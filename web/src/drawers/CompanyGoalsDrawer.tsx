@@ -1,12 +1,12 @@
 // The current project's company profile: vision, mission, values, priorities and goals, edited as
 // a draft and saved whole into the project's pinned company-profile memory item.
 import { useEffect, useState } from 'react';
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { backendApi, describeError, exactly, invalidateRoots, memoryQueries, queryRoots, sessionQueries } from '../api';
+import { useQuery } from '@tanstack/react-query';
+import { backendApi, describeError, exactly, memoryQueries, queryRoots, sessionQueries } from '../api';
 import type { CompanyProfile, PriorityStatus } from '../api';
-import { companyGoalsTexts as T, splitBilingualLabel, toast, useAppStore, useLocale, useTexts } from '../store';
+import { companyGoalsTexts as T, splitBilingualLabel, useAppStore, useLocale, useTexts } from '../store';
 import { LabeledSection, NoticeBox } from '../shared/ui';
-import { useWriteMarker } from '../shared/writeMarker';
+import { useWrite } from '../shared/useWrite';
 import { DrawerShell } from './DrawerShell';
 import { addGoal, addPriority, addValue, priorityStatuses, setGoal, setPriority, setValue } from './companyGoals/draft';
 
@@ -17,7 +17,6 @@ const statusTexts: Record<PriorityStatus, typeof T.now> = { now: T.now, next: T.
 export function CompanyGoalsDrawer() {
   const t = useTexts();
   const locale = useLocale();
-  const queryClient = useQueryClient();
   const open = useAppStore((s) => s.openDrawer === 'company');
   const backendUrl = useAppStore((s) => s.backendUrl);
   const currentProjectId = useAppStore((s) => s.currentProjectId);
@@ -36,31 +35,20 @@ export function CompanyGoalsDrawer() {
     setDraft((current) => (current ? change(current) : current));
 
   // The chat and project of the moment Save was pressed name what the save refreshes.
-  const saving = useWriteMarker<boolean>();
-  const save = useMutation({
-    ...saving.marked(() => true),
-    mutationFn: ({
-      profile: edited,
-      project,
-    }: {
-      profile: CompanyProfile;
-      project: string | null;
-      chat: string | null;
-    }) => backendApi.saveCompanyGoals(backendUrl, { ...edited, projectId: project ?? undefined }),
-    onSuccess: async (saved, { project, chat }) => {
-      setDraft(saved);
-      await invalidateRoots(
-        queryClient,
-        queryRoots.nativeCompanyGoals,
-        exactly(memoryQueries.items(backendUrl, project).queryKey),
-        exactly(sessionQueries.detail(backendUrl, chat).queryKey),
-      );
-      toast.success(t(T.saved));
-    },
-    onError: (error) => toast.error(t(T.saveFailed) + describeError(error)),
+  const save = useWrite({
+    send: ({ profile: edited, project }: { profile: CompanyProfile; project: string | null; chat: string | null }) =>
+      backendApi.saveCompanyGoals(backendUrl, { ...edited, projectId: project ?? undefined }),
+    settle: (saved) => setDraft(saved),
+    refresh: (_saved, { project, chat }) => [
+      queryRoots.nativeCompanyGoals,
+      exactly(memoryQueries.items(backendUrl, project).queryKey),
+      exactly(sessionQueries.detail(backendUrl, chat).queryKey),
+    ],
+    success: () => t(T.saved),
+    failure: (error) => t(T.saveFailed) + describeError(error),
   });
   const onSave = () => {
-    if (draft) save.mutate({ profile: draft, project: currentProjectId, chat: currentSessionId });
+    if (draft) void save.run({ profile: draft, project: currentProjectId, chat: currentSessionId });
   };
 
   let body;
@@ -187,11 +175,11 @@ export function CompanyGoalsDrawer() {
         <button
           type="button"
           data-testid="native-company-save"
-          disabled={saving.busy}
+          disabled={save.busy}
           onClick={onSave}
           className="w-full rounded-xl bg-brand px-3 py-2 text-sm font-semibold text-white disabled:opacity-60"
         >
-          {t(saving.busy ? T.saving : T.save)}
+          {t(save.busy ? T.saving : T.save)}
         </button>
       </div>
     );

@@ -1,12 +1,13 @@
 // Outside sources the AI team may use: the service's providers and the user's connections.
 // Connect opens the provider's authorization page through the desktop's opener; Test verifies a
 // connection and Remove ends it. One action runs at a time across all providers.
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { backendApi, connectorQueries, describeError, invalidateRoots, queryRoots } from '../api';
 import type { ConnectorConnection, ConnectorProvider } from '../api';
 import { openUrl } from '../native';
-import { connectorsCountTexts, connectorsTexts as T, toast, useAppStore, useTexts } from '../store';
+import { connectorsCountTexts, connectorsTexts as T, useAppStore, useTexts } from '../store';
 import { NoticeBox, StatTile } from '../shared/ui';
+import { useWrite } from '../shared/useWrite';
 import { useWriteMarker } from '../shared/writeMarker';
 import { DrawerShell } from './DrawerShell';
 import {
@@ -46,50 +47,44 @@ export function ConnectorsDrawer() {
   const refresh = () =>
     invalidateRoots(queryClient, queryRoots.nativeConnectorsProviders, queryRoots.nativeConnectorsConnections);
 
-  // One busy marker: the provider during a start or a removal, "test:" and the provider during a test.
+  // One busy marker: the provider during a start or a removal, "test:" and the provider during a test. One
+  // action at a time across all providers.
   const action = useWriteMarker<string>();
-  const running = action.running;
   const busy = action.marker ?? '';
 
   // The lists are not refreshed after a start: the connection arrives once the user has authorised.
-  const connect = useMutation({
-    ...action.marked((id: string) => id),
-    mutationFn: async (id: string) => {
+  const connect = useWrite({
+    marker: { on: action, of: (id: string) => id, exclusive: true },
+    send: async (id: string) => {
       const started = await backendApi.startConnectorOAuth(backendUrl, id, window.location.href);
       await openUrl(started.authorizeUrl ?? '');
     },
-    onSuccess: () => toast.info(t(T.authorizationOpened)),
-    onError: (error) => toast.error(t(T.startFailed) + describeError(error)),
+    success: () => t(T.authorizationOpened),
+    info: true,
+    failure: (error) => t(T.startFailed) + describeError(error),
   });
-  const test = useMutation({
-    ...action.marked((id: string) => `test:${id}`),
-    mutationFn: (id: string) => backendApi.testConnector(backendUrl, id),
-    onSuccess: async (verified) => {
-      toast.success(t(connectorsCountTexts.verified(connectorVerifiedText(verified))));
-      await refresh();
-    },
-    onError: (error) => toast.error(t(T.checkFailed) + describeError(error)),
+  const test = useWrite({
+    marker: { on: action, of: (id: string) => `test:${id}`, exclusive: true },
+    send: (id: string) => backendApi.testConnector(backendUrl, id),
+    success: (verified) => t(connectorsCountTexts.verified(connectorVerifiedText(verified))),
+    toastFirst: true,
+    refresh: () => refresh(),
+    failure: (error) => t(T.checkFailed) + describeError(error),
   });
-  const remove = useMutation({
-    ...action.marked((id: string) => id),
-    mutationFn: (id: string) => backendApi.disconnectConnector(backendUrl, id),
-    onSuccess: async () => {
-      toast.success(t(T.disconnected));
-      await refresh();
-    },
-    onError: (error) => toast.error(t(T.disconnectFailed) + describeError(error)),
+  const remove = useWrite({
+    marker: { on: action, of: (id: string) => id, exclusive: true },
+    send: (id: string) => backendApi.disconnectConnector(backendUrl, id),
+    success: () => t(T.disconnected),
+    toastFirst: true,
+    refresh: () => refresh(),
+    failure: (error) => t(T.disconnectFailed) + describeError(error),
   });
 
-  // One action at a time across all providers.
   const onConnect = (provider: ConnectorProvider) => {
-    if (provider.configured === true && readiness.runtimeReady && !running()) connect.mutate(provider.id ?? '');
+    if (provider.configured === true && readiness.runtimeReady) void connect.run(provider.id ?? '');
   };
-  const onTest = (id: string) => {
-    if (!running()) test.mutate(id);
-  };
-  const onRemove = (id: string) => {
-    if (!running()) remove.mutate(id);
-  };
+  const onTest = (id: string) => void test.run(id);
+  const onRemove = (id: string) => void remove.run(id);
 
   let stateLine = T.healthy;
   if (!readiness.storageReady) stateLine = T.storageNotReady;

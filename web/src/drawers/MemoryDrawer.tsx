@@ -1,10 +1,11 @@
 // Project memory: figures, an add box and the list of items with Delete. The query runs whether
 // the drawer is open or not (the layout keeps every drawer mounted), so opening it shows the cache.
 import { useState } from 'react';
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { backendApi, describeError, invalidateRoots, memoryQueries, type MemoryItem } from '../api';
-import { memoryDrawerTexts as T, toast, useAppStore, useTexts } from '../store';
+import { useQuery } from '@tanstack/react-query';
+import { backendApi, describeError, memoryQueries, type MemoryItem } from '../api';
+import { memoryDrawerTexts as T, useAppStore, useTexts } from '../store';
 import { NoticeBox, StatTile } from '../shared/ui';
+import { useWrite } from '../shared/useWrite';
 import { DrawerShell } from './DrawerShell';
 import { MemoryItemRow } from './MemoryItemRow';
 
@@ -13,14 +14,13 @@ export function MemoryDrawer() {
   const projectId = useAppStore((s) => s.currentProjectId);
   const sessionId = useAppStore((s) => s.currentSessionId);
   const t = useTexts();
-  const queryClient = useQueryClient();
   const [text, setText] = useState('');
 
   const list = useQuery({ ...memoryQueries.items(base, projectId), enabled: Boolean(projectId) });
   const listKey = memoryQueries.items(base, projectId).queryKey;
 
-  const save = useMutation({
-    mutationFn: ({ project, draft }: { project: string; draft: string }) =>
+  const save = useWrite({
+    send: ({ project, draft }: { project: string; draft: string }) =>
       backendApi.createMemoryItem(base, project, {
         text: draft,
         memoryType: 'CUSTOM',
@@ -29,22 +29,19 @@ export function MemoryDrawer() {
         tags: ['native-client', 'manual'],
         metadata: { source: 'native-memory-drawer' },
       }),
-    onSuccess: async (_item, { project, draft }) => {
-      // Only what was saved is cleared: text typed while the save was on its way stays.
-      setText((current) => (current === draft ? '' : current));
-      await invalidateRoots(queryClient, memoryQueries.items(base, project).queryKey);
-      toast.success(t(T.saved));
-    },
-    onError: (failure) => toast.error(t(T.saveFailed) + describeError(failure)),
+    // Only what was saved is cleared: text typed while the save was on its way stays.
+    settle: (_item, { draft }) => setText((current) => (current === draft ? '' : current)),
+    refresh: (_item, { project }) => [memoryQueries.items(base, project).queryKey],
+    success: () => t(T.saved),
+    failure: (failure) => t(T.saveFailed) + describeError(failure),
   });
 
-  const remove = useMutation({
-    mutationFn: (item: MemoryItem) => backendApi.deleteMemoryItem(base, item.id),
-    onSuccess: async () => {
-      await invalidateRoots(queryClient, listKey);
-      toast.success(t(T.removed));
-    },
-    onError: (failure) => toast.error(t(T.deleteFailed) + describeError(failure)),
+  // One delete at a time: every row's Delete waits while any runs.
+  const remove = useWrite({
+    send: (item: MemoryItem) => backendApi.deleteMemoryItem(base, item.id),
+    refresh: () => [listKey],
+    success: () => t(T.removed),
+    failure: (failure) => t(T.deleteFailed) + describeError(failure),
   });
 
   if (!projectId) {
@@ -59,7 +56,7 @@ export function MemoryDrawer() {
 
   const items = list.data?.items ?? [];
   const summary = list.data?.summary;
-  const canSave = text.trim() !== '' && !save.isPending;
+  const canSave = text.trim() !== '' && !save.busy;
 
   let body;
   if (list.isPending) body = <NoticeBox text={t(T.loading)} />;
@@ -69,7 +66,7 @@ export function MemoryDrawer() {
     body = (
       <ul className="space-y-2">
         {items.map((item) => (
-          <MemoryItemRow key={item.id} item={item} deleteDisabled={remove.isPending} onDelete={remove.mutate} />
+          <MemoryItemRow key={item.id} item={item} deleteDisabled={remove.busy} onDelete={remove.run} />
         ))}
       </ul>
     );
@@ -100,10 +97,10 @@ export function MemoryDrawer() {
             type="button"
             data-testid="native-memory-add"
             disabled={!canSave}
-            onClick={() => save.mutate({ project: projectId, draft: text })}
+            onClick={() => void save.run({ project: projectId, draft: text })}
             className="w-full rounded-md bg-brand px-3 py-2 text-sm font-semibold text-white disabled:opacity-50"
           >
-            {save.isPending ? t(T.saving) : t(T.save)}
+            {save.busy ? t(T.saving) : t(T.save)}
           </button>
         </div>
         {body}

@@ -1,10 +1,11 @@
 // The chat's outputs (else the project's): continue in the composer, save to memory, download.
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { artifactQueries, backendApi, describeError, invalidateRoots, queryRoots, type Artifact } from '../api';
+import { useQuery } from '@tanstack/react-query';
+import { artifactQueries, backendApi, describeError, queryRoots, type Artifact } from '../api';
 import { openUrl } from '../native';
 import { outputsDrawerTexts as T, toast, useAppStore, useTexts } from '../store';
 import { prefillComposer } from '../shared/composePrefill';
 import { NoticeBox } from '../shared/ui';
+import { useWrite } from '../shared/useWrite';
 import { ArtifactItemRow } from './ArtifactItemRow';
 import { DrawerShell } from './DrawerShell';
 
@@ -13,27 +14,19 @@ export function OutputsDrawer() {
   const projectId = useAppStore((s) => s.currentProjectId);
   const sessionId = useAppStore((s) => s.currentSessionId);
   const t = useTexts();
-  const queryClient = useQueryClient();
 
   const list = useQuery({
     ...artifactQueries.list(base, sessionId, projectId),
     enabled: Boolean(sessionId || projectId),
   });
 
-  const save = useMutation({
-    mutationFn: ({ project, artifact }: { project: string; artifact: Artifact }) =>
+  const save = useWrite({
+    send: ({ project, artifact }: { project: string; artifact: Artifact }) =>
       backendApi.saveArtifactToMemory(base, project, artifact),
-    // Awaited, so the button stays busy until the lists show the new item and a second click
-    // cannot save the same output twice.
-    onSuccess: async () => {
-      await invalidateRoots(
-        queryClient,
-        queryRoots.nativeMemoryItems,
-        artifactQueries.list(base, sessionId, projectId).queryKey,
-      );
-      toast.success(t(T.savedToMemory));
-    },
-    onError: (failure) => toast.error(t(T.saveFailed) + describeError(failure)),
+    // The button stays busy until the lists show the new item, so the same output is saved once.
+    refresh: () => [queryRoots.nativeMemoryItems, artifactQueries.list(base, sessionId, projectId).queryKey],
+    success: () => t(T.savedToMemory),
+    failure: (failure) => t(T.saveFailed) + describeError(failure),
   });
 
   const onContinue = (artifact: Artifact) => {
@@ -43,7 +36,7 @@ export function OutputsDrawer() {
   };
 
   const onSave = (artifact: Artifact) => {
-    if (projectId) save.mutate({ project: projectId, artifact });
+    if (projectId) void save.run({ project: projectId, artifact });
   };
 
   // The opener reports nothing, neither success nor a refusal.
@@ -63,7 +56,7 @@ export function OutputsDrawer() {
           <ArtifactItemRow
             key={artifact.id}
             artifact={artifact}
-            saveDisabled={!projectId || save.isPending}
+            saveDisabled={!projectId || save.busy}
             onContinue={onContinue}
             onSave={onSave}
             onDownload={onDownload}

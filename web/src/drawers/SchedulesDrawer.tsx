@@ -2,20 +2,12 @@
 // Creates one for the current chat, shows the runner's health, and edits, pauses, resumes, runs
 // at once and deletes each schedule. A run started here opens its task in the task audit drawer.
 import { useState } from 'react';
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { backendApi, describeError, invalidateRoots, queryRoots, scheduleQueries } from '../api';
+import { useQuery } from '@tanstack/react-query';
+import { backendApi, describeError, queryRoots, scheduleQueries } from '../api';
 import type { Schedule, ScheduleDraft } from '../api';
-import {
-  schedulesCountTexts,
-  schedulesTexts as T,
-  textFor,
-  toast,
-  useAppStore,
-  useTexts,
-  type BilingualText,
-} from '../store';
+import { schedulesCountTexts, schedulesTexts as T, textFor, useAppStore, useTexts, type BilingualText } from '../store';
 import { ButtonPair, NoticeBox, StatTile } from '../shared/ui';
-import { useWriteMarker } from '../shared/writeMarker';
+import { useWrite, type WriteSpec } from '../shared/useWrite';
 import { DrawerShell } from './DrawerShell';
 import {
   activeCount,
@@ -39,7 +31,6 @@ interface EditState {
 
 export function SchedulesDrawer() {
   const t = useTexts();
-  const queryClient = useQueryClient();
   const open = useAppStore((s) => s.openDrawer === 'schedules');
   const backendUrl = useAppStore((s) => s.backendUrl);
   const currentProjectId = useAppStore((s) => s.currentProjectId);
@@ -62,75 +53,62 @@ export function SchedulesDrawer() {
   const healthy = !list.isError && storageReady && runnerReady;
   const lastScanAt = health.data?.worker?.lastScanAt;
 
-  const refresh = () => invalidateRoots(queryClient, queryRoots.nativeSchedules, queryRoots.nativeSchedulesHealth);
-
-  /** Each write's outcome: its receipt and a refresh on success (then `after`), an error toast on failure. */
+  /** Each write's outcome: its receipt and the refresh of both lists on success, an error toast on failure. */
   const outcome = <A, V>(
     success: (variables: V) => BilingualText,
     failure: BilingualText,
-    after?: (answer: A, variables: V) => void,
-  ) => ({
-    onSuccess: async (answer: A, variables: V) => {
-      setReceipt(success(variables));
-      await refresh();
-      after?.(answer, variables);
-    },
-    onError: (error: unknown) => toast.error(t(failure) + describeError(error)),
+  ): Pick<WriteSpec<V, A, never>, 'settle' | 'refresh' | 'failure'> => ({
+    settle: (_answer, variables) => setReceipt(success(variables)),
+    refresh: () => [queryRoots.nativeSchedules, queryRoots.nativeSchedulesHealth],
+    failure: (error) => t(failure) + describeError(error),
   });
 
   // Only the create button shows a busy state, from the render of the click that started the write on.
-  const creating = useWriteMarker<boolean>();
-  const created = useMutation({
-    ...creating.marked(() => true),
-    mutationFn: (draft: ScheduleDraft) => backendApi.createSchedule(backendUrl, draft),
-    ...outcome(
-      () => T.created,
-      T.createFailed,
-      () => setPrompt(''),
-    ),
+  const created = useWrite({
+    send: (draft: ScheduleDraft) => backendApi.createSchedule(backendUrl, draft),
+    ...outcome(() => T.created, T.createFailed),
+    done: () => setPrompt(''),
   });
 
   // The row actions show no busy state: a second press while the first is on its way writes again.
-  const toggled = useMutation({
-    mutationFn: (schedule: Schedule) =>
+  const toggled = useWrite({
+    send: (schedule: Schedule) =>
       backendApi.updateSchedule(backendUrl, schedule.id ?? '', { enabled: !schedule.enabled }),
     ...outcome((schedule: Schedule) => (schedule.enabled ? T.paused : T.resumed), T.updateFailed),
+    again: true,
   });
 
-  const ran = useMutation({
-    mutationFn: (schedule: Schedule) =>
+  const ran = useWrite({
+    send: (schedule: Schedule) =>
       backendApi.runScheduleNow(backendUrl, schedule.id ?? '', {
         projectId: schedule.projectId || currentProjectId || undefined,
         sessionId: schedule.sessionId || currentSessionId || undefined,
         agentId: schedule.agentId || undefined,
       }),
-    ...outcome(
-      () => T.queued,
-      T.runFailed,
-      (answer: Schedule | undefined) => {
-        const taskId = answer?.latestRun?.workspaceTaskId;
-        if (taskId) setTaskAuditId(taskId);
-      },
-    ),
+    ...outcome(() => T.queued, T.runFailed),
+    done: (answer: Schedule | undefined) => {
+      const taskId = answer?.latestRun?.workspaceTaskId;
+      if (taskId) setTaskAuditId(taskId);
+    },
+    again: true,
   });
 
-  const removed = useMutation({
-    mutationFn: (schedule: Schedule) => backendApi.deleteSchedule(backendUrl, schedule.id ?? ''),
+  const removed = useWrite({
+    send: (schedule: Schedule) => backendApi.deleteSchedule(backendUrl, schedule.id ?? ''),
     ...outcome(() => T.deleted, T.deleteFailed),
+    again: true,
   });
 
-  const edited = useMutation({
-    mutationFn: (edit: EditState) =>
+  const edited = useWrite({
+    send: (edit: EditState) =>
       backendApi.updateSchedule(backendUrl, edit.id, { promptText: edit.prompt.trim(), cronExpr: edit.cron.trim() }),
-    ...outcome(
-      () => T.updated,
-      T.saveFailed,
-      (_answer, edit: EditState) => setEditing((current) => (current?.id === edit.id ? null : current)),
-    ),
+    ...outcome(() => T.updated, T.saveFailed),
+    done: (_answer, edit: EditState) => setEditing((current) => (current?.id === edit.id ? null : current)),
+    again: true,
   });
 
   const create = () =>
-    created.mutate({
+    void created.run({
       triggerType: 'cron',
       cronExpr: cron,
       promptText: prompt.trim(),
@@ -184,7 +162,7 @@ export function SchedulesDrawer() {
                       label: t(T.save),
                       testId: 'native-schedule-edit-save',
                       disabled: !edit.prompt.trim() || !edit.cron.trim(),
-                      onClick: () => edited.mutate(edit),
+                      onClick: () => void edited.run(edit),
                     }}
                     cancel={{
                       label: t(T.cancel),
@@ -241,7 +219,7 @@ export function SchedulesDrawer() {
                     <button
                       type="button"
                       data-testid="native-schedule-toggle"
-                      onClick={() => toggled.mutate(schedule)}
+                      onClick={() => void toggled.run(schedule)}
                       className={rowButton}
                     >
                       {t(schedule.enabled ? T.pause : T.resume)}
@@ -249,7 +227,7 @@ export function SchedulesDrawer() {
                     <button
                       type="button"
                       data-testid="native-schedule-run-now"
-                      onClick={() => ran.mutate(schedule)}
+                      onClick={() => void ran.run(schedule)}
                       className={rowButton}
                     >
                       {t(T.runNow)}
@@ -257,7 +235,7 @@ export function SchedulesDrawer() {
                     <button
                       type="button"
                       data-testid="native-schedule-delete"
-                      onClick={() => removed.mutate(schedule)}
+                      onClick={() => void removed.run(schedule)}
                       className={`${rowButton} ml-auto text-danger`}
                     >
                       {t(T.delete)}
@@ -315,11 +293,11 @@ export function SchedulesDrawer() {
           <button
             type="button"
             data-testid="native-schedule-create"
-            disabled={!prompt.trim() || creating.busy}
+            disabled={!prompt.trim() || created.busy}
             onClick={create}
             className="w-full rounded-xl bg-brand px-3 py-2 text-sm font-semibold text-white disabled:opacity-50"
           >
-            {t(creating.busy ? T.creating : T.create)}
+            {t(created.busy ? T.creating : T.create)}
           </button>
         </section>
 

@@ -164,6 +164,56 @@ describe('TaskAuditDrawer', () => {
     await screen.findByText(`Task ${shown}`);
   });
 
+  it('Retry task is busy while it runs: a second press before that renders sends nothing', async () => {
+    vi.spyOn(backendApi, 'taskAudit').mockImplementation(async (_base, id) => audit(id));
+    let answer: (task: Task) => void = () => undefined;
+    const retry = vi
+      .spyOn(backendApi, 'retryTask')
+      .mockImplementation(() => new Promise<Task>((resolve) => (answer = resolve)));
+    mount();
+    await screen.findByText('Task t1');
+    const button = screen.getByTestId('task-replay-retry') as HTMLButtonElement;
+    act(() => {
+      button.click();
+      button.click();
+    });
+    expect(button.disabled).toBe(true);
+    await waitFor(() => expect(retry).toHaveBeenCalledTimes(1));
+    await act(async () => answer(auditedTask('t1')));
+    await waitFor(() => expect(toasts).toEqual([{ tone: 'success', text: 'Task queued again' }]));
+    expect(retry).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(button.disabled).toBe(false));
+  });
+
+  it('is modal like every drawer: focus in on open, Tab kept inside, back on the opener on Escape', async () => {
+    vi.spyOn(backendApi, 'taskAudit').mockResolvedValue(audit('t1'));
+    useAppStore.getState().setTaskAuditId(null);
+    renderInShell(
+      <>
+        <button type="button" onClick={() => useAppStore.getState().setTaskAuditId('t1')}>
+          opener
+        </button>
+        <TaskAuditDrawer />
+      </>,
+    );
+    const opener = screen.getByRole('button', { name: 'opener' });
+    opener.focus();
+    act(() => opener.click());
+    const dialog = screen.getByRole('dialog');
+    expect(document.activeElement).toBe(dialog);
+    await screen.findByText('Task t1');
+    const close = screen.getByRole('button', { name: 'Close task audit' });
+    const last = screen.getByTestId('native-task-audit-open-web');
+    last.focus();
+    fireEvent.keyDown(last, { key: 'Tab' });
+    expect(document.activeElement).toBe(close);
+    fireEvent.keyDown(close, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(last);
+    act(() => fireEvent.keyDown(document, { key: 'Escape' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
   it('a failed retry says so and stays on the task', async () => {
     vi.spyOn(backendApi, 'taskAudit').mockResolvedValue(audit('t1'));
     vi.spyOn(backendApi, 'retryTask').mockRejectedValue(new Error('no'));

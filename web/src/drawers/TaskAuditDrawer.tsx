@@ -1,18 +1,21 @@
 // The audit of one task: input and output, the browser receipt, counters, the numbered trace and
 // the AI handoffs, polled every 5 s while the store names a task. It stacks above every drawer,
 // since drawers (the schedules drawer, for one) open it over themselves.
-import { useEffect } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { backendApi, invalidateRoots, queryRoots, taskQueries, type Handoff, type Trace } from '../api';
+import { useCallback } from 'react';
+import { useQuery } from '@tanstack/react-query';
+import { backendApi, queryRoots, taskQueries, type Handoff, type Trace } from '../api';
 import { openUrl } from '../native';
-import { toast, useAppStore, useTexts } from '../store';
+import { useAppStore, useTexts } from '../store';
 import { taskAuditTexts as T } from '../store/texts';
 import { NoticeBox } from '../shared/ui';
 import { prefillComposer } from '../shared/composePrefill';
+import { useWrite } from '../shared/useWrite';
 import { defaultWebWorkspaceUrl } from '../settings';
+import { DrawerFrame } from './DrawerFrame';
 import { browserReceiptOf, continueQaText, continueText, webAuditUrl } from './taskAudit/auditReceipt';
 
 export const taskAuditPollMs = 5_000;
+const taskAuditWidth = 480;
 
 function localTime(value: string): string {
   const date = new Date(value);
@@ -103,19 +106,10 @@ export function TaskAuditDrawer() {
 
 function OpenTaskAudit({ taskId }: { taskId: string }) {
   const t = useTexts();
-  const client = useQueryClient();
   const backendUrl = useAppStore((s) => s.backendUrl);
   const setTaskAuditId = useAppStore((s) => s.setTaskAuditId);
   const audit = useQuery({ ...taskQueries.audit(backendUrl, taskId), refetchInterval: taskAuditPollMs });
-  const close = () => setTaskAuditId(null);
-
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') setTaskAuditId(null);
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [setTaskAuditId]);
+  const close = useCallback(() => setTaskAuditId(null), [setTaskAuditId]);
 
   const data = audit.data;
   const traces = data?.traces ?? [];
@@ -129,197 +123,43 @@ function OpenTaskAudit({ taskId }: { taskId: string }) {
     close();
   };
 
-  const retry = async () => {
-    try {
-      const next = await backendApi.retryTask(backendUrl, taskId);
-      await invalidateRoots(client, queryRoots.sessionDetail, queryRoots.sessionTasks, queryRoots.nativeTaskAudit);
-      // An answer without an id keeps the drawer on this task rather than closing it.
-      setTaskAuditId(next.id || taskId);
-      toast.success(t(T.queuedAgain));
-    } catch {
-      toast.error(t(T.retryFailed));
-    }
-  };
+  const retry = useWrite({
+    send: (id: string) => backendApi.retryTask(backendUrl, id),
+    refresh: () => [queryRoots.sessionDetail, queryRoots.sessionTasks, queryRoots.nativeTaskAudit],
+    // An answer without an id keeps the drawer on this task rather than closing it.
+    done: (next, id) => setTaskAuditId(next.id || id),
+    success: () => t(T.queuedAgain),
+    failure: () => t(T.retryFailed),
+  });
 
   return (
-    <>
-      <div aria-hidden="true" className="fixed inset-x-0 bottom-0 top-9 z-[120] bg-black/40" onClick={close} />
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="native-task-audit-title"
-        aria-busy={firstLoad}
-        data-testid="native-task-audit-drawer"
-        className="fixed bottom-0 right-0 top-9 z-[130] flex w-[480px] max-w-[100vw] flex-col bg-surface text-ink shadow-elev"
-      >
-        <header className="flex shrink-0 items-start justify-between gap-3 border-b border-line px-5 py-4">
-          <div className="min-w-0">
-            <div className="text-[11px] font-semibold uppercase tracking-wide text-ink-mute">{t(T.heading)}</div>
-            <h2 id="native-task-audit-title" className="truncate font-bold">
-              {task?.title || taskId}
-            </h2>
-            {task?.status ? <div className="mt-0.5 text-[11px] text-ink-mute">{task.status}</div> : null}
-          </div>
-          <button
-            type="button"
-            aria-label={t(T.close)}
-            title={t(T.close)}
-            onClick={close}
-            className="flex h-8 w-8 shrink-0 items-center justify-center rounded-md text-lg text-ink-mute hover:bg-surface-soft hover:text-ink"
-          >
-            ×
-          </button>
-        </header>
-        <div className="min-h-0 flex-1 overflow-y-auto p-5">
-          {firstLoad ? <NoticeBox text={t(T.loading)} /> : null}
-          {audit.isError ? (
-            <div className="mb-3 space-y-2">
-              <NoticeBox text={t(T.failed)} danger />
-              <div className="text-center">
-                <button
-                  type="button"
-                  onClick={() => void audit.refetch()}
-                  className="rounded-md border border-line px-3 py-1 text-xs hover:bg-surface-soft"
-                >
-                  {t(T.retryLoad)}
-                </button>
-              </div>
-            </div>
-          ) : null}
-          {data ? (
-            <>
-              <section data-testid="task-replay-sync-summary" className="rounded-xl border border-line p-3">
-                <div className="mb-2 flex items-center justify-between">
-                  <h3 className="text-sm font-semibold">{t(T.writeback)}</h3>
-                  <span
-                    className={`rounded-full px-2 py-0.5 text-[10px] font-semibold ${
-                      traces.length > 0 ? 'bg-brand-tint text-brand-dark' : 'bg-surface-soft text-ink-mute'
-                    }`}
-                  >
-                    {t(traces.length > 0 ? T.synced : T.waiting)}
-                  </span>
-                </div>
-                <div className="grid grid-cols-4 gap-2">
-                  <AuditCounter label={t(T.steps)} value={traces.length} />
-                  <AuditCounter label={t(T.tools)} value={data.summary.toolCallsCount} />
-                  <AuditCounter
-                    label={t(T.sources)}
-                    value={(receipt?.sources.length ?? 0) + (receipt?.screenshots.length ?? 0)}
-                  />
-                  <AuditCounter label={t(T.outputs)} value={task?.outputText ? 1 : 0} />
-                </div>
-                {task?.inputText || task?.outputText ? (
-                  <div className="mt-2 space-y-1 text-xs">
-                    <p
-                      data-testid="task-replay-input-summary"
-                      className="line-clamp-3 whitespace-pre-wrap text-ink-soft"
-                    >
-                      <strong>{`${t(T.input)}:`}</strong> {task?.inputText ?? ''}
-                    </p>
-                    <p
-                      data-testid="task-replay-output-summary"
-                      className="line-clamp-3 whitespace-pre-wrap text-ink-soft"
-                    >
-                      <strong>{`${t(T.output)}:`}</strong> {task?.outputText ?? ''}
-                    </p>
-                  </div>
-                ) : null}
-              </section>
-
-              {receipt ? (
-                <section
-                  data-testid="task-replay-browser-detail"
-                  className="mt-3 rounded-xl border border-line p-3 text-xs"
-                >
-                  <div className="flex items-center justify-between gap-2">
-                    <h3 className="text-sm font-semibold">{t(T.browserService)}</h3>
-                    <span
-                      data-testid="task-replay-browser-service"
-                      className="rounded bg-info-tint px-1.5 py-0.5 text-[10px] text-info"
-                    >
-                      {receipt.trace.toolName || 'varnu-browser-service'}
-                    </span>
-                  </div>
-                  <div className="mt-1 truncate text-ink" title={receipt.targetUrl || undefined}>
-                    {receipt.targetUrl || t(T.currentChatPage)}
-                  </div>
-                  <div className="text-ink-mute">{receipt.status}</div>
-                  {receipt.failureReason ? (
-                    <div
-                      data-testid="task-replay-browser-readiness"
-                      className="mt-2 rounded-md border border-warn/40 bg-warn/10 p-2 text-warn"
-                    >
-                      {receipt.failureReason}
-                    </div>
-                  ) : null}
-                  {receipt.sources.length > 0 || receipt.screenshots.length > 0 ? (
-                    <div data-testid="task-replay-browser-receipt" className="mt-2 flex gap-2">
-                      <ReceiptList title={t(T.sources)} entries={receipt.sources} />
-                      <ReceiptList title={t(T.screenshots)} entries={receipt.screenshots} />
-                    </div>
-                  ) : null}
-                  <div className="mt-2 flex gap-2">
-                    <button
-                      type="button"
-                      data-testid="task-replay-browser-continue"
-                      onClick={() => handOver(continueQaText(receipt, t))}
-                      className="rounded-md bg-brand px-3 py-1 font-medium text-white hover:bg-brand-dark"
-                    >
-                      {t(T.continueQa)}
-                    </button>
-                    {receipt.targetUrl ? (
-                      <button
-                        type="button"
-                        data-testid="task-replay-browser-open"
-                        onClick={() => void openUrl(receipt.targetUrl).catch(() => undefined)}
-                        className="rounded-md border border-line px-3 py-1 font-medium hover:bg-surface-soft"
-                      >
-                        {t(T.openPage)}
-                      </button>
-                    ) : null}
-                  </div>
-                </section>
-              ) : null}
-
-              <div className="mt-3 grid grid-cols-5 gap-2">
-                <AuditCounter label={t(T.steps)} value={data.summary.totalTraces} />
-                <AuditCounter label={t(T.tools)} value={data.summary.toolCallsCount} />
-                <AuditCounter label={t(T.memory)} value={data.summary.memoryHits} />
-                <AuditCounter label={t(T.approvals)} value={data.summary.approvalsCount} />
-                <AuditCounter label={t(T.handoffs)} value={data.summary.handoffCount} />
-              </div>
-
-              <AuditSectionTitle>{t(T.trace)}</AuditSectionTitle>
-              {traces.length === 0 ? (
-                <NoticeBox text={t(T.noTrace)} />
-              ) : (
-                <ol className="space-y-2">
-                  {traces.map((trace, index) => (
-                    <TraceItem key={trace.id || index} trace={trace} position={index + 1} />
-                  ))}
-                </ol>
-              )}
-
-              <AuditSectionTitle>{t(T.handoffChain)}</AuditSectionTitle>
-              {data.handoffs.length === 0 ? (
-                <NoticeBox text={t(T.noHandoff)} />
-              ) : (
-                <ul className="space-y-2">
-                  {data.handoffs.map((handoff, index) => (
-                    <HandoffItem key={handoff.id || index} handoff={handoff} />
-                  ))}
-                </ul>
-              )}
-            </>
-          ) : null}
-        </div>
+    <DrawerFrame
+      open
+      onClose={close}
+      over
+      titleId="native-task-audit-title"
+      testId="native-task-audit-drawer"
+      busy={firstLoad}
+      closeLabel={t(T.close)}
+      width={taskAuditWidth}
+      header={
+        <>
+          <div className="text-[11px] font-semibold uppercase tracking-wide text-ink-mute">{t(T.heading)}</div>
+          <h2 id="native-task-audit-title" className="truncate font-bold">
+            {task?.title || taskId}
+          </h2>
+          {task?.status ? <div className="mt-0.5 text-[11px] text-ink-mute">{task.status}</div> : null}
+        </>
+      }
+      footer={
         <footer className="shrink-0 border-t border-line px-5 py-3">
           <div className="flex gap-2">
             <button
               type="button"
               data-testid="task-replay-retry"
-              onClick={() => void retry()}
-              className="flex-1 rounded-md border border-line px-3 py-1.5 text-sm font-medium hover:bg-surface-soft"
+              disabled={retry.busy}
+              onClick={() => void retry.run(taskId)}
+              className="flex-1 rounded-md border border-line px-3 py-1.5 text-sm font-medium hover:bg-surface-soft disabled:opacity-60"
             >
               {t(T.retryTask)}
             </button>
@@ -345,7 +185,143 @@ function OpenTaskAudit({ taskId }: { taskId: string }) {
             {auditAddress}
           </div>
         </footer>
-      </div>
-    </>
+      }
+    >
+      {firstLoad ? <NoticeBox text={t(T.loading)} /> : null}
+      {audit.isError ? (
+        <div className="mb-3 space-y-2">
+          <NoticeBox text={t(T.failed)} danger />
+          <div className="text-center">
+            <button
+              type="button"
+              onClick={() => void audit.refetch()}
+              className="rounded-md border border-line px-3 py-1 text-xs hover:bg-surface-soft"
+            >
+              {t(T.retryLoad)}
+            </button>
+          </div>
+        </div>
+      ) : null}
+      {data ? (
+        <>
+          <section data-testid="task-replay-sync-summary" className="rounded-xl border border-line p-3">
+            <div className="mb-2 flex items-center justify-between">
+              <h3 className="text-sm font-semibold">{t(T.writeback)}</h3>
+              <span
+                className={`rounded-full px-2 py-0.5 text-[10px] font-semibold ${
+                  traces.length > 0 ? 'bg-brand-tint text-brand-dark' : 'bg-surface-soft text-ink-mute'
+                }`}
+              >
+                {t(traces.length > 0 ? T.synced : T.waiting)}
+              </span>
+            </div>
+            <div className="grid grid-cols-4 gap-2">
+              <AuditCounter label={t(T.steps)} value={traces.length} />
+              <AuditCounter label={t(T.tools)} value={data.summary.toolCallsCount} />
+              <AuditCounter
+                label={t(T.sources)}
+                value={(receipt?.sources.length ?? 0) + (receipt?.screenshots.length ?? 0)}
+              />
+              <AuditCounter label={t(T.outputs)} value={task?.outputText ? 1 : 0} />
+            </div>
+            {task?.inputText || task?.outputText ? (
+              <div className="mt-2 space-y-1 text-xs">
+                <p data-testid="task-replay-input-summary" className="line-clamp-3 whitespace-pre-wrap text-ink-soft">
+                  <strong>{`${t(T.input)}:`}</strong> {task?.inputText ?? ''}
+                </p>
+                <p data-testid="task-replay-output-summary" className="line-clamp-3 whitespace-pre-wrap text-ink-soft">
+                  <strong>{`${t(T.output)}:`}</strong> {task?.outputText ?? ''}
+                </p>
+              </div>
+            ) : null}
+          </section>
+
+          {receipt ? (
+            <section
+              data-testid="task-replay-browser-detail"
+              className="mt-3 rounded-xl border border-line p-3 text-xs"
+            >
+              <div className="flex items-center justify-between gap-2">
+                <h3 className="text-sm font-semibold">{t(T.browserService)}</h3>
+                <span
+                  data-testid="task-replay-browser-service"
+                  className="rounded bg-info-tint px-1.5 py-0.5 text-[10px] text-info"
+                >
+                  {receipt.trace.toolName || 'varnu-browser-service'}
+                </span>
+              </div>
+              <div className="mt-1 truncate text-ink" title={receipt.targetUrl || undefined}>
+                {receipt.targetUrl || t(T.currentChatPage)}
+              </div>
+              <div className="text-ink-mute">{receipt.status}</div>
+              {receipt.failureReason ? (
+                <div
+                  data-testid="task-replay-browser-readiness"
+                  className="mt-2 rounded-md border border-warn/40 bg-warn/10 p-2 text-warn"
+                >
+                  {receipt.failureReason}
+                </div>
+              ) : null}
+              {receipt.sources.length > 0 || receipt.screenshots.length > 0 ? (
+                <div data-testid="task-replay-browser-receipt" className="mt-2 flex gap-2">
+                  <ReceiptList title={t(T.sources)} entries={receipt.sources} />
+                  <ReceiptList title={t(T.screenshots)} entries={receipt.screenshots} />
+                </div>
+              ) : null}
+              <div className="mt-2 flex gap-2">
+                <button
+                  type="button"
+                  data-testid="task-replay-browser-continue"
+                  onClick={() => handOver(continueQaText(receipt, t))}
+                  className="rounded-md bg-brand px-3 py-1 font-medium text-white hover:bg-brand-dark"
+                >
+                  {t(T.continueQa)}
+                </button>
+                {receipt.targetUrl ? (
+                  <button
+                    type="button"
+                    data-testid="task-replay-browser-open"
+                    onClick={() => void openUrl(receipt.targetUrl).catch(() => undefined)}
+                    className="rounded-md border border-line px-3 py-1 font-medium hover:bg-surface-soft"
+                  >
+                    {t(T.openPage)}
+                  </button>
+                ) : null}
+              </div>
+            </section>
+          ) : null}
+
+          <div className="mt-3 grid grid-cols-5 gap-2">
+            <AuditCounter label={t(T.steps)} value={data.summary.totalTraces} />
+            <AuditCounter label={t(T.tools)} value={data.summary.toolCallsCount} />
+            <AuditCounter label={t(T.memory)} value={data.summary.memoryHits} />
+            <AuditCounter label={t(T.approvals)} value={data.summary.approvalsCount} />
+            <AuditCounter label={t(T.handoffs)} value={data.summary.handoffCount} />
+          </div>
+
+          <AuditSectionTitle>{t(T.trace)}</AuditSectionTitle>
+          {traces.length === 0 ? (
+            <NoticeBox text={t(T.noTrace)} />
+          ) : (
+            <ol className="space-y-2">
+              {traces.map((trace, index) => (
+                <TraceItem key={trace.id || index} trace={trace} position={index + 1} />
+              ))}
+            </ol>
+          )}
+
+          <AuditSectionTitle>{t(T.handoffChain)}</AuditSectionTitle>
+          {data.handoffs.length === 0 ? (
+            <NoticeBox text={t(T.noHandoff)} />
+          ) : (
+            <ul className="space-y-2">
+              {data.handoffs.map((handoff, index) => (
+                <HandoffItem key={handoff.id || index} handoff={handoff} />
+              ))}
+            </ul>
+          )}
+        </>
+      ) : null}
+    </DrawerFrame>
   );
 }

@@ -1,29 +1,13 @@
 // Reusable starters (task, collaboration and approval-strategy templates) in one catalogue,
 // narrowed by category chips and a search; Use starts a new chat from the template.
 import { useMemo, useState } from 'react';
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
-import {
-  backendApi,
-  describeError,
-  exactly,
-  invalidateRoots,
-  queryRoots,
-  sessionQueries,
-  templateQueries,
-} from '../api';
+import { backendApi, describeError, exactly, queryRoots, sessionQueries, templateQueries } from '../api';
 import type { Template } from '../api';
-import {
-  splitBilingualLabel,
-  templatesCountTexts,
-  templatesTexts,
-  toast,
-  useAppStore,
-  useLocale,
-  useTexts,
-} from '../store';
+import { splitBilingualLabel, templatesCountTexts, templatesTexts, useAppStore, useLocale, useTexts } from '../store';
 import { NoticeBox } from '../shared/ui';
-import { useWriteMarker } from '../shared/writeMarker';
+import { useWrite } from '../shared/useWrite';
 import { DrawerShell } from './DrawerShell';
 import { allCategories, categoryChips, filterTemplates, minutesOf } from './templates/catalogue';
 
@@ -33,7 +17,6 @@ export function TemplatesDrawer() {
   const t = useTexts();
   const locale = useLocale();
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
   const open = useAppStore((s) => s.openDrawer === 'templates');
   const backendUrl = useAppStore((s) => s.backendUrl);
   const currentProjectId = useAppStore((s) => s.currentProjectId);
@@ -51,30 +34,26 @@ export function TemplatesDrawer() {
   const listed = filterTemplates(templates, chip, search, locale, chipLabel);
 
   // One start at a time; the title and the project are those of the moment Use was pressed.
-  const starts = useWriteMarker<boolean>();
-  const start = useMutation({
-    ...starts.marked(() => true),
-    mutationFn: ({ id, title, project }: { id: string; title: string; project: string | null }) =>
+  const start = useWrite({
+    send: ({ id, title, project }: { id: string; title: string; project: string | null }) =>
       backendApi.useTemplate(backendUrl, id, { projectId: project ?? undefined, title }),
-    onSuccess: async (result, { title, project }) => {
-      setCurrent({ projectId: result.projectId || project || null, sessionId: result.sessionId, memberId: null });
-      await invalidateRoots(
-        queryClient,
-        queryRoots.workspaceHome,
-        exactly(sessionQueries.detail(backendUrl, result.sessionId).queryKey),
-        exactly(sessionQueries.tasks(backendUrl, result.sessionId).queryKey),
-      );
+    settle: (result, { project }) =>
+      setCurrent({ projectId: result.projectId || project || null, sessionId: result.sessionId, memberId: null }),
+    refresh: (result) => [
+      queryRoots.workspaceHome,
+      exactly(sessionQueries.detail(backendUrl, result.sessionId).queryKey),
+      exactly(sessionQueries.tasks(backendUrl, result.sessionId).queryKey),
+    ],
+    done: () => {
       setOpenDrawer(null);
       navigate('/chats');
-      toast.success(t(templatesCountTexts.started(title)));
     },
-    onError: (error) => toast.error(t(templatesTexts.startFailed) + describeError(error)),
+    success: (_result, { title }) => t(templatesCountTexts.started(title)),
+    failure: (error) => t(templatesTexts.startFailed) + describeError(error),
   });
-  const onUse = (template: Template) => {
-    if (!starts.running())
-      start.mutate({ id: template.id, title: splitBilingualLabel(template.title, locale), project: currentProjectId });
-  };
-  const starting = starts.busy;
+  const onUse = (template: Template) =>
+    void start.run({ id: template.id, title: splitBilingualLabel(template.title, locale), project: currentProjectId });
+  const starting = start.busy;
 
   let body;
   if (catalogue.isLoading) body = <NoticeBox text={t(templatesTexts.loading)} />;

@@ -1,20 +1,12 @@
 // The current chat's workflow of AI and human-gate nodes: edited here, validated, saved whole, or
 // initialised from the recommended collaboration template of the chat's profession.
 import { useEffect, useMemo, useState } from 'react';
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import {
-  agentQueries,
-  backendApi,
-  describeError,
-  invalidateRoots,
-  queryRoots,
-  sessionQueries,
-  workspaceQueries,
-} from '../api';
+import { useQuery } from '@tanstack/react-query';
+import { agentQueries, backendApi, describeError, queryRoots, sessionQueries, workspaceQueries } from '../api';
 import type { WorkflowConfig, WorkflowDraft } from '../api';
-import { toast, useAppStore, useLocale, useTexts, workflowCounted as C, workflowTexts as T } from '../store';
+import { useAppStore, useLocale, useTexts, workflowCounted as C, workflowTexts as T } from '../store';
 import { NoticeBox } from '../shared/ui';
-import { useWriteMarker } from '../shared/writeMarker';
+import { useWrite } from '../shared/useWrite';
 import { DrawerShell } from './DrawerShell';
 import {
   addNode,
@@ -41,7 +33,6 @@ export function WorkflowDrawer() {
   const setOpenDrawer = useAppStore((s) => s.setOpenDrawer);
   const locale = useLocale();
   const t = useTexts();
-  const queryClient = useQueryClient();
 
   const home = useQuery({ ...workspaceQueries.home(base), enabled: open }).data;
   const workflow = useQuery({ ...sessionQueries.workflow(base, sessionId), enabled: open && Boolean(sessionId) });
@@ -76,50 +67,41 @@ export function WorkflowDrawer() {
   const template = recommendedWorkflowTemplate(profession);
 
   const close = () => setOpenDrawer(null);
-  const initialising = useWriteMarker<boolean>();
-  const saving = useWriteMarker<boolean>();
-
-  const initialise = useMutation({
-    ...initialising.marked(() => true),
-    mutationFn: ({ chat, recommended }: { chat: string; recommended: string }) =>
+  const initialise = useWrite({
+    send: ({ chat, recommended }: { chat: string; recommended: string }) =>
       backendApi.applyRecommendedWorkflow(base, chat, recommended),
-    onSuccess: async () => {
-      await invalidateRoots(queryClient, queryRoots.nativeWorkflow, queryRoots.agentBoard, queryRoots.workspaceHome);
-      toast.success(t(T.initialized));
-      setDirty(false);
-    },
-    onError: (failure) => toast.error(t(T.initFailed) + describeError(failure)),
+    refresh: () => [queryRoots.nativeWorkflow, queryRoots.agentBoard, queryRoots.workspaceHome],
+    success: () => t(T.initialized),
+    after: () => setDirty(false),
+    failure: (failure) => t(T.initFailed) + describeError(failure),
   });
 
-  const save = useMutation({
-    ...saving.marked(() => true),
-    mutationFn: ({ chat, body }: { chat: string; body: WorkflowDraft }) =>
-      backendApi.saveSessionWorkflow(base, chat, body),
-    onSuccess: async () => {
-      await invalidateRoots(
-        queryClient,
-        queryRoots.nativeWorkflow,
-        queryRoots.agentBoard,
-        queryRoots.workspaceHome,
-        queryRoots.approvals,
-        queryRoots.notifications,
-      );
-      toast.success(t(T.saved));
+  const save = useWrite({
+    send: ({ chat, body }: { chat: string; body: WorkflowDraft }) => backendApi.saveSessionWorkflow(base, chat, body),
+    refresh: () => [
+      queryRoots.nativeWorkflow,
+      queryRoots.agentBoard,
+      queryRoots.workspaceHome,
+      queryRoots.approvals,
+      queryRoots.notifications,
+    ],
+    success: () => t(T.saved),
+    after: () => {
       setDirty(false);
       close();
     },
-    onError: (failure) => toast.error(t(T.saveFailed) + describeError(failure)),
+    failure: (failure) => t(T.saveFailed) + describeError(failure),
   });
 
   const warning = validationWarning(editor, locale);
   // Save waits for the stored workflow: a save after a slow or failed read would replace it with the starter.
-  const canSave = workflow.isSuccess && !warning && editor.nodes.length > 0 && !saving.busy;
+  const canSave = workflow.isSuccess && !warning && editor.nodes.length > 0 && !save.busy;
 
   const onInitialise = () => {
-    if (sessionId) initialise.mutate({ chat: sessionId, recommended: template });
+    if (sessionId) void initialise.run({ chat: sessionId, recommended: template });
   };
   const onSave = () => {
-    if (sessionId && canSave) save.mutate({ chat: sessionId, body: saveBody(editor, config) });
+    if (sessionId && canSave) void save.run({ chat: sessionId, body: saveBody(editor, config) });
   };
 
   return (
@@ -146,11 +128,11 @@ export function WorkflowDrawer() {
             <button
               type="button"
               data-testid="native-workflow-init"
-              disabled={initialising.busy}
+              disabled={initialise.busy}
               className="rounded-lg border border-brand/40 bg-brand-tint px-3 py-2 text-left text-sm font-medium text-brand disabled:opacity-60"
               onClick={onInitialise}
             >
-              {initialising.busy ? t(T.initializing) : t(C.recommendedButton(template))}
+              {initialise.busy ? t(T.initializing) : t(C.recommendedButton(template))}
             </button>
             {workflow.isPending ? <NoticeBox text={t(T.loading)} /> : null}
             {workflow.isError ? <NoticeBox text={t(T.loadFailed)} danger /> : null}
@@ -218,7 +200,7 @@ export function WorkflowDrawer() {
                 className="rounded-lg bg-brand px-4 py-2 text-sm font-semibold text-white disabled:opacity-50"
                 onClick={onSave}
               >
-                {saving.busy ? t(T.saving) : t(T.save)}
+                {save.busy ? t(T.saving) : t(T.save)}
               </button>
             </div>
           </>

@@ -1,9 +1,10 @@
 // The approvals that wait for the user, with their two decisions, over the most recently decided.
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { approvalQueries, backendApi, invalidateRoots } from '../api';
+import { useQuery } from '@tanstack/react-query';
+import { approvalQueries, backendApi } from '../api';
 import type { ActionApproval } from '../api';
-import { approvalsTexts as T, toast, useAppStore, useTexts } from '../store';
+import { approvalsTexts as T, useAppStore, useTexts } from '../store';
 import { BackHeaderPage } from '../shared/ui';
+import { useWrite } from '../shared/useWrite';
 import { ApprovalCard } from './approvals/ApprovalCard';
 
 const decidedShown = 8;
@@ -17,24 +18,23 @@ function timeOfDay(value: string | undefined): string {
 export function ApprovalsPage() {
   const base = useAppStore((s) => s.backendUrl);
   const t = useTexts();
-  const queryClient = useQueryClient();
   const approvals: ActionApproval[] = useQuery(approvalQueries.page(base)).data ?? [];
 
   const waiting = approvals.filter((approval) => approval.status === 'PENDING');
   const decided = approvals.filter((approval) => approval.status !== 'PENDING').slice(0, decidedShown);
 
   // No busy state: a second press while the first is on its way sends a second decision. A failed one says
-  // nothing; the list stays as it was.
-  const decisionWrite = useMutation({
-    mutationFn: ({ approval, decision }: { approval: ActionApproval; decision: 'approve' | 'reject' }) =>
+  // nothing; the list stays as it was. The toast comes at the answer, before the list has refreshed.
+  const decisionWrite = useWrite({
+    again: true,
+    send: ({ approval, decision }: { approval: ActionApproval; decision: 'approve' | 'reject' }) =>
       backendApi.decideApproval(base, approval.id ?? '', decision),
-    onSuccess: (_answer, { decision }) => {
-      toast.success(t(decision === 'approve' ? T.goingAhead : T.holdingOff));
-      void invalidateRoots(queryClient, approvalQueries.page(base).queryKey);
-    },
+    success: (_answer, { decision }) => t(decision === 'approve' ? T.goingAhead : T.holdingOff),
+    toastFirst: true,
+    refresh: () => [approvalQueries.page(base).queryKey],
   });
   const decide = (approval: ActionApproval, decision: 'approve' | 'reject') =>
-    decisionWrite.mutate({ approval, decision });
+    void decisionWrite.run({ approval, decision });
 
   return (
     <BackHeaderPage

@@ -2,13 +2,12 @@
 // archive and leave. Every change is one PATCH of the session; drawers open on the Chats page.
 import { useState } from 'react';
 import type { ReactNode } from 'react';
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { useNavigate, useParams } from 'react-router-dom';
 import {
   agentQueries,
   artifactQueries,
   backendApi,
-  invalidateRoots,
   memoryQueries,
   professionTeams,
   queryRoots,
@@ -17,11 +16,12 @@ import {
 } from '../api';
 import type { SessionPatch } from '../api';
 import type { BilingualText, DrawerKey } from '../store';
-import { groupInfoCounts as counts, groupInfoTexts as T, toast, useAppStore, useTexts } from '../store';
+import { groupInfoCounts as counts, groupInfoTexts as T, useAppStore, useTexts } from '../store';
 import { governanceLabel, nextGovernanceLevel, nextReportPolicy, reportPolicyLabel } from './groupInfo/cycles';
 import { GroupInfoRow } from './groupInfo/GroupInfoRow';
 import { ConfirmDialog, RenameDialog } from './groupInfo/dialogs';
 import { BackHeaderPage } from '../shared/ui';
+import { useWrite, type WriteOutcome } from '../shared/useWrite';
 import { useWriteMarker } from '../shared/writeMarker';
 import type { Confirmation } from './groupInfo/dialogs';
 
@@ -48,7 +48,6 @@ export function GroupInfoPage() {
   const setCurrent = useAppStore((s) => s.setCurrent);
   const t = useTexts();
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
 
   const [renameText, setRenameText] = useState<string | null>(null);
   const [confirmation, setConfirmation] = useState<Confirmation | null>(null);
@@ -76,28 +75,27 @@ export function GroupInfoPage() {
     navigate('/chats');
   };
 
-  const update = useMutation({
-    ...change.marked(({ key }: Change) => key),
-    mutationFn: ({ chat, patch }: Change) => backendApi.updateSession(base, chat, patch),
-    onSuccess: async (_answer, { chat, patch, success }) => {
-      await invalidateRoots(
-        queryClient,
-        queryRoots.workspaceHome,
-        sessionQueries.settings(base, chat).queryKey,
-        agentQueries.boardBySession(base, chat).queryKey,
-        queryRoots.notifications,
-      );
-      toast.success(t(success));
+  // The rows stay enabled while a change runs, each press sending its own; rename, archive and leave go out once.
+  const update = useWrite({
+    marker: { on: change, of: ({ key }: Change) => key },
+    again: ({ key }) => key === 'report' || key === 'governance' || key === 'pin',
+    send: ({ chat, patch }: Change) => backendApi.updateSession(base, chat, patch),
+    refresh: (_answer, { chat }) => [
+      queryRoots.workspaceHome,
+      sessionQueries.settings(base, chat).queryKey,
+      agentQueries.boardBySession(base, chat).queryKey,
+      queryRoots.notifications,
+    ],
+    success: (_answer, { success }) => t(success),
+    after: (_answer, { patch }) => {
       if (patch.status === 'ARCHIVED' || patch.status === 'DELETED') navigate('/chats');
     },
-    onError: () => toast.error(t(T.updateFailed)),
+    failure: () => t(T.updateFailed),
   });
 
-  /** Resolves when the change has ended, whether it succeeded or not. */
-  const runChange = async (patch: SessionPatch, success: BilingualText, key: ChangeKey) => {
-    if (!id) return;
-    await update.mutateAsync({ chat: id, patch, success, key }).catch(() => undefined);
-  };
+  /** Resolves when the change has ended, whether it succeeded or not, or at once when it was refused. */
+  const runChange = (patch: SessionPatch, success: BilingualText, key: ChangeKey): Promise<WriteOutcome> =>
+    id ? update.run({ chat: id, patch, success, key }) : Promise.resolve('refused');
 
   const saveRename = async () => {
     const next = (renameText ?? '').trim();
@@ -105,8 +103,8 @@ export function GroupInfoPage() {
       setRenameText(null);
       return;
     }
-    await runChange({ title: next }, T.renamed, 'rename');
-    setRenameText(null);
+    // A second press while the rename runs leaves the dialog to the first.
+    if ((await runChange({ title: next }, T.renamed, 'rename')) !== 'refused') setRenameText(null);
   };
 
   const confirm = (kind: Confirmation) => {

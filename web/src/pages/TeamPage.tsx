@@ -259,6 +259,7 @@ export function TeamPage() {
           cancel={{ label: t(T.cancel), testId: 'native-team-remove-cancel', onClick: actions.cancelRemoval }}
           confirm={{
             label: t(busy === `remove:${pendingRemoval.agentId}` ? T.removing : T.remove),
+            disabled: busy === `remove:${pendingRemoval.agentId}`,
             testId: 'native-team-remove-confirm',
             tone: 'danger',
             onClick: actions.confirmRemoval,

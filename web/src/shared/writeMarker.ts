@@ -1,8 +1,8 @@
-// The busy state of a view's writes to the service. Each write is a mutation with `marked(markerOf)` spread
-// into its options: the marker is set as the write starts (`onMutate`, in the render of the click that started
-// it, where the mutation's own `isPending` would only render a tick later) and cleared as it ends, refreshes
-// included (`onSettled`). Several writes may share one marker (the team page's rows, the connectors drawer's
-// actions): a later start takes the marker over, and whichever write ends first clears it.
+// A busy marker several writes of a view share (the team page's rows, the connectors drawer's actions), handed to
+// each write's `useWrite` as its `marker`. The marker is set as a write starts, in the press's own task, where the
+// mutation's own `isPending` would only render a tick later, and cleared as it ends, refreshes included. A later
+// start takes the marker over, and whichever write ends first clears it. `marked(markerOf)` gives the start and
+// the end of one write (as mutation callbacks, `onMutate` and `onSettled`).
 import { useCallback, useRef, useState } from 'react';
 
 export interface MarkerOptions<V> {

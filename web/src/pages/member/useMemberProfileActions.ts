@@ -2,18 +2,11 @@
 // stored changes, so an unsaved edit survives a refetch) and their saves into the session memory, Train, and
 // the two actions under one marker: a direct chat with the member and adding it to the current chat.
 import { useEffect, useState } from 'react';
-import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
-import {
-  agentQueries,
-  backendApi,
-  invalidateRoots,
-  queryRoots,
-  sessionQueries,
-  type DirectSessionRequest,
-} from '../../api';
+import { agentQueries, backendApi, queryRoots, sessionQueries, type DirectSessionRequest } from '../../api';
 import { prefillComposer } from '../../shared/composePrefill';
 import { useSessionMemoryWrite } from '../../shared/sessionMemoryWrite';
+import { useWrite } from '../../shared/useWrite';
 import { useWriteMarker } from '../../shared/writeMarker';
 import { textFor, useAppStore, useLocale, useTexts, useToast } from '../../store';
 import {
@@ -47,7 +40,6 @@ export function useMemberProfileActions({
   const locale = useLocale();
   const toast = useToast();
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
   const base = useAppStore((state) => state.backendUrl);
   const setCurrent = useAppStore((state) => state.setCurrent);
   const setOpenDrawer = useAppStore((state) => state.setOpenDrawer);
@@ -67,36 +59,34 @@ export function useMemberProfileActions({
 
   const growthWrite = useSessionMemoryWrite();
   const contractWrite = useSessionMemoryWrite();
-  const { marker: action, marked } = useWriteMarker<Action>();
-  const failed = (failure: typeof T.directFailed) => (error: unknown) => toast.error(t(failure) + String(error));
+  const marker = useWriteMarker<Action>();
+  const action = marker.marker;
+  const failed = (failure: typeof T.directFailed, error: unknown) => t(failure) + String(error);
 
   // The home is refreshed without waiting: the chat opens at once.
-  const direct = useMutation({
-    ...marked((): Action => 'dm'),
-    mutationFn: ({ request }: { request: DirectSessionRequest; profileId: string; name: string }) =>
+  const direct = useWrite({
+    toasts: toast,
+    marker: { on: marker, of: (): Action => 'dm' },
+    send: ({ request }: { request: DirectSessionRequest; profileId: string; name: string }) =>
       backendApi.openDirectSession(base, request),
-    onSuccess: ({ session }, { profileId, name }) => {
-      setCurrent({ projectId: session.projectId, sessionId: session.id, memberId: session.memberId || profileId });
-      void invalidateRoots(queryClient, queryRoots.workspaceHome);
-      navigate('/chats');
-      toast.success(t(memberOpenedChatText(name)));
-    },
-    onError: failed(T.directFailed),
+    settle: ({ session }, { profileId }) =>
+      setCurrent({ projectId: session.projectId, sessionId: session.id, memberId: session.memberId || profileId }),
+    refresh: () => [queryRoots.workspaceHome],
+    background: true,
+    done: () => navigate('/chats'),
+    success: (_answer, { name }) => t(memberOpenedChatText(name)),
+    failure: (error) => failed(T.directFailed, error),
   });
 
-  const join = useMutation({
-    ...marked((): Action => 'group'),
-    mutationFn: ({ chat, profileId, name, role, responsibility }: JoinChat) =>
+  const join = useWrite({
+    toasts: toast,
+    marker: { on: marker, of: (): Action => 'group' },
+    send: ({ chat, profileId, name, role, responsibility }: JoinChat) =>
       backendApi.addSessionAgent(base, chat, { name, roleTitle: role, baseAgentId: profileId, responsibility }),
-    onSuccess: (_agent, { chat }) => {
-      void invalidateRoots(
-        queryClient,
-        agentQueries.boardBySession(base, chat).queryKey,
-        queryRoots.agentLibrarySummary,
-      );
-      toast.success(t(T.added));
-    },
-    onError: failed(T.addFailed),
+    refresh: (_agent, { chat }) => [agentQueries.boardBySession(base, chat).queryKey, queryRoots.agentLibrarySummary],
+    background: true,
+    success: () => t(T.added),
+    failure: (error) => failed(T.addFailed, error),
   });
 
   const train = () => {
@@ -111,7 +101,7 @@ export function useMemberProfileActions({
 
   const openDirect = () => {
     if (!profile) return;
-    direct.mutate({
+    void direct.run({
       request: {
         projectId: projectId ?? undefined,
         memberId: profile.id,
@@ -130,7 +120,7 @@ export function useMemberProfileActions({
       toast.error(t(T.openGroupFirst));
       return;
     }
-    join.mutate({
+    void join.run({
       chat: sessionId,
       profileId: profile.id,
       name: profile.name,

@@ -1,14 +1,12 @@
 // The team page's five action flows: add an AI to the target group (from the catalogue or the workspace),
 // hand it a task in that group's chat, open a direct chat with it, remove one from the group (behind a
-// confirmation) and open its profile. Each change is a mutation under the page's one busy marker; it refreshes
+// confirmation) and open its profile. Each change is a write under the page's one busy marker; it refreshes
 // what it touched and reports a failure as a toast with the failure's text.
 import { useState } from 'react';
-import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
 import {
   agentQueries,
   backendApi,
-  invalidateRoots,
   memoryQueries,
   queryRoots,
   type CatalogAgent,
@@ -19,6 +17,7 @@ import {
   type WorkspaceMember,
 } from '../../api';
 import { prefillComposer } from '../../shared/composePrefill';
+import { useWrite } from '../../shared/useWrite';
 import { useWriteMarker } from '../../shared/writeMarker';
 import { splitBilingualLabel, useAppStore, useLocale, useTexts, useToast, type BilingualText } from '../../store';
 import {
@@ -71,25 +70,23 @@ export function useTeamActions({ group, targetProjectId, board }: TeamActionsInp
   const locale = useLocale();
   const toast = useToast();
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
   const base = useAppStore((state) => state.backendUrl);
   const setCurrent = useAppStore((state) => state.setCurrent);
 
-  const { marker: busy, marked } = useWriteMarker<string>();
+  const marker = useWriteMarker<string>();
+  const busy = marker.marker;
   const [pendingRemoval, setPendingRemoval] = useState<SessionAgent | null>(null);
 
-  const failed = (failure: BilingualText) => (error: unknown) => toast.error(t(failure) + String(error));
+  const failed = (failure: BilingualText, error: unknown) => t(failure) + String(error);
 
-  /** Refreshes what a change touched and waits for it. */
-  const refreshLibrary = (sessionId: string, projectId?: string | null) =>
-    invalidateRoots(
-      queryClient,
-      queryRoots.workspaceHome,
-      agentQueries.boardBySession(base, sessionId).queryKey,
-      queryRoots.agentLibrarySummary,
-      queryRoots.workspaceMembers,
-      ...(projectId ? [memoryQueries.items(base, projectId).queryKey] : []),
-    );
+  /** What a change touched, refreshed and waited for. */
+  const libraryKeys = (sessionId: string, projectId?: string | null) => [
+    queryRoots.workspaceHome,
+    agentQueries.boardBySession(base, sessionId).queryKey,
+    queryRoots.agentLibrarySummary,
+    queryRoots.workspaceMembers,
+    ...(projectId ? [memoryQueries.items(base, projectId).queryKey] : []),
+  ];
 
   const handToChat = (name: string, chat: Session) => {
     prefillComposer(`@${name} `);
@@ -99,46 +96,45 @@ export function useTeamActions({ group, targetProjectId, board }: TeamActionsInp
   };
 
   // Add and Task both place the agent in the target group; Task then hands it to the chat's composer.
-  const add = useMutation({
-    ...marked(({ marker }: AddToGroup) => marker),
-    mutationFn: ({ chat, draft }: AddToGroup) => backendApi.addSessionAgent(base, chat.id, draft),
-    onSuccess: async (_agent, { chat, project, name, then }) => {
-      await refreshLibrary(chat.id, project);
+  const add = useWrite({
+    toasts: toast,
+    marker: { on: marker, of: ({ marker: key }: AddToGroup) => key },
+    send: ({ chat, draft }: AddToGroup) => backendApi.addSessionAgent(base, chat.id, draft),
+    refresh: (_agent, { chat, project }) => libraryKeys(chat.id, project),
+    done: (_agent, { chat, name, then }) => {
       if (then === 'task') handToChat(name, chat);
-      else toast.success(t(teamJoinedText(name)));
     },
-    onError: (error, { then }) => failed(then === 'task' ? T.taskFailed : T.addFailed)(error),
+    success: (_agent, { name, then }) => (then === 'task' ? undefined : t(teamJoinedText(name))),
+    failure: (error, { then }) => failed(then === 'task' ? T.taskFailed : T.addFailed, error),
   });
 
-  const direct = useMutation({
-    ...marked(({ marker }: OpenDirect) => marker),
-    mutationFn: ({ request }: OpenDirect) => backendApi.openDirectSession(base, request),
-    onSuccess: async ({ session }, { request, name }) => {
-      setCurrent({ projectId: session.projectId, sessionId: session.id, memberId: request.memberId ?? null });
-      await refreshLibrary(session.id, session.projectId);
-      navigate('/chats');
-      toast.success(t(teamOpenedChatText(name)));
-    },
-    onError: failed(T.directFailed),
+  const direct = useWrite({
+    toasts: toast,
+    marker: { on: marker, of: ({ marker: key }: OpenDirect) => key },
+    send: ({ request }: OpenDirect) => backendApi.openDirectSession(base, request),
+    settle: ({ session }, { request }) =>
+      setCurrent({ projectId: session.projectId, sessionId: session.id, memberId: request.memberId ?? null }),
+    refresh: ({ session }) => libraryKeys(session.id, session.projectId),
+    done: () => navigate('/chats'),
+    success: (_answer, { name }) => t(teamOpenedChatText(name)),
+    failure: (error) => failed(T.directFailed, error),
   });
 
-  const remove = useMutation({
-    ...marked(({ agent }: RemoveFromGroup) => `remove:${agent.agentId}`),
-    mutationFn: ({ agent }: RemoveFromGroup) =>
-      backendApi.updateSessionAgent(base, agent.agentId, { status: 'ARCHIVED' }),
-    onSuccess: async (_agent, { agent, chat, project }) => {
-      await refreshLibrary(chat.id, project);
-      setPendingRemoval(null);
-      toast.success(t(teamRemovedText(agent.name)));
-    },
-    onError: failed(T.removeFailed),
+  const remove = useWrite({
+    toasts: toast,
+    marker: { on: marker, of: ({ agent }: RemoveFromGroup) => `remove:${agent.agentId}` },
+    send: ({ agent }: RemoveFromGroup) => backendApi.updateSessionAgent(base, agent.agentId, { status: 'ARCHIVED' }),
+    refresh: (_agent, { chat, project }) => libraryKeys(chat.id, project),
+    done: () => setPendingRemoval(null),
+    success: (_agent, { agent }) => t(teamRemovedText(agent.name)),
+    failure: (error) => failed(T.removeFailed, error),
   });
 
   const addToGroup = (marker: string, draft: SessionAgentDraft, name: string, then: AddToGroup['then']) => {
-    if (group) add.mutate({ marker, chat: group, project: targetProjectId, draft, name, then });
+    if (group) void add.run({ marker, chat: group, project: targetProjectId, draft, name, then });
   };
   const openDirect = (marker: string, request: DirectSessionRequest, name: string) =>
-    direct.mutate({ marker, request, name });
+    void direct.run({ marker, request, name });
 
   const needsGroup = () => {
     if (group) return false;
@@ -233,7 +229,7 @@ export function useTeamActions({ group, targetProjectId, board }: TeamActionsInp
   };
   const onConfirmRemove = () => {
     const agent = pendingRemoval;
-    if (agent && group) remove.mutate({ agent, chat: group, project: targetProjectId });
+    if (agent && group) void remove.run({ agent, chat: group, project: targetProjectId });
   };
   const onBoardProfile = (agent: SessionAgent) => {
     const id = agentProfileId(agent);
