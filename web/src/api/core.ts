@@ -113,11 +113,6 @@ function sendableOrAbsent(value: unknown): boolean {
  */
 let signedOut = false;
 
-/** As on a fresh page: nothing signed out yet (a test's start). */
-export function resetSignedOut(): void {
-  signedOut = false;
-}
-
 /** Stores each non-empty token (never removes one), then announces the change. */
 export function storeAuthTokens(token?: unknown, csrfToken?: unknown): void {
   if (typeof token === 'string' && token !== '') {
@@ -275,9 +270,13 @@ interface ReloginState {
 }
 const relogins = new Map<string, ReloginState>();
 
-/** Forgets the re-sign-in times: after the user signed out, and so a test starts afresh. */
+/**
+ * Forgets the re-sign-in times: after the user signed out (whose clearing of the tokens marks the page signed out
+ * again), and, with the mark, so a test starts as a fresh page.
+ */
 export function resetSilentReloginThrottle(): void {
   relogins.clear();
+  signedOut = false;
 }
 
 /**

@@ -1,6 +1,5 @@
 // A fetch double for unit tests: answers by route, records every call. No traffic leaves the test.
 import { vi } from 'vitest';
-import { resetSignedOut } from '../core';
 
 export interface RecordedCall {
   method: string;
@@ -43,9 +42,7 @@ export class FetchDouble {
     return this;
   }
 
-  /** Stands in for the page's fetch; the request core starts as on a fresh page (not signed out). */
   install(): this {
-    resetSignedOut();
     vi.stubGlobal('fetch', (input: RequestInfo | URL, init?: RequestInit) => this.handle(input, init));
     return this;
   }
