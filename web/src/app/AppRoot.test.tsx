@@ -75,14 +75,19 @@ describe('with a stored token', () => {
     expect(await screen.findByTestId('app')).toBeTruthy();
   });
 
-  it('a failed check removes the token and shows the sign-in page without a message', async () => {
+  it.each([
+    ['an unreachable service', new TypeError('Failed to fetch'), 'Could not confirm the sign-in: Failed to fetch'],
+    ['a refused token', { status: 401, json: { error: 'UNAUTHORIZED' } }, null],
+  ])('a check failed by %s removes the token and shows the sign-in page, no alert', async (_name, answer, line) => {
     selectBackend(remote);
     window.localStorage.setItem('varnu_auth_token', 'tok');
-    api.on('GET', '/auth/me', new TypeError('Failed to fetch'));
+    api.on('GET', '/auth/me', answer);
     renderRoot();
     expect(await screen.findByTestId('native-auth-gate')).toBeTruthy();
     expect(window.localStorage.getItem('varnu_auth_token')).toBeNull();
     expect(screen.queryByRole('alert')).toBeNull();
+    // Only a failure that a new sign-in would meet again is said, in one line.
+    expect(screen.queryByTestId('native-login-check-error')?.textContent ?? null).toBe(line);
     expect(api.lines.filter((line) => line.startsWith('POST'))).toEqual([]);
   });
 
