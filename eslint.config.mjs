@@ -12,7 +12,8 @@ const repoRoot = path.dirname(fileURLToPath(import.meta.url));
 const webSrc = path.join(repoRoot, 'web', 'src');
 
 // Import zones of web/src, by top folder. Features see the foundations and the shared helpers, never each other;
-// app and shell compose features; the foundations and shared helpers know no feature at all.
+// app and shell compose features; the foundations and shared helpers know no feature at all. The service client
+// (api) is the lowest of all: it knows neither the store nor the desktop bridge, which both build on it.
 const FEATURES = ['chat', 'composer', 'drawers', 'drop', 'pages'];
 const FOUNDATIONS = ['api', 'store', 'native'];
 const ALLOWED = {
@@ -21,7 +22,7 @@ const ALLOWED = {
   ...Object.fromEntries(FEATURES.map((f) => [f, [...FOUNDATIONS, 'shared', 'testing', 'styles']])),
   shared: [...FOUNDATIONS, 'testing', 'styles'],
   testing: [...FOUNDATIONS, 'shared'],
-  api: ['store', 'native', 'testing'],
+  api: ['testing'],
   store: ['api', 'native', 'testing'],
   native: ['api', 'store', 'testing'],
 };

@@ -6,7 +6,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   deadline,
+  lastSeq,
   openSeededChat,
+  quietFor,
   requestsFor,
   serviceFault,
   serviceLog,
@@ -161,14 +163,28 @@ for (const [where, signOut] of [
     },
   ],
 ]) {
-  test(`a sign-out from ${where} forgets the draft and the browser-QA fields`, async () => {
+  test(`a sign-out from ${where} forgets the whole unsent turn: text, mention, workpack, quote, tray, browser QA`, async () => {
     const stack = await startStack();
     try {
       const page = await openSeededChat(stack);
       const input = page.getByTestId('native-chat-input');
-      await input.fill(draft);
+      const answer = page.getByTestId('native-chat-message').filter({ hasText: 'Our bundle is 8% below' }).first();
+      await answer.click({ button: 'right' });
+      await page.getByTestId('message-context-reply').click();
+      await page.getByTestId('native-quote-tile').waitFor();
+      await input.click();
+      await input.pressSequentially('@mi');
+      await page.getByTestId('native-mention-picker-item').filter({ hasText: 'Mira' }).click();
       await page.getByRole('button', { name: 'Choose workpack' }).click();
       await page.getByTestId('native-workpack-estimate').click();
+      await page
+        .getByTestId('native-drop-file-input')
+        .setInputFiles([{ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('notes') }]);
+      await page
+        .locator('[data-testid="native-drop-item"][data-status="uploaded"]')
+        .waitFor({ timeout: deadline(10_000) });
+      await input.fill(`@Mira ${draft}`);
+      await page.getByTestId('native-route-agent-chip').waitFor();
       await page.getByTestId('native-browser-button').click();
       await page.getByTestId('browser-launch-url').fill('https://shop.example.test/cart');
       const logins = (await serviceLog(stack.service)).filter((e) => e.method === 'POST' && e.path === '/auth/login');
@@ -186,10 +202,26 @@ for (const [where, signOut] of [
       await page.keyboard.press('Escape');
       await page.evaluate(() => (window.location.hash = '#/chats'));
       await input.waitFor({ timeout: deadline(20_000) });
+      await page.getByTestId('native-chat-title').waitFor({ timeout: deadline(20_000) });
       assert.equal(await input.inputValue(), '');
+      assert.equal(await page.getByTestId('native-route-agent-chip').count(), 0);
       assert.equal(await page.getByTestId('native-workpack-chip').count(), 0);
+      assert.equal(await page.getByTestId('native-quote-tile').count(), 0);
+      assert.equal(await page.locator('[data-testid="native-drop-item"]').count(), 0);
       await page.getByTestId('native-browser-button').click();
       assert.equal(await page.getByTestId('browser-launch-url').inputValue(), '');
+      await page.getByTestId('native-browser-button').click();
+
+      // An empty Ctrl+Enter has nothing of the last account to send.
+      const since = await lastSeq(stack.service);
+      await input.click();
+      await input.press('Control+Enter');
+      await quietFor(1_500, 'a send the empty composer must not make');
+      const sent = (await serviceLog(stack.service)).filter((e) => e.seq > since && taskPost(e));
+      assert.deepEqual(
+        sent.map((e) => e.body),
+        [],
+      );
     } finally {
       await stack.stop();
     }

@@ -8,16 +8,20 @@ import {
   apiRequest,
   autoLocalLogin,
   clearAuthTokens,
+  gateAutoLogin,
   getAuthToken,
   getCsrfToken,
   hasAuthToken,
   isLocalBackend,
+  isSendableToken,
+  maxTokenLength,
   isLocalHostUrl,
   normalizeBackendUrl,
   requestLogin,
   resetSilentReloginThrottle,
   silentReloginWindowMs,
   storeAuthTokens,
+  unusableTokenCode,
   unwrapEnvelope,
   waitForSilentSigninSlot,
 } from './core';
@@ -499,5 +503,90 @@ describe('requestLogin', () => {
     expect((error as Error).message).toBe(message);
     expect(hasAuthToken()).toBe(false);
     expect(events.count).toBe(0);
+  });
+});
+
+describe('tokens that cannot be sent as a header', () => {
+  it.each([
+    ['a plain token', 'vt_abc-123.XYZ', true],
+    ['8 KiB exactly', `vt_${'x'.repeat(maxTokenLength - 3)}`, true],
+    ['inner blanks', 'a b', true],
+    ['one byte past 8 KiB', `vt_${'x'.repeat(maxTokenLength - 2)}`, false],
+    ['a control character', 'vt_\u0007', false],
+    ['a line break', 'vt_a\r\nX-Evil: 1', false],
+    ['DEL', 'vt_\u007f', false],
+    ['an outer blank (the engine trims it)', ' vt_a', false],
+    ['a character past ASCII', 'vt_é', false],
+  ])('%s: sendable %s', (_name, token, sendable) => {
+    expect(isSendableToken(token)).toBe(sendable);
+  });
+
+  it.each([
+    ['the bearer token', { token: `vt_${'x'.repeat(9000)}`, csrfToken: 'c' }],
+    ['the CSRF token', { token: 'vt_fine', csrfToken: 'vc_\u0000' }],
+  ])('a sign-in whose %s cannot be sent is refused and stores nothing', async (_name, data) => {
+    fetchDouble.on('POST', '/auth/login', { json: { success: true, data } });
+    const error = await requestLogin(remote, {}).catch((e: unknown) => e);
+    expect((error as Error).message).toBe(unusableTokenCode);
+    await autoLocalLogin(local);
+    expect([getAuthToken(), getCsrfToken()]).toEqual([null, null]);
+    expect(events.count).toBe(0);
+  });
+});
+
+describe('signed out', () => {
+  it('sends no call to a remote service until a sign-in, and announces nothing more', async () => {
+    storeAuthTokens('tok', 'csrf');
+    fetchDouble.on('GET', '/x', { json: {} });
+    clearAuthTokens();
+    const before = events.count;
+    await expect(apiRequest(remote, '/x')).rejects.toBeInstanceOf(AuthRequiredError);
+    expect(fetchDouble.calls).toEqual([]);
+    expect(events.count).toBe(before);
+    storeAuthTokens('next', '');
+    await apiRequest(remote, '/x');
+    expect(fetchDouble.calls.map((c) => c.headers.Authorization)).toEqual(['Bearer next']);
+  });
+
+  it('a remote 401 that arrives after the sign-out changes nothing; one after a new sign-in retries with it', async () => {
+    storeAuthTokens('old', 'oldc');
+    let refuse: () => void = () => undefined;
+    fetchDouble.on('GET', '/x', () => new Promise((resolve) => (refuse = () => resolve({ status: 401, json: {} }))));
+    const late = apiRequest(remote, '/x').catch((e: unknown) => e);
+    await vi.waitFor(() => expect(fetchDouble.calls).toHaveLength(1));
+    clearAuthTokens();
+    const before = events.count;
+    refuse();
+    expect(await late).toBeInstanceOf(AuthRequiredError);
+    expect(events.count).toBe(before);
+    expect(fetchDouble.calls).toHaveLength(1);
+
+    storeAuthTokens('old', 'oldc');
+    let refuseY: () => void = () => undefined;
+    fetchDouble.on('GET', '/y', () => new Promise((resolve) => (refuseY = () => resolve({ status: 401, json: {} }))), {
+      json: { fine: true },
+    });
+    const pending = apiRequest(remote, '/y');
+    await vi.waitFor(() => expect(fetchDouble.callsTo('GET', '/y')).toHaveLength(1));
+    storeAuthTokens('renewed', 'c2');
+    refuseY();
+    const afterSignIn = events.count;
+    expect(await pending).toEqual({ fine: true });
+    expect(fetchDouble.callsTo('GET', '/y').map((c) => c.headers.Authorization)).toEqual([
+      'Bearer old',
+      'Bearer renewed',
+    ]);
+    expect(getAuthToken()).toBe('renewed');
+    expect(events.count).toBe(afterSignIn);
+  });
+
+  it("the gate's automatic sign-in makes none when one that already ended left a token", async () => {
+    fetchDouble.on('POST', '/auth/login', loginOk).on('GET', '/x', { json: {} });
+    await apiRequest(local, '/x');
+    const login = vi.fn(() => Promise.resolve());
+    await gateAutoLogin(local, login);
+    expect(login).not.toHaveBeenCalled();
+    expect(fetchDouble.callsTo('POST', '/auth/login')).toHaveLength(1);
+    expect(getAuthToken()).toBe('fresh-token');
   });
 });

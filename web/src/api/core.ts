@@ -88,9 +88,37 @@ export function announceAuthChanged(): void {
   window.dispatchEvent(new Event(authChangedEvent));
 }
 
+/** The longest token the client sends as a header; services and proxies refuse longer header lines. */
+export const maxTokenLength = 8192;
+
+/**
+ * Whether `value` can travel as a header value unchanged: visible ASCII and inner blanks, at most 8 KiB. The
+ * engine refuses control characters and characters past Latin-1 at every request and trims outer blanks, so a
+ * token stored with any of these would fail or change each call it rides on.
+ */
+export function isSendableToken(value: string): boolean {
+  return value.length <= maxTokenLength && /^[\x21-\x7e](?:[\x20-\x7e]*[\x21-\x7e])?$/u.test(value);
+}
+
+/** The message of a sign-in whose answer carried a token that cannot be sent; the gate names it to the user. */
+export const unusableTokenCode = 'LOGIN_UNUSABLE_TOKEN';
+
+function sendableOrAbsent(value: unknown): boolean {
+  return typeof value !== 'string' || value === '' || isSendableToken(value);
+}
+
+/**
+ * Set when the tokens go (a sign-out, a lost session), until a sign-in stores a token again: the page is signed
+ * out, and calls the old view still makes (a warm-up's timer, a poll) must not leave without a token.
+ */
+let signedOut = false;
+
 /** Stores each non-empty token (never removes one), then announces the change. */
 export function storeAuthTokens(token?: unknown, csrfToken?: unknown): void {
-  if (typeof token === 'string' && token !== '') storageSet(authTokenKey, token);
+  if (typeof token === 'string' && token !== '') {
+    storageSet(authTokenKey, token);
+    signedOut = false;
+  }
   if (typeof csrfToken === 'string' && csrfToken !== '') storageSet(csrfTokenKey, csrfToken);
   announceAuthChanged();
 }
@@ -99,6 +127,7 @@ export function storeAuthTokens(token?: unknown, csrfToken?: unknown): void {
 export function removeAuthTokens(): void {
   storageRemove(authTokenKey);
   storageRemove(csrfTokenKey);
+  signedOut = true;
 }
 
 export function clearAuthTokens(): void {
@@ -159,6 +188,8 @@ export async function requestLogin(base: string, credentials: Record<string, unk
   if (!isOk(response.status) || !data || typeof data.token !== 'string' || data.token === '') {
     throw new Error(loginFailureMessage(body, response.status));
   }
+  // Stored, such a token would fail every later call (the sign-in check first) and the page would sign in again.
+  if (!isSendableToken(data.token) || !sendableOrAbsent(data.csrfToken)) throw new Error(unusableTokenCode);
   storeAuthTokens(data.token, data.csrfToken);
   return data;
 }
@@ -197,6 +228,8 @@ export function autoLocalLogin(base: string): Promise<void> {
  */
 export async function gateAutoLogin(base: string, login: () => Promise<unknown>): Promise<void> {
   const url = normalizeBackendUrl(base);
+  // One that already ended (before the gate's turn came) left its token: that is the sign-in.
+  if (hasAuthToken()) return;
   const running = autoLogins.get(url);
   if (running) {
     await running;
@@ -215,6 +248,7 @@ async function signInWithQaPair(base: string): Promise<void> {
     });
     if (!isOk(response.status)) return;
     const data = loginDataOf(await readJson(response));
+    if (!sendableOrAbsent(data?.token) || !sendableOrAbsent(data?.csrfToken)) return;
     storeAuthTokens(data?.token, data?.csrfToken);
   } catch {
     // A failed automatic sign-in is silent; the call that needed it reports its own failure.
@@ -236,9 +270,13 @@ interface ReloginState {
 }
 const relogins = new Map<string, ReloginState>();
 
-/** Forgets the re-sign-in times: after the user signed out, and so a test starts afresh. */
+/**
+ * Forgets the re-sign-in times: after the user signed out (whose clearing of the tokens marks the page signed out
+ * again), and, with the mark, so a test starts as a fresh page.
+ */
 export function resetSilentReloginThrottle(): void {
   relogins.clear();
+  signedOut = false;
 }
 
 /**
@@ -267,6 +305,10 @@ export type UnauthorizedOutcome = 'retry' | 'fail-unauthorized' | 'auth-required
  */
 export async function handleUnauthorized(base: string, sentToken: string | null): Promise<UnauthorizedOutcome> {
   if (!isLocalHostUrl(base)) {
+    // Already signed out (a call of the old view answered late): nothing left to lose, nothing to announce.
+    if (!hasAuthToken()) return 'auth-required';
+    // A sign-in since the call left: its token has not been refused.
+    if (getAuthToken() !== sentToken) return 'retry';
     removeAuthTokens();
     announceAuthChanged();
     return 'auth-required';
@@ -337,6 +379,9 @@ export async function apiFetch(
 ): Promise<ApiAnswer> {
   const url = normalizeBackendUrl(base);
   if (retry && !path.startsWith('/auth/')) await autoLocalLogin(url);
+  // Signed out against a service that gives no automatic sign-in: the call could only be refused, and each
+  // refusal would announce the loss again. Calls the old view still makes (a warm-up's timer) stay home.
+  if (signedOut && !hasAuthToken() && !isLocalHostUrl(url)) throw new AuthRequiredError();
   const method = (options.method ?? 'GET').toUpperCase();
   const sentToken = getAuthToken();
   const headers = authHeaders(method, options.headers);

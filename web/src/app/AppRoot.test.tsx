@@ -7,6 +7,7 @@ import { FetchDouble } from '../api/test-support/fetchDouble';
 import { backendApi } from '../api/backendApi';
 import { apiRequest, resetSilentReloginThrottle, storeAuthTokens } from '../api/core';
 import { useAppStore } from '../store/appStore';
+import { useSignOut } from '../shared/signOut';
 import { AppRoot } from './AppRoot';
 
 const remote = 'https://api.example.test';
@@ -17,6 +18,7 @@ let probeMounts = 0;
 
 function Probe() {
   const { page } = useParams();
+  const signOut = useSignOut();
   useEffect(() => {
     probeMounts += 1;
   }, []);
@@ -24,9 +26,15 @@ function Probe() {
     <div data-testid="app">
       {page}
       <Link to="/other">other</Link>
+      <button type="button" data-testid="probe-sign-out" onClick={() => void signOut()}>
+        sign out
+      </button>
     </div>
   );
 }
+
+/** The application's sign-out, as the Me page and the settings drawer make it. */
+const signOutFromView = async () => fireEvent.click(screen.getByTestId('probe-sign-out'));
 
 function renderRoot(client = new QueryClient({ defaultOptions: { queries: { retry: false } } })) {
   const router = createMemoryRouter([{ path: '/:page', element: <Probe /> }], { initialEntries: ['/start'] });
@@ -67,14 +75,19 @@ describe('with a stored token', () => {
     expect(await screen.findByTestId('app')).toBeTruthy();
   });
 
-  it('a failed check removes the token and shows the sign-in page without a message', async () => {
+  it.each([
+    ['an unreachable service', new TypeError('Failed to fetch'), 'Could not confirm the sign-in: Failed to fetch'],
+    ['a refused token', { status: 401, json: { error: 'UNAUTHORIZED' } }, null],
+  ])('a check failed by %s removes the token and shows the sign-in page, no alert', async (_name, answer, line) => {
     selectBackend(remote);
     window.localStorage.setItem('varnu_auth_token', 'tok');
-    api.on('GET', '/auth/me', new TypeError('Failed to fetch'));
+    api.on('GET', '/auth/me', answer);
     renderRoot();
     expect(await screen.findByTestId('native-auth-gate')).toBeTruthy();
     expect(window.localStorage.getItem('varnu_auth_token')).toBeNull();
     expect(screen.queryByRole('alert')).toBeNull();
+    // Only a failure that a new sign-in would meet again is said, in one line.
+    expect(screen.queryByTestId('native-login-check-error')?.textContent ?? null).toBe(line);
     expect(api.lines.filter((line) => line.startsWith('POST'))).toEqual([]);
   });
 
@@ -250,17 +263,20 @@ describe('automatic local sign-in', () => {
   });
 });
 
-describe("the composer's unsent turn", () => {
-  // Typed by the user signed in now: the draft, the browser-QA fields and a send on its way.
+describe("the account's unsent turn", () => {
+  // Typed by the user signed in now: the draft, the quote, the tray, the browser-QA fields and a send on its way.
   function typeUnsentTurn() {
     const state = useAppStore.getState();
+    state.setCurrent({ projectId: 'p1', sessionId: 's1' });
     state.patchDraft({ text: 'half a thought', workpack: 'code' });
+    state.setReplyingTo({ id: 'm1', text: 'the old quote' });
+    state.addItem({ id: 'd1', kind: 'file', name: 'a.txt', uploadedAt: '', status: 'uploaded', serverId: 'art-1' });
     state.patchBrowserQa({ url: 'https://shop.test/cart', summary: 'checkout works' });
     state.startSend({ text: 'on its way' });
   }
 
   it.each([
-    ['an explicit sign-out forgets it', () => backendApi.signOut(), false],
+    ['an explicit sign-out forgets it', signOutFromView, false],
     ['a session refused and renewed by the page itself keeps it', () => apiRequest(local, '/x'), true],
   ])('%s', async (_name, leave: () => Promise<unknown>, kept) => {
     selectBackend(local);
@@ -282,10 +298,16 @@ describe("the composer's unsent turn", () => {
     const state = useAppStore.getState();
     if (kept) {
       expect(state.draft).toEqual({ text: 'half a thought', routedAgent: null, workpack: 'code' });
+      expect(state.replyingTo).toEqual({ id: 'm1', text: 'the old quote' });
+      expect(state.items.map((item) => item.serverId)).toEqual(['art-1']);
+      expect(state.currentSessionId).toBe('s1');
       expect(state.browserQa).toMatchObject({ url: 'https://shop.test/cart', summary: 'checkout works' });
       expect(state.sendInFlight).toEqual({ text: 'on its way' });
     } else {
       expect(state.draft).toEqual({ text: '', routedAgent: null, workpack: null });
+      expect(state.replyingTo).toBeNull();
+      expect(state.items).toEqual([]);
+      expect(state.currentSessionId).toBeNull();
       expect(Object.values(state.browserQa).every((field) => field === '')).toBe(true);
       expect(state.sendInFlight).toBeNull();
     }

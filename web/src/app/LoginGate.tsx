@@ -1,5 +1,5 @@
 // Nothing of the workspace renders until the service has confirmed the sign-in.
-import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { backendApi } from '../api/backendApi';
 import {
   clearAuthTokens,
@@ -11,6 +11,8 @@ import {
 import { useAppStore } from '../store/appStore';
 import { useTexts } from '../store/text';
 import { loginErrorEntry, loginPoints, loginTexts } from '../store/texts/login';
+import { refuseTypedAhead } from '../store/typedAhead';
+import { autoSignInDelay, checkFailureDetail, failedAgain, isRefusedToken, type CheckFailures } from './checkBackoff';
 
 export interface LoginGateProps {
   children?: ReactNode;
@@ -44,6 +46,13 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
   // Each effect run gets a number; only the latest run's answer may change state.
   const checkRun = useRef(0);
   const autoRun = useRef(0);
+  // Checks failing in a row for a reason other than a refused token, and the last one's error for the page.
+  const checkFailures = useRef<CheckFailures | null>(null);
+  const [checkDetail, setCheckDetail] = useState('');
+
+  // Keys typed at nothing here are a password or a code meant for a field: never the composer's.
+  const signInShown = !authenticated;
+  useLayoutEffect(() => (signInShown ? refuseTypedAhead() : undefined), [signInShown]);
 
   useEffect(() => {
     const run = ++checkRun.current;
@@ -56,10 +65,19 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
     const timer = window.setTimeout(() => {
       backendApi.authMe(backendUrl).then(
         () => {
-          if (run === checkRun.current) setConfirmed(true);
-        },
-        () => {
           if (run !== checkRun.current) return;
+          checkFailures.current = null;
+          setCheckDetail('');
+          setConfirmed(true);
+        },
+        (failure: unknown) => {
+          if (run !== checkRun.current) return;
+          // A refused token is a plain sign-out (the 401 rule paces its own sign-ins); anything else would
+          // fail the next check the same way, so it is counted and said.
+          if (!isRefusedToken(failure)) {
+            checkFailures.current = failedAgain(checkFailures.current, Date.now());
+            setCheckDetail(checkFailureDetail(failure));
+          }
           clearAuthTokens();
           setConfirmed(true);
         },
@@ -75,12 +93,17 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
 
   useEffect(() => {
     if (authenticated || !isLocalBackend(backendUrl)) return;
+    // After failing checks: one attempt per failure, each later than the last; none once it has been made.
+    const failures = checkFailures.current;
+    const delay = autoSignInDelay(failures, Date.now());
+    if (delay === null) return;
     const run = ++autoRun.current;
     setError('');
     let busySet = false;
     const timer = window.setTimeout(() => {
-      // While the attempt only waits for the throttle's slot the buttons stay free: a sign-in the user asks
-      // for then goes ahead at once.
+      if (failures) failures.allowed = false;
+      // While the attempt only waits (for the throttle's slot, for the next try after a failing check) the
+      // buttons stay free: a sign-in the user asks for then goes ahead at once.
       waitForSilentSigninSlot(normalizeBackendUrl(backendUrl))
         .then(() => {
           if (run !== autoRun.current) return;
@@ -99,7 +122,7 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
         .finally(() => {
           if (busySet) setBusy(false);
         });
-    }, 0);
+    }, delay);
     return () => {
       window.clearTimeout(timer);
       // eslint-disable-next-line react-hooks/exhaustive-deps -- a run counter, as above
@@ -236,6 +259,16 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
                 onChange={(e) => setApiField(e.target.value)}
               />
             </label>
+            {checkDetail ? (
+              <p
+                className="rounded-lg border border-warn/30 bg-warn/10 px-3 py-2 text-xs text-ink [overflow-wrap:anywhere]"
+                role="status"
+                data-testid="native-login-check-error"
+              >
+                {t(loginTexts.checkFailed)}
+                {checkDetail}
+              </p>
+            ) : null}
             {error ? (
               <div
                 className="rounded-lg border border-danger/30 bg-danger/10 px-3 py-2 text-xs text-danger"

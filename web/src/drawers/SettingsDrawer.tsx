@@ -1,8 +1,8 @@
 // Theme, language, the service address and sign-out.
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { useMutation } from '@tanstack/react-query';
-import { backendApi } from '../api';
 import { settingsDrawerTexts as T, toast, useAppStore, useTexts, type Locale, type Theme } from '../store';
+import { useSignOut } from '../shared/signOut';
 import { InlineField, LabeledSection } from '../shared/ui';
 import { committableBackendUrl } from './backendAddress';
 import { DrawerShell } from './DrawerShell';
@@ -49,8 +49,9 @@ export function SettingsDrawer() {
 
   // The button shows no busy state. The toast comes from the mutation's own callback, which runs even when the
   // remount the sign-out brings has already taken this drawer away.
+  const signOutAccount = useSignOut();
   const signOut = useMutation({
-    mutationFn: () => backendApi.signOut(),
+    mutationFn: () => signOutAccount(),
     onSuccess: () => toast.info(t(T.signedOut)),
   });
 

@@ -3,9 +3,10 @@
 import { useEffect, useState } from 'react';
 import { useMutation, useQuery } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
-import { accountQueries, agentQueries, approvalQueries, backendApi, connectorQueries, workspaceQueries } from '../api';
+import { accountQueries, agentQueries, approvalQueries, connectorQueries, workspaceQueries } from '../api';
 import type { WorkspaceMember, NotificationItem } from '../api';
 import { meCountTexts, meTexts, useAppStore, useTexts } from '../store';
+import { useSignOut } from '../shared/signOut';
 import { useWriteMarker } from '../shared/writeMarker';
 import { MeGroup, MeRow } from './me/MeGroup';
 import { SignOutDialog } from './me/SignOutDialog';
@@ -57,9 +58,10 @@ export function MePage() {
   // A second confirm can arrive before the busy state has rendered; `running` sees the first at once.
   const signingOut = useWriteMarker<boolean>();
   const busy = signingOut.busy;
+  const signOutAccount = useSignOut();
   const signOut = useMutation({
     ...signingOut.marked(() => true),
-    mutationFn: async () => backendApi.signOut(),
+    mutationFn: async () => signOutAccount(),
     onSuccess: () => {
       navigate('/chats');
       setDialogOpen(false);

@@ -52,6 +52,29 @@ export function initialBackendUrl(): string {
   return readSetting(backendUrlKey) ?? defaultBackendUrl;
 }
 
+/**
+ * What a sign-out empties: all the store holds of the account that leaves. Its unsent turn (the draft with its
+ * mention and workpack, the quote, the tray, the browser-QA fields, the send on its way: the next send would post
+ * them for the next account), the chat it had open, its task strip and its activity. The settings (address, theme,
+ * language), the service's health and where the window stands (an open drawer, the sidebar) are the device's.
+ * A renewed sign-in never comes here: it keeps it all.
+ */
+export const forgottenAtSignOut = {
+  draft: emptyDraft,
+  sendInFlight: null,
+  browserQa: emptyBrowserQaFields,
+  replyingTo: null,
+  items: [],
+  currentProjectId: null,
+  currentSessionId: null,
+  currentMemberId: null,
+  tasks: [],
+  taskAuditId: null,
+  replies: [],
+  outputs: [],
+  unseenActivityCount: 0,
+} satisfies Partial<AppState>;
+
 /** Builds a fresh store; the page uses the single `useAppStore`, tests build their own. */
 export function createAppStore() {
   const backendUrl = initialBackendUrl();
@@ -149,7 +172,7 @@ export function createAppStore() {
     endSend: (send) => set((state) => (state.sendInFlight === send ? { sendInFlight: null } : {})),
     browserQa: emptyBrowserQaFields,
     patchBrowserQa: (patch) => set((state) => ({ browserQa: { ...state.browserQa, ...patch } })),
-    forgetComposer: () => set({ draft: emptyDraft, sendInFlight: null, browserQa: emptyBrowserQaFields }),
+    forgetAccount: () => set(forgottenAtSignOut),
   }));
 }
 

@@ -54,19 +54,39 @@ describe('the store keeps one draft', () => {
     expect(store.getState().browserQa).toMatchObject({ url: 'https://a.test', failure: 'timeout', summary: '' });
   });
 
-  it('forgetting the composer empties the draft, the send in flight and the browser-QA fields only', () => {
+  it('a sign-out forgets all of the account that leaves and keeps the settings', () => {
     const store = createAppStore();
     const s = () => store.getState();
+    s().setBackendUrl('http://127.0.0.1:8080');
+    s().setLocale('zh');
+    s().setOpenDrawer('settings');
     s().patchDraft({ text: 'secret', routedAgent: ada, workpack: 'code' });
     s().startSend({ text: 'secret' });
     s().patchBrowserQa({ url: 'https://a.test', summary: 'found' });
-    s().setCurrent({ sessionId: 's1' });
+    s().setCurrent({ projectId: 'p1', sessionId: 's1', memberId: 'm1' });
     s().setReplyingTo({ id: 'm1', text: 'quoted' });
-    s().forgetComposer();
-    expect(s().draft).toEqual(emptyDraft);
-    expect(s().sendInFlight).toBeNull();
-    expect(s().browserQa).toEqual(emptyBrowserQaFields);
-    expect(s().currentSessionId).toBe('s1');
-    expect(s().replyingTo).toEqual({ id: 'm1', text: 'quoted' });
+    s().addItem({ id: 'd1', kind: 'file', name: 'notes.txt', uploadedAt: '', status: 'uploaded', serverId: 'a1' });
+    s().setTaskAuditId('t1');
+    s().appendReply({ id: 'r1', agentName: 'Iris', text: 'hi', streaming: false, receivedAt: '' });
+    s().appendOutput({ id: 'o1', title: 'o', type: 'doc', downloadUrl: '', receivedAt: '' });
+    s().forgetAccount();
+    expect(s()).toMatchObject({
+      draft: emptyDraft,
+      sendInFlight: null,
+      browserQa: emptyBrowserQaFields,
+      replyingTo: null,
+      items: [],
+      currentProjectId: null,
+      currentSessionId: null,
+      currentMemberId: null,
+      tasks: [],
+      taskAuditId: null,
+      replies: [],
+      outputs: [],
+      unseenActivityCount: 0,
+      backendUrl: 'http://127.0.0.1:8080',
+      locale: 'zh',
+      openDrawer: 'settings',
+    });
   });
 });

@@ -25,6 +25,6 @@ export {
   makeToastId,
 } from './toast';
 export type { Toast, ToastApi, ToastTone } from './toast';
-export { installTypedAhead, holdTypedAhead, takeTypedAhead } from './typedAhead';
+export { installTypedAhead, holdTypedAhead, takeTypedAhead, refuseTypedAhead, dropTypedAhead } from './typedAhead';
 export { announce, announceEvent, ScreenReaderAnnouncer } from './announce';
 export * from './texts';

@@ -1,6 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { fireEvent } from '@testing-library/react';
-import { holdTypedAhead, installTypedAhead, strayCharacter, takeTypedAhead } from './typedAhead';
+import {
+  dropTypedAhead,
+  holdTypedAhead,
+  installTypedAhead,
+  refuseTypedAhead,
+  strayCharacter,
+  takeTypedAhead,
+} from './typedAhead';
 
 const plain = {
   ctrlKey: false,
@@ -88,6 +95,20 @@ describe('keys typed at nothing', () => {
     document.body.addEventListener('keydown', use);
     typeKeys('q');
     document.body.removeEventListener('keydown', use);
+    expect(takeTypedAhead()).toBe('');
+  });
+
+  it('the sign-in page drops what was kept and keeps nothing while it shows; a sign-out drops them too', () => {
+    typeKeys('a', 'b');
+    const release = refuseTypedAhead();
+    expect(takeTypedAhead()).toBe('');
+    typeKeys(...'hunter2');
+    release();
+    release(); // a second release changes nothing
+    typeKeys('c');
+    expect(takeTypedAhead()).toBe('c');
+    typeKeys('d');
+    dropTypedAhead();
     expect(takeTypedAhead()).toBe('');
   });
 });

@@ -4,10 +4,13 @@
 // Printable keys typed so are kept here, and the composer takes them when it mounts.
 //
 // Kept only while they can be meant for the composer: on the chats route, with no text field focused and no
-// composer mounted. A press anywhere or another route drops them (the user chose a place of their own).
+// composer mounted, and never while the sign-in page shows (its keys are a password or a QA code typed before a
+// field had the focus: the composer must not get them one Ctrl+Enter away from a chat). A press anywhere or
+// another route drops them (the user chose a place of their own); so does the sign-in page appearing.
 
 let held = '';
 let holders = 0;
+let refusers = 0;
 
 /** Whether the route in the address is the chats page (where a first start lands). */
 function onChatsRoute(): boolean {
@@ -30,7 +33,7 @@ export function strayCharacter(
 }
 
 function onKey(event: KeyboardEvent): void {
-  if (holders > 0 || !nothingFocused() || !onChatsRoute()) return;
+  if (holders > 0 || refusers > 0 || !nothingFocused() || !onChatsRoute()) return;
   if (event.key === 'Backspace' && !event.ctrlKey && !event.metaKey && !event.altKey) {
     held = Array.from(held).slice(0, -1).join('');
     return;
@@ -70,6 +73,26 @@ export function holdTypedAhead(): () => void {
     released = true;
     holders -= 1;
   };
+}
+
+/**
+ * The sign-in page, while it shows: what was kept goes, and nothing is kept until the release (the check view
+ * after a sign-in keeps keys again). Returns the release.
+ */
+export function refuseTypedAhead(): () => void {
+  refusers += 1;
+  held = '';
+  let released = false;
+  return () => {
+    if (released) return;
+    released = true;
+    refusers -= 1;
+  };
+}
+
+/** A sign-out: keys kept for the account that left are not handed to the next one. */
+export function dropTypedAhead(): void {
+  held = '';
 }
 
 /** What was typed at nothing since the last take, emptied as it is read. */

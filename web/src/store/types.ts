@@ -119,6 +119,6 @@ export interface AppState {
   endSend: (send: SendInFlight) => void;
   browserQa: BrowserQaFields;
   patchBrowserQa: (patch: Partial<BrowserQaFields>) => void;
-  /** A sign-out: the draft, the send on its way and the browser-QA fields belonged to the user who left. */
-  forgetComposer: () => void;
+  /** A sign-out: forgets what belonged to the account that left (`forgottenAtSignOut`). */
+  forgetAccount: () => void;
 }

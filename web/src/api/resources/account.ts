@@ -1,6 +1,5 @@
 // Sign-in and identity: the password and local QA sign-ins, the signed-in user, sign-out and the workspace bootstrap.
 import { localQaCode, localQaPhone } from '../../settings';
-import { useAppStore } from '../../store/appStore';
 import { clearAuthTokens, normalizeBackendUrl, requestLogin, resetSilentReloginThrottle } from '../core';
 import { get } from './request';
 import type { LoginData, WorkspaceBootstrap } from '../records/account';
@@ -16,12 +15,10 @@ export const accountApi = {
   authMe(base: string): Promise<unknown> {
     return get(base, '/auth/me');
   },
+  /** The tokens' part of a sign-out; the application's sign-out (`useSignOut`) also forgets the account's state. */
   async signOut(): Promise<{ ok: true }> {
     // The user's own act, not a refusal loop: the sign-in gate's next sign-in must not wait for the throttle.
     resetSilentReloginThrottle();
-    // What the user typed and did not send is theirs: the next account must not find it. Only this explicit
-    // sign-out forgets it; a lost session that the page renews by itself keeps it.
-    useAppStore.getState().forgetComposer();
     clearAuthTokens();
     return { ok: true };
   },

@@ -1,4 +1,5 @@
 // Texts of the sign-in gate.
+import { unusableTokenCode } from '../../api/core';
 import { textFor, type BilingualText } from '../text';
 
 export const loginTexts = {
@@ -21,6 +22,8 @@ export const loginTexts = {
   apiRequired: { en: 'Enter an API URL first.', zh: '请先填写 API 地址。' },
   credentialsRequired: { en: 'Enter email and password.', zh: '请输入邮箱和密码。' },
   checking: { en: 'Checking sign-in status…', zh: '正在确认登录状态…' },
+  /** Before the failed sign-in check's own error, on one line. */
+  checkFailed: { en: 'Could not confirm the sign-in: ', zh: '无法确认登录状态：' },
   languageToEnglish: { en: 'EN', zh: 'EN' },
   languageToChinese: { en: '中', zh: '中' },
 } satisfies Record<string, BilingualText>;
@@ -45,6 +48,13 @@ export const loginErrorRows: { codes: string[]; text: BilingualText }[] = [
   { codes: ['INVALID_CREDENTIALS'], text: { en: 'Email or password is incorrect.', zh: '账号或密码不正确。' } },
   { codes: ['EMAIL_NOT_VERIFIED'], text: { en: 'Email is not verified yet.', zh: '邮箱还未验证，请先完成验证。' } },
   { codes: ['USER_NOT_ACTIVE'], text: { en: 'This account is not active.', zh: '账号未启用，请联系管理员。' } },
+  {
+    codes: [unusableTokenCode],
+    text: {
+      en: 'The service sent a sign-in token that cannot be used. Check the API URL.',
+      zh: '服务返回的登录令牌无法使用，请检查 API 地址。',
+    },
+  },
   {
     codes: ['LOGIN_LOCKED', '429'],
     text: { en: 'Too many failed attempts. Try again later.', zh: '登录失败次数过多，请稍后再试。' },
