@@ -158,6 +158,25 @@ export default tseslint.config(
     },
   },
   {
+    // A view's write goes through the one write hook, which owns the mutation, its guard, refresh and toasts.
+    files: ['web/src/**/*.{ts,tsx}'],
+    ignores: ['web/src/shared/useWrite.ts', 'web/src/**/*.test.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          paths: [
+            {
+              name: '@tanstack/react-query',
+              importNames: ['useMutation'],
+              message: 'Write through useWrite (web/src/shared/useWrite.ts), not a mutation of your own.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
     files: ['web/*.{ts,js}', 'web/vitest.setup.ts'],
     languageOptions: { globals: { ...globals.node } },
   },

@@ -1,8 +1,8 @@
 // Theme, language, the service address and sign-out.
 import { useEffect, useState, type KeyboardEvent } from 'react';
-import { useMutation } from '@tanstack/react-query';
-import { settingsDrawerTexts as T, toast, useAppStore, useTexts, type Locale, type Theme } from '../store';
+import { settingsDrawerTexts as T, useAppStore, useTexts, type Locale, type Theme } from '../store';
 import { useSignOut } from '../shared/signOut';
+import { useWrite } from '../shared/useWrite';
 import { InlineField, LabeledSection } from '../shared/ui';
 import { committableBackendUrl } from './backendAddress';
 import { DrawerShell } from './DrawerShell';
@@ -47,12 +47,14 @@ export function SettingsDrawer() {
     commit();
   };
 
-  // The button shows no busy state. The toast comes from the mutation's own callback, which runs even when the
-  // remount the sign-out brings has already taken this drawer away.
+  // The button shows no busy state, but a second press while the first runs is refused: one sign-out. The toast
+  // comes from the mutation's own callback, which runs even when the remount the sign-out brings has already taken
+  // this drawer away.
   const signOutAccount = useSignOut();
-  const signOut = useMutation({
-    mutationFn: () => signOutAccount(),
-    onSuccess: () => toast.info(t(T.signedOut)),
+  const signOut = useWrite({
+    send: () => signOutAccount(),
+    success: () => t(T.signedOut),
+    info: true,
   });
 
   return (
@@ -120,7 +122,7 @@ export function SettingsDrawer() {
         <button
           type="button"
           data-testid="native-settings-sign-out"
-          onClick={() => signOut.mutate()}
+          onClick={() => void signOut.run()}
           className="w-full rounded-md border border-danger/40 bg-danger/10 px-3 py-2 text-sm font-semibold text-danger hover:bg-danger/15"
         >
           {t(T.signOut)}

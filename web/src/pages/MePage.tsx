@@ -1,13 +1,13 @@
 // The account page: who is signed in, headline numbers, entry rows to the workspace drawers and
 // sign-out behind a confirmation. It only reads; changes happen in the drawers it opens.
 import { useEffect, useState } from 'react';
-import { useMutation, useQuery } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { useNavigate } from 'react-router-dom';
 import { accountQueries, agentQueries, approvalQueries, connectorQueries, workspaceQueries } from '../api';
 import type { WorkspaceMember, NotificationItem } from '../api';
 import { meCountTexts, meTexts, useAppStore, useTexts } from '../store';
 import { useSignOut } from '../shared/signOut';
-import { useWriteMarker } from '../shared/writeMarker';
+import { useWrite } from '../shared/useWrite';
 import { MeGroup, MeRow } from './me/MeGroup';
 import { SignOutDialog } from './me/SignOutDialog';
 import {
@@ -55,19 +55,17 @@ export function MePage() {
   const providers = useQuery({ ...connectorQueries.providers(backendUrl, 'me'), enabled: late });
 
   const [dialogOpen, setDialogOpen] = useState(false);
-  // A second confirm can arrive before the busy state has rendered; `running` sees the first at once.
-  const signingOut = useWriteMarker<boolean>();
-  const busy = signingOut.busy;
   const signOutAccount = useSignOut();
-  const signOut = useMutation({
-    ...signingOut.marked(() => true),
-    mutationFn: async () => signOutAccount(),
-    onSuccess: () => {
+  // A second confirm before the busy state has rendered is refused by the write itself.
+  const signOut = useWrite({
+    send: () => signOutAccount(),
+    done: () => {
       navigate('/chats');
       setDialogOpen(false);
     },
-    onError: () => setDialogOpen(false),
+    failed: () => setDialogOpen(false),
   });
+  const busy = signOut.busy;
 
   const user = bootstrap.data?.user;
   const conversations = conversationsThisMonth(usage.data);
@@ -81,9 +79,7 @@ export function MePage() {
 
   const open = (key: Parameters<typeof setOpenDrawer>[0]) => () => setOpenDrawer(key);
 
-  const confirmSignOut = () => {
-    if (!signingOut.running()) signOut.mutate();
-  };
+  const confirmSignOut = () => void signOut.run();
 
   return (
     <div
