@@ -87,7 +87,15 @@ export function useComposerDraft() {
   );
   const setRoutedAgent = useCallback((agent: SessionAgent | null) => patchDraft({ routedAgent: agent }), [patchDraft]);
   const setWorkpack = useCallback((kind: string | null) => patchDraft({ workpack: kind }), [patchDraft]);
-  const [mentionQuery, setMentionQuery] = useState<string | null>(null);
+  const [mentionQuery, setMentionState] = useState<string | null>(null);
+  // Set only when it changes: a key that leaves it as it was renders nothing (React may render once more for an
+  // equal state right after a change).
+  const mentionNow = useRef<string | null>(null);
+  const setMentionQuery = useCallback((query: string | null) => {
+    if (mentionNow.current === query) return;
+    mentionNow.current = query;
+    setMentionState(query);
+  }, []);
   const [newlineSendRequested, setNewlineSendRequested] = useState(false);
 
   const inputRef = useRef<HTMLTextAreaElement | null>(null);
@@ -126,7 +134,7 @@ export function useComposerDraft() {
       setMentionQuery(detectMention(next, next.length));
       focusInput();
     },
-    [focusInput, setText],
+    [focusInput, setText, setMentionQuery],
   );
 
   // ---- Text changes ----
@@ -150,7 +158,7 @@ export function useComposerDraft() {
       setMentionQuery(detectMention(value, caret));
       restartPoll.current();
     },
-    [isMobile, setText],
+    [isMobile, setText, setMentionQuery],
   );
 
   // Some input paths (dictation, assistive tools) change the value without an event. They write into the
@@ -202,7 +210,7 @@ export function useComposerDraft() {
       fitHeight(el, true);
       setMentionQuery(next === '' ? null : detectMention(next, next.length));
     });
-  }, []);
+  }, [setMentionQuery]);
 
   // ---- Prefill and focus requests ----
   // Taken before the first paint: from a passive effect the text reached the state one render later, and a render
@@ -233,7 +241,7 @@ export function useComposerDraft() {
     const free = active === null || active === document.body || active === document.documentElement;
     if (el && free && !detectTouchFirst()) focusAtEnd(el);
     return release;
-  }, [setText]);
+  }, [setText, setMentionQuery]);
 
   // ---- A change of chat ----
   // The text stays; the store drops the mention, the workpack and the quote chosen for the chat before, and the
@@ -245,7 +253,7 @@ export function useComposerDraft() {
     // As in the store, the quick-drop chat a first send makes current is no change of chat.
     if (previous === null || previous === sessionId) return;
     setMentionQuery(null);
-  }, [sessionId]);
+  }, [sessionId, setMentionQuery]);
 
   // ---- Another chat's attachments ----
   useEffect(() => {
