@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <thread>
 
-#include "caret_blink.hpp"
 #include "core.hpp"
 #include "runtime/plugins.hpp"
 #include "runtime/process.hpp"
@@ -166,7 +165,6 @@ Result<App> Builder::build(Config config) {
     }
     fatal("Failed to initialize gtk backend!: " + why);
   }
-  detail::follow_cursor_blink_timeout();
 
   auto core = std::make_shared<detail::Core>();
   core->config = std::move(config);
