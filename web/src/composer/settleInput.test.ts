@@ -32,20 +32,32 @@ describe('watchInputKeys', () => {
     settler.dispose();
   });
 
-  it('a press right after a key waits until no key came for the quiet spell, however long the keys keep coming', () => {
+  it('a press right after a key waits until no key came for the quiet spell', () => {
     const settler = watchInputKeys(el, now);
     key(now());
-    const pressStamp = now() + 5;
+    vi.advanceTimersByTime(10);
+    const then = vi.fn();
+    settler.afterKeys(now(), then);
+    expect(settler.typing()).toBe(true);
+    vi.advanceTimersByTime(settleQuietMs - 11);
+    expect(then).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(then).toHaveBeenCalledTimes(1);
+    settler.dispose();
+  });
+
+  it('keys typed before the press that keep arriving after it hold it, the longer the later they come', () => {
+    const settler = watchInputKeys(el, now);
+    key(now());
+    const pressStamp = now();
     const then = vi.fn();
     settler.afterKeys(pressStamp, then);
-    expect(settler.typing()).toBe(true);
-    // Keys typed before the press arrive late, back to back: each one starts the quiet spell again.
-    for (let i = 0; i < 5; i += 1) {
-      vi.advanceTimersByTime(settleQuietMs - 10);
+    // Three keys stamped before the press come 100 ms apart: the last one 300 ms after its stamp.
+    for (let i = 0; i < 3; i += 1) {
+      vi.advanceTimersByTime(100);
       key(pressStamp - 1);
     }
-    expect(then).not.toHaveBeenCalled();
-    vi.advanceTimersByTime(settleQuietMs - 1);
+    vi.advanceTimersByTime(settleQuietMs + 300);
     expect(then).not.toHaveBeenCalled();
     vi.advanceTimersByTime(1);
     expect(then).toHaveBeenCalledTimes(1);

@@ -5,11 +5,13 @@
 //
 // Every event carries the time the toolkit stamped it with (the same clock for keys and presses), so a key stamped
 // after the press shows that every key before the press has come (they come in order). Without such a key the
-// keys have come when none has arrived for a quiet spell: keys on their way arrive back to back. A press that
-// follows no recent typing acts at once.
+// keys have come when none has arrived for a quiet spell: keys on their way arrive back to back. How far behind
+// the queues are shows in how much later than its stamp an event arrives (against the least seen, which is the
+// clocks' own offset); the spell grows by that much, since a key typed just before the press arrives that late.
+// A press that follows no recent typing acts at once.
 import { useEffect, useMemo, useRef } from 'react';
 
-/** No key for this long, and the keys typed before a press have all come. */
+/** No key for this long (plus how far the queues are behind), and the keys typed before a press have all come. */
 export const settleQuietMs = 150;
 
 export interface InputSettler {
@@ -30,9 +32,16 @@ const sendsItself = (event: KeyboardEvent) => event.key === 'Enter' && (event.ct
 /** Watches the keys that reach `el`; `now` is the clock of dispatch (the page's), in ms. */
 export function watchInputKeys(el: HTMLElement, now: () => number = () => performance.now()): InputSettler {
   let lastKeyAt = Number.NEGATIVE_INFINITY;
-  let waiting: { stamp: number; then: () => void; timer: number } | null = null;
+  let lastKeyLag = 0;
+  let leastLag = Number.POSITIVE_INFINITY;
+  let waiting: { stamp: number; lag: number; then: () => void; timer: number } | null = null;
 
   const quietFor = () => now() - lastKeyAt;
+  const lagOf = (stamp: number) => {
+    const lag = now() - stamp;
+    leastLag = Math.min(leastLag, lag);
+    return lag;
+  };
   const finish = (run: boolean) => {
     const pending = waiting;
     if (!pending) return;
@@ -43,18 +52,21 @@ export function watchInputKeys(el: HTMLElement, now: () => number = () => perfor
   const arm = () => {
     if (!waiting) return;
     window.clearTimeout(waiting.timer);
+    const spell = settleQuietMs + Math.max(0, Math.max(lastKeyLag, waiting.lag) - leastLag);
     waiting.timer = window.setTimeout(
       () => {
-        if (quietFor() >= settleQuietMs) finish(true);
+        if (quietFor() >= spell) finish(true);
         else arm();
       },
-      Math.max(0, settleQuietMs - quietFor()),
+      Math.max(0, spell - quietFor()),
     );
   };
   // Capture, before the key changes the input: a key stamped after the press is not part of what it sends.
   const onKey = (event: KeyboardEvent) => {
     if (waiting && event.timeStamp > waiting.stamp) finish(!sendsItself(event));
     lastKeyAt = now();
+    lastKeyLag = lagOf(event.timeStamp);
+    arm();
   };
   el.addEventListener('keydown', onKey, true);
 
@@ -62,11 +74,12 @@ export function watchInputKeys(el: HTMLElement, now: () => number = () => perfor
     typing: () => quietFor() < settleQuietMs,
     afterKeys(pressStamp, then) {
       if (waiting) return;
+      const pressLag = lagOf(pressStamp);
       if (quietFor() >= settleQuietMs) {
         then();
         return;
       }
-      waiting = { stamp: pressStamp, then, timer: 0 };
+      waiting = { stamp: pressStamp, lag: pressLag, then, timer: 0 };
       arm();
     },
     dispose() {
