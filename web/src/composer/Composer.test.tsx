@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ReactElement, ReactNode } from 'react';
+import { Profiler, type ReactElement, type ReactNode } from 'react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { backendApi, type SendResult, type SessionAgent } from '../api';
@@ -174,6 +174,85 @@ describe('Composer send', () => {
     ctrlEnter();
     await waitFor(() => expect(screen.queryByTestId('native-workpack-chip')).toBeNull());
     expect(send.mock.calls[0][2]).toMatchObject({ workPackageKind: 'human_confirm', requireConfirmation: true });
+  });
+});
+
+describe('Composer keys', () => {
+  /** Lets the members' answer and the cache's notifications land. */
+  const settle = () =>
+    act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    });
+
+  it('a key copies the text to the draft and nothing else; the composer renders only when the text turns blank or not', async () => {
+    const commits: string[] = [];
+    mount(
+      <Profiler id="composer" onRender={(_id, phase) => commits.push(phase)}>
+        <Composer />
+      </Profiler>,
+    );
+    await settle();
+    const writes: string[][] = [];
+    const stop = useAppStore.subscribe((state, previous) =>
+      writes.push(
+        Object.keys(state).filter((name) => state[name as keyof AppState] !== previous[name as keyof AppState]),
+      ),
+    );
+    const before = commits.length;
+    type('h');
+    expect(commits.length).toBe(before + 1);
+    for (const value of ['he', 'hel', 'hello', 'hello there']) type(value);
+    expect(commits.length).toBe(before + 1);
+    expect(writes).toEqual([['draft'], ['draft'], ['draft'], ['draft'], ['draft']]);
+    expect(useAppStore.getState().draft.text).toBe('hello there');
+    type('');
+    expect(commits.length).toBe(before + 2);
+    expect(screen.getByTestId('native-composer-send').getAttribute('aria-disabled')).toBe('true');
+    stop();
+  });
+
+  it('text the draft gets from elsewhere shows in the input, and a sign-out empties it', async () => {
+    mount();
+    await settle();
+    type('mine');
+    act(() => useAppStore.getState().patchDraft({ text: 'from elsewhere' }));
+    expect(input().value).toBe('from elsewhere');
+    act(() => useAppStore.getState().forgetComposer());
+    expect(input().value).toBe('');
+    expect(screen.getByTestId('native-composer-send').getAttribute('aria-disabled')).toBe('true');
+  });
+
+  it('a press on Send right after keys sends once the keys typed before it are in: the whole line, once', async () => {
+    mount();
+    await settle();
+    const keyStamped = (stamp?: number) => {
+      const event = new KeyboardEvent('keydown', { key: 'x', bubbles: true, cancelable: true });
+      if (stamp !== undefined) Object.defineProperty(event, 'timeStamp', { value: stamp });
+      fireEvent(input(), event);
+    };
+    keyStamped();
+    type('line one th');
+    const button = screen.getByTestId('native-composer-send');
+    const press = new MouseEvent('mousedown', { bubbles: true, cancelable: true });
+    fireEvent(button, press);
+    fireEvent.click(button);
+    // The rest of the line was typed before the press and reaches the input after it.
+    keyStamped(press.timeStamp - 1);
+    type('line one the rest');
+    expect(send).not.toHaveBeenCalled();
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    expect(send.mock.calls[0][2]).toMatchObject({ text: 'line one the rest' });
+    await waitFor(() => expect(input().value).toBe(''));
+    expect(send).toHaveBeenCalledTimes(1);
+  });
+
+  it('a press on Send with nothing typed lately sends at once, in the press', async () => {
+    mount();
+    await settle();
+    type('typed a while ago');
+    fireEvent.mouseDown(screen.getByTestId('native-composer-send'));
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    expect(send.mock.calls[0][2]).toMatchObject({ text: 'typed a while ago' });
   });
 });
 

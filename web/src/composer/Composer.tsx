@@ -15,7 +15,7 @@ import { useComposerSend } from './useComposerSend';
 export function Composer() {
   const t = useTexts();
   const draft = useComposerDraft();
-  const { text, isMobile, routedAgent, workpack, mentionQuery, candidates, shownItems, setWorkpack } = draft;
+  const { hasText, isMobile, routedAgent, workpack, mentionQuery, candidates, shownItems, setWorkpack } = draft;
   const { sending, send, onKeyDown, obtainSession, refreshChat } = useComposerSend(draft);
   const browserQa = useBrowserQa({ obtainSession, refreshChat, onLaunched: () => setWorkpack('browser_qa') });
   const [browserPanelOpen, setBrowserPanelOpen] = useState(false);
@@ -27,7 +27,7 @@ export function Composer() {
     if (browserPanelOpen) footerRef.current?.scrollIntoView?.({ block: 'nearest' });
   }, [browserPanelOpen]);
 
-  const canSend = (text.trim() !== '' || shownItems.length > 0) && !sending;
+  const canSend = (hasText || shownItems.length > 0) && !sending;
   const hint = shownItems.length > 0 ? t(attachmentHint(shownItems.length, isMobile)) : '';
 
   return (
@@ -51,7 +51,7 @@ export function Composer() {
       >
         <ComposerInputRow
           inputRef={draft.inputRef}
-          text={text}
+          initialText={draft.initialText}
           isMobile={isMobile}
           hint={hint}
           picker={mentionQuery !== null && candidates.length > 0 ? candidates : null}

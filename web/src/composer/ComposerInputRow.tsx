@@ -1,9 +1,10 @@
 // The composer's input row: the mention picker above the input, the growing input and the send button.
-import type { KeyboardEvent, RefObject } from 'react';
+import { useRef, type KeyboardEvent, type RefObject } from 'react';
 import type { SessionAgent } from '../api';
 import { useTexts } from '../store';
 import { composerTexts as T } from '../store/texts';
 import { detectMention, maxInputHeightPx, minInputHeightPx } from './composerLogic';
+import { useInputSettler } from './settleInput';
 
 interface MentionPickerProps {
   candidates: SessionAgent[];
@@ -46,9 +47,15 @@ function MentionPicker({ candidates, onChoose }: MentionPickerProps) {
   );
 }
 
+// Size and layout containment: the input's size never follows its text (its width is the row's, its height is set
+// from the text by the draft hook), and without it WebKitGTK lays out and repaints the whole flex row and the
+// column around it at every key, which, uncomposited, cost about twice what the key itself does.
+const inputStyle = { minHeight: minInputHeightPx, maxHeight: maxInputHeightPx, contain: 'size layout' } as const;
+
 export interface ComposerInputRowProps {
   inputRef: RefObject<HTMLTextAreaElement>;
-  text: string;
+  /** The text the input starts with; the input holds it from then on (see useComposerDraft). */
+  initialText: string;
   isMobile: boolean;
   /** The attachment hint that describes the input; empty while there is none. */
   hint: string;
@@ -65,7 +72,7 @@ export interface ComposerInputRowProps {
 
 export function ComposerInputRow({
   inputRef,
-  text,
+  initialText,
   isMobile,
   hint,
   picker,
@@ -79,6 +86,11 @@ export function ComposerInputRow({
 }: ComposerInputRowProps) {
   const t = useTexts();
   const sendLabel = t(sending ? T.sending : T.send);
+  // A press sends once the keys typed before it are in the input (see settleInput), with the send of that moment.
+  const settler = useInputSettler(inputRef);
+  const latestSend = useRef(onSend);
+  latestSend.current = onSend;
+  const pressSend = (pressStamp: number) => settler.afterKeys(pressStamp, () => latestSend.current());
   return (
     <div data-testid="native-composer" aria-busy={sending} className="relative flex items-end gap-2">
       {picker ? <MentionPicker candidates={picker} onChoose={onChooseMention} /> : null}
@@ -87,7 +99,7 @@ export function ComposerInputRow({
         id="native-chat-input"
         data-testid="native-chat-input"
         rows={1}
-        value={text}
+        defaultValue={initialText}
         aria-label={t(T.inputLabel)}
         aria-describedby={hint ? 'native-composer-attachment-hint' : undefined}
         aria-keyshortcuts="Meta+Enter Control+Enter"
@@ -100,7 +112,7 @@ export function ComposerInputRow({
           onMentionQuery(detectMention(el.value, el.selectionStart));
         }}
         onKeyDown={onKeyDown}
-        style={{ minHeight: minInputHeightPx, maxHeight: maxInputHeightPx }}
+        style={inputStyle}
         className="min-w-0 flex-1 resize-none bg-transparent py-2 text-sm text-ink outline-none placeholder:text-ink-mute"
       />
       <button
@@ -111,12 +123,13 @@ export function ComposerInputRow({
         aria-label={sendLabel}
         aria-keyshortcuts="Meta+Enter Control+Enter"
         onMouseDown={(event) => {
-          if (!canSend) return;
+          // Keys still on their way may make a send of an input that is empty as yet.
+          if (!canSend && !settler.typing()) return;
           event.preventDefault();
-          onSend();
+          pressSend(event.timeStamp);
         }}
-        onClick={() => {
-          if (canSend) onSend();
+        onClick={(event) => {
+          if (canSend || settler.typing()) pressSend(event.timeStamp);
         }}
         className={`shrink-0 rounded-lg px-4 py-2 text-sm font-semibold ${
           canSend ? 'bg-brand text-white hover:bg-brand-dark' : 'cursor-default bg-surface-soft text-ink-mute'

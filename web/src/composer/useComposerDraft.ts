@@ -1,6 +1,11 @@
 // The turn being written in the composer: the draft (kept in the store, so a renewed sign-in's remount loses
 // nothing), the mention being typed, and what the input element does on its own (prefill, keys typed before it
 // mounted, the value poll, growing with its text).
+//
+// A key costs the page what it costs a plain textarea. The engine queues keys and clicks apart, so whatever a key
+// costs decides how far a click overtakes the keys before it. The input element holds the text; each key copies
+// it to the store's draft (one write nobody renders), and the composer renders again only when the text turns
+// blank or not. Text put into the draft by others (a sign-out's forgetting) is copied back into the element.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { agentQueries, type SessionAgent } from '../api';
@@ -41,6 +46,16 @@ function useIsMobile(): boolean {
   return mobile;
 }
 
+/**
+ * Growing input: one row at rest, up to 160 px. Its height follows the content; only a text that may have become
+ * shorter is measured from one row up (that takes the page's layout twice), a longer one only grows.
+ */
+function fitHeight(el: HTMLTextAreaElement, mayShrink: boolean): void {
+  if (mayShrink) el.style.height = 'auto';
+  const height = `${Math.max(minInputHeightPx, Math.min(el.scrollHeight, maxInputHeightPx))}px`;
+  if (el.style.height !== height) el.style.height = height;
+}
+
 /** Focuses the input with the caret at the end of the whole text. */
 function focusAtEnd(el: HTMLTextAreaElement): void {
   el.focus();
@@ -60,17 +75,42 @@ export function useComposerDraft() {
   const clearItems = useAppStore((s) => s.clearItems);
   const isMobile = useIsMobile();
 
-  const { text, routedAgent, workpack } = useAppStore((s) => s.draft);
+  const hasText = useAppStore((s) => s.draft.text.trim() !== '');
+  const routedAgent = useAppStore((s) => s.draft.routedAgent);
+  const workpack = useAppStore((s) => s.draft.workpack);
   const patchDraft = useAppStore((s) => s.patchDraft);
-  const setText = useCallback((next: string) => patchDraft({ text: next }), [patchDraft]);
+  const setText = useCallback(
+    (next: string) => {
+      if (useAppStore.getState().draft.text !== next) patchDraft({ text: next });
+    },
+    [patchDraft],
+  );
   const setRoutedAgent = useCallback((agent: SessionAgent | null) => patchDraft({ routedAgent: agent }), [patchDraft]);
   const setWorkpack = useCallback((kind: string | null) => patchDraft({ workpack: kind }), [patchDraft]);
-  const [mentionQuery, setMentionQuery] = useState<string | null>(null);
+  const [mentionQuery, setMentionState] = useState<string | null>(null);
+  // Set only when it changes: a key that leaves it as it was renders nothing (React may render once more for an
+  // equal state right after a change).
+  const mentionNow = useRef<string | null>(null);
+  const setMentionQuery = useCallback((query: string | null) => {
+    if (mentionNow.current === query) return;
+    mentionNow.current = query;
+    setMentionState(query);
+  }, []);
   const [newlineSendRequested, setNewlineSendRequested] = useState(false);
 
   const inputRef = useRef<HTMLTextAreaElement | null>(null);
-  const textRef = useRef(text);
-  textRef.current = text;
+  // The draft's text as it is now (read, never held: the composer does not render at every key).
+  const textRef = useMemo(
+    () => ({
+      get current() {
+        return useAppStore.getState().draft.text;
+      },
+    }),
+    [],
+  );
+  // The text as of this render, for what needs only whether it is blank (the composer renders when that changes).
+  const text = useAppStore.getState().draft.text;
+  const initialText = useRef(text).current;
 
   const agents = useQuery({ ...agentQueries.board(backendUrl, sessionId, 'chat'), enabled: sessionId !== null });
   const agentList = sessionId !== null && agents.data ? agents.data : noAgents;
@@ -86,17 +126,21 @@ export function useComposerDraft() {
   const replaceText = useCallback(
     (next: string) => {
       const el = inputRef.current;
-      if (el) el.value = next;
+      if (el) {
+        el.value = next;
+        fitHeight(el, true);
+      }
       setText(next);
       setMentionQuery(detectMention(next, next.length));
       focusInput();
     },
-    [focusInput, setText],
+    [focusInput, setText, setMentionQuery],
   );
 
   // ---- Text changes ----
   // Set by a Shift+Enter on a phone for the rest of its task, in which the input events of its change come.
   const keyedNewline = useRef(false);
+  const restartPoll = useRef<() => void>(() => undefined);
   const takeValue = useCallback(
     (raw: string) => {
       let value = raw;
@@ -106,11 +150,15 @@ export function useComposerDraft() {
         if (el) el.value = value;
         setNewlineSendRequested(true);
       }
+      const before = useAppStore.getState().draft.text;
+      if (value === before) return;
       setText(value);
+      if (el) fitHeight(el, value.length < before.length);
       const caret = el && el.value === value ? el.selectionStart : null;
       setMentionQuery(detectMention(value, caret));
+      restartPoll.current();
     },
-    [isMobile, setText],
+    [isMobile, setText, setMentionQuery],
   );
 
   // Some input paths (dictation, assistive tools) change the value without an event. They write into the
@@ -131,22 +179,38 @@ export function useComposerDraft() {
       document.removeEventListener('visibilitychange', update);
     };
   }, []);
+  // Restarted at every change of the text, as a timer of its own: no render for it.
   useEffect(() => {
     if (!polling) return undefined;
-    const timer = window.setInterval(() => {
-      const el = inputRef.current;
-      if (el && el.value !== textRef.current) takeValue(el.value);
-    }, valuePollMs);
-    return () => window.clearInterval(timer);
-  }, [polling, text, takeValue]);
+    let timer = 0;
+    const start = () => {
+      window.clearInterval(timer);
+      timer = window.setInterval(() => {
+        const el = inputRef.current;
+        if (el && el.value !== textRef.current) takeValue(el.value);
+      }, valuePollMs);
+    };
+    start();
+    restartPoll.current = start;
+    return () => {
+      restartPoll.current = () => undefined;
+      window.clearInterval(timer);
+    };
+  }, [polling, takeValue, textRef]);
 
-  // Growing input: one row at rest, up to 160 px.
+  // Text the draft gets from elsewhere (a sign-out forgets it) shows in the input; a key's own copy is equal.
   useEffect(() => {
     const el = inputRef.current;
-    if (!el) return;
-    el.style.height = 'auto';
-    el.style.height = `${Math.max(minInputHeightPx, Math.min(el.scrollHeight, maxInputHeightPx))}px`;
-  }, [text]);
+    if (!el) return undefined;
+    fitHeight(el, true);
+    return useAppStore.subscribe((state, previous) => {
+      const next = state.draft.text;
+      if (next === previous.draft.text || next === el.value) return;
+      el.value = next;
+      fitHeight(el, true);
+      setMentionQuery(next === '' ? null : detectMention(next, next.length));
+    });
+  }, [setMentionQuery]);
 
   // ---- Prefill and focus requests ----
   // Taken before the first paint: from a passive effect the text reached the state one render later, and a render
@@ -169,6 +233,7 @@ export function useComposerDraft() {
     if (typed && el) {
       const next = el.value + typed;
       el.value = next;
+      fitHeight(el, false);
       setText(next);
       setMentionQuery(detectMention(next, next.length));
     }
@@ -176,7 +241,7 @@ export function useComposerDraft() {
     const free = active === null || active === document.body || active === document.documentElement;
     if (el && free && !detectTouchFirst()) focusAtEnd(el);
     return release;
-  }, [setText]);
+  }, [setText, setMentionQuery]);
 
   // ---- A change of chat ----
   // The text stays; the store drops the mention, the workpack and the quote chosen for the chat before, and the
@@ -188,7 +253,7 @@ export function useComposerDraft() {
     // As in the store, the quick-drop chat a first send makes current is no change of chat.
     if (previous === null || previous === sessionId) return;
     setMentionQuery(null);
-  }, [sessionId]);
+  }, [sessionId, setMentionQuery]);
 
   // ---- Another chat's attachments ----
   useEffect(() => {
@@ -204,7 +269,10 @@ export function useComposerDraft() {
     const current = el ? el.value : text;
     const caret = el ? el.selectionStart : null;
     const next = insertMention(current, caret, agent.name);
-    if (el) el.value = next;
+    if (el) {
+      el.value = next;
+      fitHeight(el, false);
+    }
     patchDraft({ text: next, routedAgent: agent });
     setMentionQuery(null);
     focusInput();
@@ -219,6 +287,8 @@ export function useComposerDraft() {
   return {
     isMobile,
     text,
+    hasText,
+    initialText,
     textRef,
     routedAgent,
     workpack,

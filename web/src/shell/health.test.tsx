@@ -43,6 +43,31 @@ const settle = () =>
   });
 
 describe('backend health loop', () => {
+  it('a probe that finds what the last one found leaves the store alone', async () => {
+    render(<Loop />);
+    pending[0].answer(200);
+    await settle();
+    const stored = useAppStore.getState().backend;
+    expect(stored.online).toBe(true);
+    let writes = 0;
+    const stop = useAppStore.subscribe(() => (writes += 1));
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(healthIntervalMs);
+    });
+    pending[1].answer(200);
+    await settle();
+    expect(writes).toBe(0);
+    expect(useAppStore.getState().backend).toBe(stored);
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(healthIntervalMs);
+    });
+    pending[2].answer(503);
+    await settle();
+    expect(writes).toBe(1);
+    expect(useAppStore.getState().backend.online).toBe(false);
+    stop();
+  });
+
   it('probes at once and every 15 s, storing online and offline results', async () => {
     render(<Loop />);
     expect(pending.map((p) => p.url)).toEqual(['http://127.0.0.1:7001/health']);

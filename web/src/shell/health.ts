@@ -25,6 +25,10 @@ export function useBackendHealth(): void {
         .then((result) => {
           if (stopped || seq < stored) return;
           stored = seq;
+          // A probe that finds what the last one found writes nothing, so nothing renders again.
+          const { backend } = useAppStore.getState();
+          if (backend.online === result.ok && backend.latencyMs === result.latency_ms && backend.url === backendUrl)
+            return;
           setBackend({ online: result.ok, latencyMs: result.latency_ms, url: backendUrl });
         });
     };
