@@ -8,6 +8,7 @@
 #include "command_table.hpp"
 #include "core.hpp"
 #include "core_plugins.hpp"
+#include "default_menu.hpp"
 #include "menu_gtk.hpp"
 #include "menu_model.hpp"
 #include "resources.hpp"
@@ -51,36 +52,6 @@ class MenuBarHost final : public MenuHost {
   std::string label_;
   std::shared_ptr<MenuNode> menu_;
 };
-
-std::shared_ptr<MenuNode> default_menu() {
-  auto predefined = [](Predefined p) {
-    auto n = std::make_shared<MenuNode>(MenuKind::Predefined);
-    n->id = next_menu_id();
-    n->predefined = p;
-    n->text = default_predefined_text(p);
-    return n;
-  };
-  auto submenu = [](const char* text, std::vector<std::shared_ptr<MenuNode>> items) {
-    auto n = std::make_shared<MenuNode>(MenuKind::Submenu);
-    n->id = next_menu_id();
-    n->text = text;
-    n->items = std::move(items);
-    return n;
-  };
-  auto root = std::make_shared<MenuNode>(MenuKind::Menu);
-  root->id = next_menu_id();
-  using P = Predefined;
-  root->items = {
-      submenu("File", {predefined(P::CloseWindow), predefined(P::Quit)}),
-      submenu("Edit", {predefined(P::Undo), predefined(P::Redo), predefined(P::Separator), predefined(P::Cut),
-                       predefined(P::Copy), predefined(P::Paste), predefined(P::SelectAll)}),
-      submenu("View", {predefined(P::Fullscreen)}),
-      submenu("Window",
-              {predefined(P::Minimize), predefined(P::Maximize), predefined(P::Separator), predefined(P::CloseWindow)}),
-      submenu("Help", {predefined(P::About)}),
-  };
-  return root;
-}
 
 // One call of a menu command. Every command but `new` and `create_default` names its node as {rid, kind}; the
 // dispatcher finds it before the command runs.
