@@ -20,7 +20,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string error_of(const Outcome& o) { return o ? "<value " + o.value().dump() + ">" : o.error(); }
+using testsupport::error_of;
 
 class Bounds : public ::testing::Test {
  protected:

@@ -16,7 +16,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string error_of(const Outcome& o) { return o ? "<value " + o.value().dump() + ">" : o.error(); }
+using testsupport::error_of;
 
 class Ping : public ::testing::Test {
  protected:
