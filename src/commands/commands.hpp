@@ -1,4 +1,4 @@
-// The five native commands as plain blocking functions of their argument object. dispatch.cpp runs them as tasks;
+// The native commands as plain blocking functions of their argument object. dispatch.cpp runs them as tasks;
 // tests and benchmarks call them directly.
 #pragma once
 

@@ -1,8 +1,8 @@
 #include "commands/dispatch.hpp"
 
-#include <array>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -32,13 +32,14 @@ struct Entry {
   bool acts_on_desktop;
 };
 
-constexpr std::array<Entry, 5> kCommands{{
+// Its size follows from its rows.
+constexpr Entry kCommands[] = {
     {"upload_drop", Pool::Network, run_upload, false},
     {"ping_backend", Pool::Probe, run_ping, false},
     {"read_dropped_file", Pool::Blocking, varnu::commands::read_dropped_file, false},
     {"open_url", Pool::Local, varnu::commands::open_url, true},
     {"capture_screenshot", Pool::Local, varnu::commands::capture_screenshot, false},
-}};
+};
 
 // By exact bytes: case, blanks and NULs all make a name unknown.
 const Entry* lookup(std::string_view name) {
@@ -57,10 +58,11 @@ struct Task {
   nlohmann::json args;
   rt::Responder responder;
   bool acts_on_desktop = false;
-  std::chrono::steady_clock::time_point queued = std::chrono::steady_clock::now();
+  std::function<std::chrono::steady_clock::time_point()> now;
+  std::chrono::steady_clock::time_point queued;
 
   void operator()() {
-    if (acts_on_desktop && std::chrono::steady_clock::now() - queued > kMaxQueueWait) {
+    if (acts_on_desktop && now() - queued > kMaxQueueWait) {
       responder.reject("dropped: the call waited too long to run");
       return;
     }
@@ -83,12 +85,12 @@ struct Task {
 
 TaskPools runtime_pools() { return TaskPools{rt::spawn, rt::spawn_blocking, rt::spawn_network, rt::spawn_probe}; }
 
-bool dispatch_command(rt::AppHandle& /*app*/, rt::Invocation& inv, const TaskPools& pools) {
+bool dispatch_command(rt::Invocation& inv, const TaskPools& pools) {
   const Entry* entry = lookup(inv.command);
   if (entry == nullptr) return false;
   // std::function needs a copyable callable; the task itself (with its move-only responder) is shared.
-  auto task = std::make_shared<Task>(Task{entry->run, std::move(inv.args), std::move(inv.responder)});
-  task->acts_on_desktop = entry->acts_on_desktop;
+  auto task = std::make_shared<Task>(
+      Task{entry->run, std::move(inv.args), std::move(inv.responder), entry->acts_on_desktop, pools.now, pools.now()});
   const TaskPools::Spawn* spawn = nullptr;
   switch (entry->pool) {
     case Pool::Blocking: spawn = &pools.blocking; break;

@@ -1,4 +1,4 @@
-// Argument and result records of the five native commands, with their strict decoders.
+// Argument and result records of the native commands, with their strict decoders.
 #pragma once
 
 #include <cstdint>

@@ -138,7 +138,7 @@ void start_shell_with(const ShellOptions& options) {
       .plugin(rt::plugins::global_shortcut());
   builder.setup(prepare_shell);
   builder.invoke_handler(
-      [pools = runtime_pools()](rt::AppHandle& app, rt::Invocation& inv) { return dispatch_command(app, inv, pools); });
+      [pools = runtime_pools()](rt::AppHandle&, rt::Invocation& inv) { return dispatch_command(inv, pools); });
 
   rt::Config config = build_manifest_on_own_thread(varnu_embedded_assets());
   config.automation = options.automation;

@@ -336,6 +336,36 @@ test('asset:// serves a file below the download folder and refuses one elsewhere
 });
 
 test(
+  "the page's own files announce their length, and a HEAD gets the GET's headers and no body",
+  { skip },
+  async () => {
+    const answer = async (method, url) => {
+      const r = await inPage(
+        `
+    const r = await fetch(new URL(a[0], location.href), { method: a[1] });
+    return { status: r.status, headers: [...r.headers], body: (await r.arrayBuffer()).byteLength };`,
+        [url, method],
+      );
+      assert.equal(r.ok, true, r.error);
+      return r.value;
+    };
+    const script = await inPage('return document.querySelector("script[src]")?.getAttribute("src") ?? null;');
+    assert.equal(script.ok, true, script.error);
+    assert.ok(script.value, 'the page loads a script of its own');
+    // The page itself, one of its scripts, and a route of its own router (answered with the page).
+    for (const url of ['/', '/index.html', script.value, '/chats/nowhere']) {
+      const get = await answer('GET', url);
+      const head = await answer('HEAD', url);
+      assert.equal(get.status, 200, url);
+      assert.ok(get.body > 0, url);
+      assert.equal(new Map(get.headers).get('content-length'), String(get.body), url);
+      assert.deepEqual({ ...head, body: undefined }, { ...get, body: undefined }, url);
+      assert.equal(head.body, 0, url);
+    }
+  },
+);
+
+test(
   'the window never navigates to a foreign page; direct calls without the secret stay refused',
   { skip },
   async () => {

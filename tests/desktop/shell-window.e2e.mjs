@@ -1,6 +1,8 @@
 // The product's main window: title, size, minimum size, re-show, close, second start, no display.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { startSession } from './lib/session.mjs';
 import {
   binaryPath,
@@ -133,4 +135,14 @@ test('without a display start-up aborts with the toolkit message and shows nothi
   const end = await exitWithin(app, 15000);
   assert.equal(end.signal, 'SIGABRT', `ended with ${JSON.stringify(end)}; stderr: ${app.stderr()}`);
   assert.match(app.stderr(), /Failed to initialize gtk backend!: /);
+});
+
+test('a data folder that cannot be made ends start-up with the reason, before any window', { skip }, async () => {
+  // A regular file where the user's data folder should be: the page's storage and cookies would have nowhere to go.
+  const blocked = path.join(session.dirs.home, 'data-is-a-file');
+  fs.writeFileSync(blocked, 'not a folder');
+  const app = launchApp(session, binaryPath(), { env: { XDG_DATA_HOME: blocked } });
+  const end = await exitWithin(app, 15000);
+  assert.equal(end.signal, 'SIGABRT', `ended with ${JSON.stringify(end)}; stderr: ${app.stderr()}`);
+  assert.match(app.stderr(), /error while running varnu-desktop: cannot create the data folder .*: Not a directory/);
 });

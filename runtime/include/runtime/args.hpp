@@ -31,6 +31,8 @@ class Args {
   Result<std::optional<std::string>> optional_string(const char* key) const;
   Result<std::optional<std::uint64_t>> optional_uint(const char* key) const;
   Result<std::optional<bool>> optional_bool(const char* key) const;
+  // An object, or null when absent or null; any other value is a wrong type.
+  Result<const nlohmann::json*> optional_object(const char* key) const;
 
  private:
   const nlohmann::json* find(const char* key) const;

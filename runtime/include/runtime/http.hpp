@@ -1,5 +1,5 @@
 // A small blocking HTTP client over libcurl. One Client per command call; its requests share connections.
-// Only http:// and https:// addresses are accepted (no scheme guessing), redirects stay on those two schemes (and a
+// Only http:// and https:// addresses are accepted (no scheme guessing), redirects stay on those schemes (and a
 // form never leaves its origin), proxies come from the environment and TLS roots from libcurl's default bundle.
 #pragma once
 

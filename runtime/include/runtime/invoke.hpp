@@ -46,7 +46,7 @@ struct Invocation {
   nlohmann::json args;  // always an object (an absent argument object is {})
   std::string window_label;
   std::string webview_label;
-  std::string origin;  // origin of the calling page, e.g. "varnu://localhost"
+  std::string origin;  // origin of the calling page, e.g. "app://localhost"
   Responder responder;
 };
 

@@ -1,4 +1,4 @@
-// The runtime's plugins. The application registers the seven optional ones in its own order; the runtime registers
+// The runtime's plugins. The application registers the optional ones it uses in its own order; the runtime registers
 // its built-in core plugins itself.
 #pragma once
 

@@ -24,7 +24,7 @@ struct MenuItem {
 class Menu {
  public:
   Menu() = default;
-  // Fails when two items share an id (activations would be ambiguous).
+  // Fails when items share an id (activations would be ambiguous).
   static Result<Menu> with_items(std::vector<MenuItem> items);
   const std::vector<MenuItem>& items() const { return items_; }
 

@@ -2,79 +2,39 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include "asset_protocol_range.hpp"
 #include "runtime/assets.hpp"
 
 namespace rt {
 
-AssetProtocolAnswer::AssetProtocolAnswer(AssetProtocolAnswer&& other) noexcept { *this = std::move(other); }
-
-AssetProtocolAnswer& AssetProtocolAnswer::operator=(AssetProtocolAnswer&& other) noexcept {
-  if (this != &other) {
-    status = other.status;
-    reason = std::move(other.reason);
-    content_type = std::move(other.content_type);
-    text = std::move(other.text);
-    if (fd >= 0) close(fd);
-    fd = std::exchange(other.fd, -1);
-    offset = other.offset;
-    length = other.length;
-    content_range = std::move(other.content_range);
-    ranged = other.ranged;
-    head = other.head;
-  }
-  return *this;
-}
-
-AssetProtocolAnswer::~AssetProtocolAnswer() {
-  if (fd >= 0) close(fd);
-}
-
-AssetProtocolAnswer asset_protocol_text_answer(int status, const char* reason, std::string text,
-                                               std::string content_range) {
-  AssetProtocolAnswer a;
-  a.status = status;
-  a.reason = reason;
-  a.text = std::move(text);
-  a.length = a.text.size();
-  a.content_range = std::move(content_range);
-  return a;
-}
-
-AssetProtocolAnswer asset_protocol_head_answer(AssetProtocolAnswer get) {
-  // The file was opened and checked as for a GET; nothing of it is read, and `length` stays the GET's.
-  get.head = true;
-  get.text.clear();
-  if (get.fd >= 0) close(get.take_fd());
-  return get;
-}
-
 namespace {
 
-AssetProtocolAnswer answer_get(const AssetScope& scope, const AssetScope& deny, const std::string& encoded_path,
-                               const std::optional<std::string>& range_header) {
+SchemeAnswer answer_get(const AssetScope& scope, const AssetScope& deny, const std::string& encoded_path,
+                        const std::optional<std::string>& range_header) {
   const AssetDecision decision = decide_asset_request(scope, encoded_path, &deny);
   switch (decision.kind) {
     case AssetDecision::Kind::BadRequest:
-      return asset_protocol_text_answer(400, "Bad Request", "asset path must be an absolute, percent-encoded path");
+      return scheme_text_answer(400, "Bad Request", "asset path must be an absolute, percent-encoded path");
     case AssetDecision::Kind::Forbidden:
-      return asset_protocol_text_answer(403, "Forbidden", "asset protocol access is denied to this path");
-    case AssetDecision::Kind::NotFound: return asset_protocol_text_answer(404, "Not Found", "asset not found");
+      return scheme_text_answer(403, "Forbidden", "asset protocol access is denied to this path");
+    case AssetDecision::Kind::NotFound: return scheme_text_answer(404, "Not Found", "asset not found");
     case AssetDecision::Kind::Serve: break;
   }
   OpenedAsset opened = open_checked_asset(scope, decision.path, &deny);
   if (opened.kind == AssetDecision::Kind::Forbidden)
-    return asset_protocol_text_answer(403, "Forbidden", "asset protocol access is denied to this path");
-  if (opened.kind != AssetDecision::Kind::Serve) return asset_protocol_text_answer(404, "Not Found", "asset not found");
+    return scheme_text_answer(403, "Forbidden", "asset protocol access is denied to this path");
+  if (opened.kind != AssetDecision::Kind::Serve) return scheme_text_answer(404, "Not Found", "asset not found");
   const int fd = opened.fd;
   const std::uint64_t size = opened.size;
   ByteRange range = range_header ? pick_byte_range(*range_header, size) : ByteRange{};
   if (range.kind == ByteRange::Kind::Unsatisfiable) {
     close(fd);
-    return asset_protocol_text_answer(416, "Range Not Satisfiable", "requested range not satisfiable",
-                                      "bytes */" + std::to_string(size));
+    return scheme_text_answer(416, "Range Not Satisfiable", "requested range not satisfiable",
+                              "bytes */" + std::to_string(size));
   }
-  AssetProtocolAnswer a;
+  SchemeAnswer a;
   a.ranged = true;
   a.content_type = std::string(mime_for_path(decision.path));
   a.fd = fd;
@@ -94,15 +54,15 @@ AssetProtocolAnswer answer_get(const AssetScope& scope, const AssetScope& deny, 
 
 }  // namespace
 
-AssetProtocolAnswer answer_asset_protocol_request(const AssetScope& scope, const AssetScope& deny,
-                                                  const std::string& encoded_path,
-                                                  const std::optional<std::string>& range, bool head) {
-  AssetProtocolAnswer a = answer_get(scope, deny, encoded_path, range);
-  if (head) return asset_protocol_head_answer(std::move(a));
+SchemeAnswer answer_asset_protocol_request(const AssetScope& scope, const AssetScope& deny,
+                                           const std::string& encoded_path, const std::optional<std::string>& range,
+                                           bool head) {
+  SchemeAnswer a = answer_get(scope, deny, encoded_path, range);
+  if (head) return scheme_head_answer(std::move(a));
   return a;
 }
 
-HeaderList asset_protocol_headers(const AssetProtocolAnswer& answer, const std::string& origin) {
+HeaderList asset_protocol_headers(const SchemeAnswer& answer, const std::string& origin) {
   HeaderList headers = {
       {"Access-Control-Allow-Origin", origin},
       {"Content-Security-Policy", "sandbox"},
@@ -117,9 +77,7 @@ HeaderList asset_protocol_headers(const AssetProtocolAnswer& answer, const std::
     headers.emplace_back("Access-Control-Expose-Headers", "Content-Security-Policy");
   }
   if (!answer.content_range.empty()) headers.emplace_back("Content-Range", answer.content_range);
-  // Given here, not left to the engine: it takes the expected length from these headers, and a HEAD's body is empty.
-  headers.emplace_back("Content-Length", std::to_string(answer.length));
-  return headers;
+  return with_content_length(std::move(headers), answer);
 }
 
 }  // namespace rt

@@ -8,6 +8,7 @@
 #include "runtime/plugins.hpp"
 #include "runtime/process.hpp"
 #include "runtime/tray.hpp"
+#include "web_context.hpp"
 #include "webview.hpp"
 
 namespace rt {
@@ -182,9 +183,9 @@ Result<App> Builder::build(Config config) {
     core->data_dir = data;
     core->cache_dir = cache;
   }
-  std::string error;
-  core->context = detail::make_web_context(*core, error);
-  if (!core->context) return Result<App>::failure(error);
+  auto context = detail::make_web_context(*core);
+  if (!context) return Result<App>::failure(context.error());
+  core->context = std::move(context).value();
 
   AppHandle handle(core);
   for (auto& plugin : core->plugins) plugin->setup(handle);

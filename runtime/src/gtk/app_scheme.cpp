@@ -1,13 +1,9 @@
 #include "app_scheme.hpp"
 
-#include <libsoup/soup.h>
-
-#include <memory>
 #include <string>
-#include <vector>
 
+#include "app_scheme_answer.hpp"
 #include "core.hpp"
-#include "runtime/assets.hpp"
 #include "scheme_response.hpp"
 
 namespace rt::detail {
@@ -31,24 +27,11 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
   g_autofree char* decoded = g_uri_unescape_string(path.c_str(), nullptr);
   if (decoded) path = decoded;
 
-  AssetAnswer answer;
-  if (core->config.assets.table) {
-    answer = resolve_asset(*core->config.assets.table, path);
-  } else {
-    answer.status = 500;
-    answer.content_type = "text/plain";
-    std::string text = "asset not found: " + path;
-    answer.body.assign(text.begin(), text.end());
-  }
-  auto body = std::make_unique<std::vector<std::uint8_t>>(std::move(answer.body));
-  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(),
-      [](gpointer p) { std::unique_ptr<std::vector<std::uint8_t>> owned(static_cast<std::vector<std::uint8_t>*>(p)); },
-      body.get());
-  body.release();
-  const HeaderList headers(core->config.security.headers.begin(), core->config.security.headers.end());
-  finish_scheme_request(request, answer.status, answer.status == 200 ? "OK" : "Internal Server Error",
-                        answer.content_type, bytes, headers);
+  // A HEAD gets the GET's status and headers, its length among them, and no body.
+  const bool head = g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "HEAD") == 0;
+  SchemeAnswer answer = app_scheme_answer(core->config.assets.table.get(), path, head);
+  const HeaderList security(core->config.security.headers.begin(), core->config.security.headers.end());
+  finish_scheme_answer(request, answer, with_content_length(security, answer));
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "asset_protocol.hpp"
 #include "asset_protocol_answer.hpp"
 #include "asset_protocol_scope.hpp"
-#include "file_range_stream.hpp"
 #include "main_turns.hpp"
 #include "runtime/ipc.hpp"
 #include "runtime/tasks.hpp"
@@ -31,23 +30,9 @@ struct AssetProtocolState {
   std::vector<std::string> windows;  // windows whose pages are served
 };
 
-void finish(WebKitURISchemeRequest* request, AssetProtocolAnswer& answer, const std::string& origin) {
+void finish(WebKitURISchemeRequest* request, SchemeAnswer& answer, const std::string& origin) {
   // The headers carry the body's length: for a HEAD, the length its GET would send.
-  const HeaderList headers = asset_protocol_headers(answer, origin);
-  if (answer.head) {
-    g_autoptr(GBytes) none = g_bytes_new(nullptr, 0);
-    finish_scheme_request(request, answer.status, answer.reason, answer.content_type, none, headers);
-    return;
-  }
-  if (answer.fd >= 0) {
-    // WebKit reads the stream asynchronously; GIO does those reads on its own threads.
-    g_autoptr(GInputStream) stream = file_range_stream_new(answer.take_fd(), answer.offset, answer.length);
-    finish_scheme_request(request, answer.status, answer.reason, answer.content_type, stream,
-                          static_cast<gint64>(answer.length), headers);
-    return;
-  }
-  g_autoptr(GBytes) data = g_bytes_new(answer.text.data(), answer.text.size());
-  finish_scheme_request(request, answer.status, answer.reason, answer.content_type, data, headers);
+  finish_scheme_answer(request, answer, asset_protocol_headers(answer, origin));
 }
 
 // Only the app's own page in a window allowed to call is served: not pages of other origins, not a document of the
@@ -71,7 +56,7 @@ bool requester_allowed(WebKitURISchemeRequest* request, const AssetProtocolState
 
 void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto& state = *static_cast<const std::shared_ptr<AssetProtocolState>*>(user_data);
-  AssetProtocolAnswer refused;
+  SchemeAnswer refused;
   bool refuse = false;
   // Only "asset://localhost/..." names a local file.
   const char* uri = webkit_uri_scheme_request_get_uri(request);
@@ -81,18 +66,18 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
   // The engine tells a HEAD apart: it gets the GET's status and headers, and no body.
   const bool head = g_strcmp0(method, "HEAD") == 0;
   if (!requester_allowed(request, *state)) {
-    refused = asset_protocol_text_answer(403, "Forbidden", "asset protocol access is denied to this page");
+    refused = scheme_text_answer(403, "Forbidden", "asset protocol access is denied to this page");
     refuse = true;
   } else if (!host || g_ascii_strcasecmp(host, "localhost") != 0) {
-    refused = asset_protocol_text_answer(400, "Bad Request", "asset address must name the host localhost");
+    refused = scheme_text_answer(400, "Bad Request", "asset address must name the host localhost");
     refuse = true;
   } else if (method && g_strcmp0(method, "GET") != 0 && g_strcmp0(method, "HEAD") != 0) {
     // Read-only: nothing but reads is answered.
-    refused = asset_protocol_text_answer(405, "Method Not Allowed", "the asset protocol is read-only");
+    refused = scheme_text_answer(405, "Method Not Allowed", "the asset protocol is read-only");
     refuse = true;
   }
   if (refuse) {
-    if (head) refused = asset_protocol_head_answer(std::move(refused));
+    if (head) refused = scheme_head_answer(std::move(refused));
     finish(request, refused, state->app_origin);
     return;
   }
@@ -103,7 +88,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
   }
   g_object_ref(request);
   spawn_serving([state, request, path = std::move(path), range = std::move(range), head] {
-    auto answer = std::make_shared<AssetProtocolAnswer>(
+    auto answer = std::make_shared<SchemeAnswer>(
         answer_asset_protocol_request(state->scope, state->engine_data, path, range, head));
     // The answer (and its open file) is handed over and released on the main thread.
     // Handed over one per turn of the main loop: answering costs the engine a millisecond or more, and a burst of

@@ -62,7 +62,7 @@ struct IndicatorLoad {
   std::string error;  // set when !ok: the whole failure message
 };
 
-// Tries the four names in order; the first that loads and offers the needed symbols wins.
+// Tries the names in order; the first that loads and offers the needed symbols wins.
 IndicatorLoad load_indicator_library(LibraryLoader& loader);
 
 // The loaded API, or the failure message on standard error and abort: a tray cannot be built without it.

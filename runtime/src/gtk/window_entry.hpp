@@ -19,7 +19,7 @@ struct WindowEntry {
   GRef<WebKitUserContentManager> content;
   std::string secret;  // what the bridge script of this web view carries
 
-  // The window's menu bar, made above the web view the first time (the window then holds a box of the two) and the
+  // The window's menu bar, made above the web view the first time (the window then holds a box of both) and the
   // same bar from then on. Null when none is made yet and none can be: the window or its web view is gone, or the
   // window holds something other than the view. Its items are the caller's to fill.
   GtkMenuShell* menu_bar();

@@ -301,17 +301,22 @@ Result<Response, Failure> Client::post_form(const std::string& url, const std::v
   // limits stay those of each request.
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + limits.total;
+  // A time-out names the whole deadline: curl's own text names only the share the last hop had left.
+  auto timed_out = [&] {
+    std::snprintf(impl_->errbuf, sizeof impl_->errbuf, "Operation timed out after %lld milliseconds",
+                  static_cast<long long>(limits.total.count()));
+    return CURLE_OPERATION_TIMEDOUT;
+  };
   auto perform = [&]() -> CURLcode {
-    if (limits.total.count() > 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) {
-        std::snprintf(impl_->errbuf, sizeof impl_->errbuf, "Operation timed out after %lld milliseconds",
-                      static_cast<long long>(limits.total.count()));
-        return CURLE_OPERATION_TIMEDOUT;
-      }
-      curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-    }
-    return curl_easy_perform(e);
+    if (limits.total.count() <= 0) return curl_easy_perform(e);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return timed_out();
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+    const CURLcode rc = curl_easy_perform(e);
+    // The connect and inactivity limits say so in their own words; only the overall one is renamed.
+    if (rc == CURLE_OPERATION_TIMEDOUT && std::string_view(impl_->errbuf).starts_with("Operation timed out after"))
+      return timed_out();
+    return rc;
   };
   CURLcode rc = perform();
   for (long followed = 0; rc == CURLE_OK && followed < limits.max_redirects; ++followed) {

@@ -15,16 +15,12 @@
 #include "queued_pools.hpp"
 #include "support.hpp"
 
-namespace rt {
-class AppHandle {};
-}  // namespace rt
-
 using namespace varnu::commands;
 using nlohmann::json;
 
 namespace {
 
-std::string error_of(const Outcome& o) { return o ? "<value " + o.value().dump() + ">" : o.error(); }
+using testsupport::error_of;
 
 class Bounds : public ::testing::Test {
  protected:
@@ -203,12 +199,9 @@ TEST_F(Bounds, ServiceThatDripsItsAnswerHitsTheDeadline) {
   limits.deadline_floor = std::chrono::milliseconds(1500);
   limits.deadline_per_mib = std::chrono::milliseconds(0);
   limits.inactivity = std::chrono::seconds(20);  // so only the deadline can end it this soon
-  const auto start = std::chrono::steady_clock::now();
-  const std::string error = error_of(upload_drop(upload_args({path}), limits));
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(error.rfind("upload failed: Timeout was reached", 0), 0u) << error;
-  EXPECT_GE(took, std::chrono::milliseconds(1400));
-  EXPECT_LT(took, std::chrono::seconds(8));
+  // The text names the overall deadline, so it was that limit (not the inactivity one) that ended the upload.
+  EXPECT_EQ(error_of(upload_drop(upload_args({path}), limits)),
+            "upload failed: Timeout was reached: Operation timed out after 1500 milliseconds");
 }
 
 TEST_F(Bounds, OneDeadlineCoversEveryRedirectWhileEachRequestKeepsItsOwnInactivityLimit) {
@@ -226,13 +219,14 @@ TEST_F(Bounds, OneDeadlineCoversEveryRedirectWhileEachRequestKeepsItsOwnInactivi
   };
 
   // Each hop alone is well within the deadline, together they are not. However slow the machine (that only makes
-  // the deadline pass sooner), the upload ends with the timeout and never reaches the answer after the hops.
+  // the deadline pass sooner), the upload ends with the timeout, which names the whole deadline (not the share the
+  // last hop had left), and never reaches the answer after the hops.
   slow_hops(4, 400);
   UploadLimits limits;
   limits.deadline_floor = std::chrono::milliseconds(1000);
   limits.deadline_per_mib = std::chrono::milliseconds(0);
-  const std::string error = error_of(upload_drop(upload_args({path}), limits));
-  EXPECT_EQ(error.rfind("upload failed: Timeout was reached", 0), 0u) << error;
+  EXPECT_EQ(error_of(upload_drop(upload_args({path}), limits)),
+            "upload failed: Timeout was reached: Operation timed out after 1000 milliseconds");
   EXPECT_LT(server->log().size(), 5u) << "the answer after the redirects is never reached";
 
   // The inactivity limit is each request's: hops that together wait longer than it still end in the upload.
@@ -250,7 +244,6 @@ TEST_F(Bounds, OneDeadlineCoversEveryRedirectWhileEachRequestKeepsItsOwnInactivi
 
 TEST_F(Bounds, RecordsLeaveForThePageWithKeysInTheirOrder) {
   // Through dispatch, as the runtime hands the text to the page.
-  rt::AppHandle app;
   const std::string path = dir + "/order.txt";
   testsupport::write_file(path, "four");
   // The probe's latency varies: the text stands as {"ok":true,"latency_ms":<digits>,"status":200}.
@@ -278,7 +271,7 @@ TEST_F(Bounds, RecordsLeaveForThePageWithKeysInTheirOrder) {
   const TaskPools pools = queues.pools();
   for (const Case& c : cases) {
     testsupport::Call call(c.command, c.args);
-    ASSERT_TRUE(dispatch_command(app, call.inv, pools)) << c.command;
+    ASSERT_TRUE(dispatch_command(call.inv, pools)) << c.command;
     queues.drain();
     const auto& sink = call.sink;
     ASSERT_EQ(sink->replies, 1) << c.command;

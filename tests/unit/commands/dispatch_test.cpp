@@ -1,28 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "commands/commands.hpp"
 #include "commands/dispatch.hpp"
 #include "queued_pools.hpp"
 #include "support.hpp"
 
-namespace rt {
-class AppHandle {};
-}  // namespace rt
-
 using testsupport::Call;
 
 TEST(Dispatch, UnknownNamesAreLeftUntouched) {
-  rt::AppHandle app;
   testsupport::QueuedPools queues;
   const TaskPools pools = queues.pools();
   for (const std::string& name :
        std::vector<std::string>{"Open_url", "open_url ", " open_url", "OPEN_URL", "upload_drops", "ping", "",
                                 "read_dropped_fil", "capture_screenshoT", std::string("open_url\0", 9), "plugin:x|y"}) {
     Call call(name, nlohmann::json::object());
-    EXPECT_FALSE(dispatch_command(app, call.inv, pools)) << name;
+    EXPECT_FALSE(dispatch_command(call.inv, pools)) << name;
     EXPECT_FALSE(call.inv.responder.replied()) << name;  // still there for the runtime's not-found answer
     EXPECT_EQ(call.sink->replies, 0) << name;
     EXPECT_FALSE(queues.run_pending());
@@ -30,7 +24,6 @@ TEST(Dispatch, UnknownNamesAreLeftUntouched) {
 }
 
 TEST(Dispatch, KnownNamesReturnAtOnceAndReplyExactlyOnce) {
-  rt::AppHandle app;
   testsupport::QueuedPools queues;
   const TaskPools pools = queues.pools();
   const std::string dir = testsupport::temp_dir();
@@ -64,7 +57,7 @@ TEST(Dispatch, KnownNamesReturnAtOnceAndReplyExactlyOnce) {
   };
   for (const auto& c : cases) {
     Call call(c.name, c.args);
-    ASSERT_TRUE(dispatch_command(app, call.inv, pools)) << c.name;
+    ASSERT_TRUE(dispatch_command(call.inv, pools)) << c.name;
     EXPECT_TRUE(call.inv.responder.replied()) << c.name;  // the reply channel moved into the task
     EXPECT_EQ(call.sink->replies, 0) << "dispatch must not run the command itself: " << c.name;
     EXPECT_EQ(queues.queued(), std::vector<std::string>{c.pool}) << c.name;
@@ -76,18 +69,25 @@ TEST(Dispatch, KnownNamesReturnAtOnceAndReplyExactlyOnce) {
 }
 
 TEST(Dispatch, AnOpenUrlThatWaitedTooLongForAThreadIsDroppedNotRun) {
-  rt::AppHandle app;
   testsupport::QueuedPools queues;
   const TaskPools pools = queues.pools();
-  // A refused address shows which way the call went: dropped before running, or run and refused.
-  Call late("open_url", {{"url", "file:///etc/passwd"}});
-  ASSERT_TRUE(dispatch_command(app, late.inv, pools));
-  std::this_thread::sleep_for(std::chrono::milliseconds(10'500));  // longer than the queue limit
-  queues.drain();
-  EXPECT_EQ(late.sink->replies, 1);
-  EXPECT_EQ(late.sink->text, "dropped: the call waited too long to run");
-  Call prompt("open_url", {{"url", "file:///etc/passwd"}});
-  ASSERT_TRUE(dispatch_command(app, prompt.inv, pools));
-  queues.drain();
-  EXPECT_EQ(prompt.sink->text, std::string(varnu::commands::kOpenRefused));
+  // A refused address shows which way the call went: dropped before running, or run and refused. The limit is ten
+  // seconds of waiting for a thread, on the pools' clock.
+  struct Case {
+    std::chrono::milliseconds waited;
+    std::string text;
+  };
+  const Case cases[] = {
+      {std::chrono::milliseconds(0), std::string(varnu::commands::kOpenRefused)},
+      {std::chrono::milliseconds(9'500), std::string(varnu::commands::kOpenRefused)},
+      {std::chrono::milliseconds(10'500), "dropped: the call waited too long to run"},
+  };
+  for (const Case& c : cases) {
+    Call call("open_url", {{"url", "file:///etc/passwd"}});
+    ASSERT_TRUE(dispatch_command(call.inv, pools));
+    queues.advance(c.waited);
+    queues.drain();
+    EXPECT_EQ(call.sink->replies, 1) << c.waited.count();
+    EXPECT_EQ(call.sink->text, c.text) << c.waited.count();
+  }
 }

@@ -9,7 +9,15 @@ TaskPools QueuedPools::pools() {
       jobs_.push_back({pool, std::move(job)});
     };
   };
-  return TaskPools{to("local"), to("blocking"), to("network"), to("probe")};
+  return TaskPools{to("local"), to("blocking"), to("network"), to("probe"), [this] {
+                     std::lock_guard lock(mutex_);
+                     return now_;
+                   }};
+}
+
+void QueuedPools::advance(std::chrono::steady_clock::duration by) {
+  std::lock_guard lock(mutex_);
+  now_ += by;
 }
 
 std::vector<std::string> QueuedPools::queued() const {

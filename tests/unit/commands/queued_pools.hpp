@@ -3,6 +3,7 @@
 // exactly what the page would be answered.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,11 +15,14 @@
 
 namespace testsupport {
 
-// Four queues standing in for the pools; tasks run only when the test says.
+// Four queues standing in for the pools, and a clock of their own; tasks run only when the test says, and time passes
+// only when it moves the clock.
 class QueuedPools {
  public:
-  // Pools whose spawns queue here; the object must outlive every task queued through them.
+  // Pools whose spawns queue here and whose clock is this one; the object must outlive every task queued through them.
   TaskPools pools();
+  // Moves the pools' clock on by `by`.
+  void advance(std::chrono::steady_clock::duration by);
   // Which queue holds tasks ("local", "blocking", "network", "probe"), one name per queued task.
   std::vector<std::string> queued() const;
   // Runs the queued tasks (those queued while they run wait for the next call); false when none was queued.
@@ -33,6 +37,7 @@ class QueuedPools {
   };
   mutable std::mutex mutex_;
   std::vector<Job> jobs_;
+  std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::now();
 };
 
 // The replies the real Responder hands to the sink. It hands over one at most (the first resolve or reject; it drops

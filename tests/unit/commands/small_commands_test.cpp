@@ -9,13 +9,14 @@
 #include "commands/commands.hpp"
 #include "runtime/dropped_paths.hpp"
 #include "support.hpp"
+#include "support/wait.hpp"
 
 using namespace varnu::commands;
 using nlohmann::json;
 
 namespace {
 
-std::string error_of(const Outcome& o) { return o ? "<value " + o.value().dump() + ">" : o.error(); }
+using testsupport::error_of;
 
 class Ping : public ::testing::Test {
  protected:
@@ -250,15 +251,17 @@ class OpenUrl : public ::testing::Test {
   void SetUp() override { unlink(log_path.c_str()); }
 
   static std::string opened(std::size_t lines_wanted) {
-    for (int i = 0; i < 100; ++i) {
-      std::ifstream f(log_path);
-      std::stringstream ss;
-      ss << f.rdbuf();
-      const std::string text = ss.str();
-      if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines_wanted) return text;
-      usleep(50'000);
-    }
-    return {};
+    std::string text;
+    const bool arrived = testsupport::wait_until(
+        [&] {
+          std::ifstream f(log_path);
+          std::stringstream ss;
+          ss << f.rdbuf();
+          text = ss.str();
+          return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines_wanted;
+        },
+        std::chrono::seconds(5));
+    return arrived ? text : std::string();
   }
   static std::string root, log_path;
 };

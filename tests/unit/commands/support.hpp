@@ -6,7 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/commands.hpp"
+
 namespace testsupport {
+
+// A command's error text, or its value marked as one, so a failed expectation shows what came instead.
+inline std::string error_of(const varnu::commands::Outcome& o) {
+  return o ? "<value " + o.value().dump() + ">" : o.error();
+}
 
 struct Recorded {
   std::string method;

@@ -63,7 +63,7 @@ std::string expected_body(const std::string& b, const std::string& filename_para
   return s;
 }
 
-std::string error_of(const Outcome& o) { return o ? "<value " + o.value().dump() + ">" : o.error(); }
+using testsupport::error_of;
 
 ordered_json value_of(const Outcome& o) { return o ? o.value() : ordered_json("<error " + o.error() + ">"); }
 

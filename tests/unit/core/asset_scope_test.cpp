@@ -317,8 +317,8 @@ TEST_F(AssetScopeTest, AHeadIsAnsweredAsTheGetWouldBeWithoutItsBody) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    rt::AssetProtocolAnswer get = rt::answer_asset_protocol_request(s, deny, c.path, c.range, false);
-    rt::AssetProtocolAnswer head = rt::answer_asset_protocol_request(s, deny, c.path, c.range, true);
+    rt::SchemeAnswer get = rt::answer_asset_protocol_request(s, deny, c.path, c.range, false);
+    rt::SchemeAnswer head = rt::answer_asset_protocol_request(s, deny, c.path, c.range, true);
     EXPECT_EQ(get.status, c.status);
     EXPECT_EQ(head.status, get.status);
     EXPECT_EQ(head.reason, get.reason);
@@ -336,14 +336,13 @@ TEST_F(AssetScopeTest, AHeadIsAnsweredAsTheGetWouldBeWithoutItsBody) {
     EXPECT_EQ(head.fd, -1);
     EXPECT_EQ(head.text, "");
   }
-  rt::AssetProtocolAnswer whole =
-      rt::answer_asset_protocol_request(s, deny, encode(dl + "/big.bin"), std::nullopt, true);
+  rt::SchemeAnswer whole = rt::answer_asset_protocol_request(s, deny, encode(dl + "/big.bin"), std::nullopt, true);
   EXPECT_EQ(announced(rt::asset_protocol_headers(whole, "varnu://localhost")), std::to_string(3u << 20));
   EXPECT_EQ(whole.content_type, "application/octet-stream");
   // A request refused before any file is looked at (the backend's own refusals) is answered to a HEAD alike.
-  rt::AssetProtocolAnswer refused = rt::asset_protocol_text_answer(405, "Method Not Allowed", "read-only");
+  rt::SchemeAnswer refused = rt::scheme_text_answer(405, "Method Not Allowed", "read-only");
   const rt::HeaderList refused_headers = rt::asset_protocol_headers(refused, "varnu://localhost");
-  rt::AssetProtocolAnswer refused_head = rt::asset_protocol_head_answer(std::move(refused));
+  rt::SchemeAnswer refused_head = rt::scheme_head_answer(std::move(refused));
   EXPECT_EQ(refused_head.status, 405);
   EXPECT_TRUE(refused_head.head);
   EXPECT_EQ(refused_head.text, "");

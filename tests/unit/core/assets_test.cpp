@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app_scheme_answer.hpp"
 #include "runtime/assets.hpp"
 
 rt::EmbeddedAssets fixture_site_assets();
@@ -127,6 +128,52 @@ TEST(ResolveAsset, WithoutIndexAnUnknownPathIs500WithItsPath) {
   EXPECT_EQ(answer.status, 500);
   EXPECT_EQ(as_text(answer.body), "asset not found: /nowhere");
   EXPECT_TRUE(answer.key.empty());
+}
+
+// The length the headers announce, or "" when they announce none.
+std::string announced(const rt::HeaderList& headers) {
+  for (const auto& [name, value] : headers)
+    if (name == "Content-Length") return value;
+  return {};
+}
+
+// Every answer of the app's scheme announces the length of what its GET sends; a HEAD has the GET's status, type and
+// headers and sends nothing.
+TEST(AppSchemeAnswer, AnnouncesItsLengthAndAHeadSendsNoBody) {
+  auto site = fixture_site_assets();
+  auto bare = fixture_bare_assets();
+  struct Case {
+    const char* what;
+    const rt::Assets* table;
+    const char* path;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"the root", site.table.get(), "/", 200, as_text(*site.table->get("/index.html"))},
+      {"a script", site.table.get(), "/assets/app.js", 200, as_text(*site.table->get("/assets/app.js"))},
+      {"a route of the page", site.table.get(), "/chats/42", 200, as_text(*site.table->get("/index.html"))},
+      {"no index to fall back on", bare.table.get(), "/nowhere", 500, "asset not found: /nowhere"},
+      {"no table", nullptr, "/x", 500, "asset not found: /x"},
+  };
+  const rt::HeaderList security = {{"X-Frame-Options", "DENY"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::SchemeAnswer get = rt::app_scheme_answer(c.table, c.path, false);
+    rt::SchemeAnswer head = rt::app_scheme_answer(c.table, c.path, true);
+    EXPECT_EQ(get.status, c.status);
+    EXPECT_EQ(get.text, c.body);
+    EXPECT_FALSE(get.head);
+    const rt::HeaderList get_headers = rt::with_content_length(security, get);
+    EXPECT_EQ(announced(get_headers), std::to_string(c.body.size()));
+    EXPECT_EQ(get_headers.front(), security.front());
+    EXPECT_EQ(head.status, get.status);
+    EXPECT_EQ(head.reason, get.reason);
+    EXPECT_EQ(head.content_type, get.content_type);
+    EXPECT_TRUE(head.head);
+    EXPECT_EQ(head.text, "");
+    EXPECT_EQ(rt::with_content_length(security, head), get_headers);
+  }
 }
 
 TEST(EmbeddedWebApp, HoldsExactlyTheBuiltFolder) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "file_range_stream.hpp"
+#include "support/wait.hpp"
 
 namespace {
 
@@ -160,17 +161,27 @@ struct HeldReads : ::testing::Test {
   }
 };
 
+// Runs the main context until `done` (or the scaled deadline).
 void run_until(const bool& done) {
-  const gint64 deadline = g_get_monotonic_time() + 60 * G_TIME_SPAN_SECOND;
-  while (!done && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE), g_usleep(1000);
+  (void)testsupport::wait_until(
+      [&] {
+        g_main_context_iteration(nullptr, FALSE);
+        return done;
+      },
+      std::chrono::seconds(60));
 }
 
 TEST_F(HeldReads, AReadWaitsWhileTheProcessHoldsTooMuchAndGoesOnOnceItFalls) {
   g_autoptr(GInputStream) stream = stream_then(kOver, true);
   AsyncReader reader{stream, {}, {}, {}, false};
   reader.next();
-  for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE), g_usleep(4000);
-  EXPECT_EQ(reader.got, "") << "held while the process holds too much and its memory is still going down";
+  EXPECT_TRUE(testsupport::holds_for(
+      [&] {
+        g_main_context_iteration(nullptr, FALSE);
+        return reader.got.empty();
+      },
+      std::chrono::milliseconds(200)))
+      << "held while the process holds too much and its memory is still going down";
   gauge_falls = false;
   gauge_level = kBase + (10ull << 20);
   run_until(reader.done);
@@ -196,9 +207,8 @@ TEST_F(HeldReads, AHeldReadEndsWhenCancelled) {
       },
       &outcome);
   // Cancelled once the read is held: the gauge has been looked at and found too high.
-  const gint64 deadline = g_get_monotonic_time() + 60 * G_TIME_SPAN_SECOND;
-  while (gauge_level == kOver && g_get_monotonic_time() < deadline) g_usleep(1000);
-  ASSERT_LT(gauge_level.load(), kOver) << "the read looked at the gauge";
+  ASSERT_TRUE(testsupport::wait_until([&] { return gauge_level.load() < kOver; }, std::chrono::seconds(60)))
+      << "the read looked at the gauge";
   g_cancellable_cancel(cancellable);
   run_until(outcome.done);
   EXPECT_TRUE(outcome.done);

@@ -9,10 +9,15 @@
 #include <thread>
 
 #include "runtime/tasks.hpp"
+#include "support/wait.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::holds_for;
+using testsupport::wait_until;
+
+bool settles(std::future<void> f) { return f.wait_for(testsupport::deadline(10s)) == std::future_status::ready; }
 
 TEST(Tasks, JobsRunOffTheCallingThread) {
   std::promise<std::thread::id> worker, blocker;
@@ -20,8 +25,8 @@ TEST(Tasks, JobsRunOffTheCallingThread) {
   rt::spawn_blocking([&] { blocker.set_value(std::this_thread::get_id()); });
   auto w = worker.get_future();
   auto b = blocker.get_future();
-  ASSERT_EQ(w.wait_for(10s), std::future_status::ready);
-  ASSERT_EQ(b.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(w.wait_for(testsupport::deadline(10s)), std::future_status::ready);
+  ASSERT_EQ(b.wait_for(testsupport::deadline(10s)), std::future_status::ready);
   EXPECT_NE(w.get(), std::this_thread::get_id());
   EXPECT_NE(b.get(), std::this_thread::get_id());
 }
@@ -71,14 +76,11 @@ TEST(Tasks, BlockedFileWorkDoesNotHoldUpCommands) {
   }
   std::promise<void> command;
   rt::spawn([&] { command.set_value(); });
-  EXPECT_EQ(command.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(settles(command.get_future()));
   gate.open();
   // Every queued blocking job still runs once the pool frees up.
-  for (int i = 0; i < 1000 && started.load() < 32; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(started.load(), 32);
+  EXPECT_TRUE(wait_until([&] { return started.load() == 32; })) << started.load();
 }
-
-bool settles(std::future<void> f) { return f.wait_for(10s) == std::future_status::ready; }
 
 TEST(Tasks, AHundredNetworkWaitsAllRunAndHoldNothingLocalWorkNeeds) {
   std::atomic<int> waiting{0};
@@ -90,8 +92,7 @@ TEST(Tasks, AHundredNetworkWaitsAllRunAndHoldNothingLocalWorkNeeds) {
     });
   }
   // Every one of them is running at once, each until its own end...
-  for (int i = 0; i < 1000 && waiting.load() < 100; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(waiting.load(), 100);
+  EXPECT_TRUE(wait_until([&] { return waiting.load() == 100; })) << waiting.load();
   // ...and local work, file work and asset reads still run while all of them wait.
   std::promise<void> local, file, serving;
   rt::spawn([&] { local.set_value(); });
@@ -103,7 +104,7 @@ TEST(Tasks, AHundredNetworkWaitsAllRunAndHoldNothingLocalWorkNeeds) {
   gate.open();
 }
 
-TEST(Tasks, AProbeStartsWithinASecondWhileTheNetworkPoolIsFullAndHasAQueue) {
+TEST(Tasks, AProbeRunsWhileTheNetworkPoolIsFullAndHasAQueue) {
   // Every network thread held by a call stuck on a silent service, and more calls queued behind them.
   constexpr int kNetworkThreads = 512;
   // Shared with the jobs, which may still be returning from the gate when the test ends.
@@ -115,20 +116,18 @@ TEST(Tasks, AProbeStartsWithinASecondWhileTheNetworkPoolIsFullAndHasAQueue) {
       gate->wait();
     });
   }
-  for (int i = 0; i < 3000 && waiting->load() < kNetworkThreads; ++i) std::this_thread::sleep_for(10ms);
-  std::this_thread::sleep_for(50ms);
-  ASSERT_EQ(waiting->load(), kNetworkThreads) << "the network pool is full and the rest wait";
-  // Probes have a reserve of their own: each starts at once, however many calls wait for the network.
+  ASSERT_TRUE(wait_until([&] { return waiting->load() == kNetworkThreads; }, 30s)) << waiting->load();
+  ASSERT_TRUE(holds_for([&] { return waiting->load() == kNetworkThreads; }, 50ms))
+      << "the network pool is full and the rest wait";
+  // Probes have a reserve of their own: each runs while every network thread is held and calls still queue, which
+  // nothing frees before the gate opens.
   for (int i = 0; i < 3; ++i) {
     auto probe = std::make_shared<std::promise<void>>();
-    const auto queued = std::chrono::steady_clock::now();
     rt::spawn_probe([probe] { probe->set_value(); });
-    EXPECT_EQ(probe->get_future().wait_for(1s), std::future_status::ready) << "probe " << i;
-    EXPECT_LT(std::chrono::steady_clock::now() - queued, 1s);
+    EXPECT_TRUE(settles(probe->get_future())) << "probe " << i;
   }
   gate->open();
-  for (int i = 0; i < 3000 && waiting->load() < kNetworkThreads + 100; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(waiting->load(), kNetworkThreads + 100);
+  EXPECT_TRUE(wait_until([&] { return waiting->load() == kNetworkThreads + 100; }, 30s)) << waiting->load();
 }
 
 TEST(Tasks, StuckFileReadsHoldNeitherLocalWorkNorAssetReads) {
@@ -146,26 +145,23 @@ TEST(Tasks, StuckFileReadsHoldNeitherLocalWorkNorAssetReads) {
   EXPECT_TRUE(settles(local.get_future()));
   EXPECT_TRUE(settles(serving.get_future()));
   // The blocking pool is bounded: the rest wait their turn, and all run once the first ones end.
-  for (int i = 0; i < 1000 && started.load() < 64; ++i) std::this_thread::sleep_for(10ms);
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(started.load(), 64);
+  EXPECT_TRUE(wait_until([&] { return started.load() == 64; })) << started.load();
+  EXPECT_TRUE(holds_for([&] { return started.load() == 64; }, 50ms)) << started.load();
   gate.open();
-  for (int i = 0; i < 1000 && started.load() < 100; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(started.load(), 100);
+  EXPECT_TRUE(wait_until([&] { return started.load() == 100; })) << started.load();
 }
 
 TEST(Tasks, AThrowingJobDoesNotKillThePool) {
   for (int i = 0; i < 8; ++i) rt::spawn([] { throw std::runtime_error("boom"); });
   std::promise<void> after;
   rt::spawn([&] { after.set_value(); });
-  EXPECT_EQ(after.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(settles(after.get_future()));
 }
 
 TEST(Tasks, EveryJobOfABurstRuns) {
   std::atomic<int> done{0};
   for (int i = 0; i < 200; ++i) rt::spawn([&] { ++done; });
-  for (int i = 0; i < 1000 && done.load() < 200; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(done.load(), 200);
+  EXPECT_TRUE(wait_until([&] { return done.load() == 200; })) << done.load();
 }
 
 }  // namespace

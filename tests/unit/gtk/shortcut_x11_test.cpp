@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "runtime/shortcut_x11.hpp"
+#include "support/wait.hpp"
 
 namespace {
 
@@ -80,7 +81,7 @@ struct Recorder {
   }
   bool wait_for(std::size_t n, std::chrono::milliseconds limit = 3000ms) {
     std::unique_lock l(m);
-    return cv.wait_for(l, limit, [&] { return states.size() >= n; });
+    return cv.wait_for(l, testsupport::deadline(limit), [&] { return states.size() >= n; });
   }
   std::vector<rt::ShortcutState> snapshot() {
     std::lock_guard l(m);
@@ -153,9 +154,8 @@ bool chord_free(KeySym sym) { return chord_taken_count(sym) == 0; }
 void wait_taken(KeySym sym, bool want, int line = __builtin_LINE()) {
   SCOPED_TRACE("waiting from line " + std::to_string(line));
   auto settled = [&] { return want ? chord_taken(sym) : chord_free(sym); };
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!settled() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(settled()) << "grab state did not settle: " << chord_taken_count(sym) << " of 4 variants held";
+  ASSERT_TRUE(testsupport::wait_until(settled, 5s))
+      << "grab state did not settle: " << chord_taken_count(sym) << " of 4 variants held";
 }
 
 // Registers and waits until the server holds the grab. The probe grabs only while no listener is grabbing the
@@ -186,7 +186,8 @@ TEST(ShortcutX11, PressAndReleaseArriveOnce) {
   ASSERT_NE(t.d, nullptr);
   t.chord({XK_Super_L, XK_Shift_L}, XK_v);
   ASSERT_TRUE(rec.wait_for(2));
-  std::this_thread::sleep_for(200ms);
+  // Nothing more arrives: no second press, no repeat.
+  EXPECT_TRUE(testsupport::holds_for([&] { return rec.snapshot().size() == 2; }, 200ms));
   EXPECT_EQ(rec.snapshot(), (std::vector<rt::ShortcutState>{rt::ShortcutState::Pressed, rt::ShortcutState::Released}));
 }
 
@@ -198,7 +199,8 @@ TEST(ShortcutX11, RepeatedPressesWhileHeldCountOnce) {
   // The server's auto-repeat begins after 660 ms by default and repeats every 40 ms.
   t.chord({XK_Super_L, XK_Shift_L}, XK_v, 1500ms);
   ASSERT_TRUE(rec.wait_for(2));
-  std::this_thread::sleep_for(200ms);
+  // Nothing more arrives: no second press, no repeat.
+  EXPECT_TRUE(testsupport::holds_for([&] { return rec.snapshot().size() == 2; }, 200ms));
   EXPECT_EQ(rec.snapshot(), (std::vector<rt::ShortcutState>{rt::ShortcutState::Pressed, rt::ShortcutState::Released}));
 }
 
@@ -276,13 +278,14 @@ std::pair<KeyCode, KeyCode> move_key(KeySym sym) {
   XSync(d, False);
   XCloseDisplay(d);
   // The server applies the change on its own schedule: wait until a new connection sees it.
-  for (int i = 0; i < 100; ++i) {
-    Display* check = XOpenDisplay(nullptr);
-    const KeyCode now = XKeysymToKeycode(check, sym);
-    XCloseDisplay(check);
-    if (now == spare) break;
-    std::this_thread::sleep_for(20ms);
-  }
+  (void)testsupport::wait_until(
+      [&] {
+        Display* check = XOpenDisplay(nullptr);
+        const KeyCode now = XKeysymToKeycode(check, sym);
+        XCloseDisplay(check);
+        return now == spare;
+      },
+      2s);
   return {old, spare};
 }
 

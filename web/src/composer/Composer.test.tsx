@@ -217,7 +217,7 @@ describe('Composer keys', () => {
     type('mine');
     act(() => useAppStore.getState().patchDraft({ text: 'from elsewhere' }));
     expect(input().value).toBe('from elsewhere');
-    act(() => useAppStore.getState().forgetComposer());
+    act(() => useAppStore.getState().forgetAccount());
     expect(input().value).toBe('');
     expect(screen.getByTestId('native-composer-send').getAttribute('aria-disabled')).toBe('true');
   });

@@ -93,4 +93,11 @@ Result<std::optional<std::uint64_t>> Args::optional_uint(const char* key) const 
   return std::optional<std::uint64_t>(v->get<std::uint64_t>());
 }
 
+Result<const nlohmann::json*> Args::optional_object(const char* key) const {
+  const auto* v = find(key);
+  if (!v) return static_cast<const nlohmann::json*>(nullptr);
+  if (!v->is_object()) return Error{wrong_type(key, *v, "a map")};
+  return v;
+}
+
 }  // namespace rt

@@ -13,7 +13,10 @@ Result<std::vector<std::pair<std::string, Shortcut>>> shortcuts_arg(const nlohma
     if (!list) return Error{list.error()};
     texts = std::move(list.value());
   } else {
+    // One shortcut may come alone as `shortcut`; a wrong type there says so, an absent one names the list.
     auto one = a.string("shortcut");
+    if (!one && args.is_object() && args.contains("shortcut") && !args.at("shortcut").is_null())
+      return Error{one.error()};
     if (!one) return Error{missing_key("shortcuts", command)};
     texts.push_back(one.value());
   }

@@ -18,33 +18,9 @@ class AppPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "app"; }
 
-  bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const Command* entry = commands().find(command);
-    if (entry == nullptr) return false;
-    (this->*entry->run)(app, invocation);
-    return true;
-  }
+  bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override;
 
- private:
-  struct Command {
-    std::string_view name;
-    void (AppPlugin::*run)(AppHandle& app, Invocation& invocation);
-  };
-
-  static const CommandTable<Command>& commands() {
-    static const CommandTable<Command> table{
-        {"name", &AppPlugin::product_name},
-        {"version", &AppPlugin::version},
-        {"identifier", &AppPlugin::identifier},
-        {"runtime_version", &AppPlugin::runtime_version},
-        {"bundle_type", &AppPlugin::bundle_type},
-        {"supports_multiple_windows", &AppPlugin::supports_multiple_windows},
-        {"register_listener", &AppPlugin::register_listener},
-        {"remove_listener", &AppPlugin::remove_listener},
-    };
-    return table;
-  }
-
+  // The commands, run from the table below.
   void product_name(AppHandle& app, Invocation& invocation) { invocation.responder.resolve(app.config().product_name); }
   void version(AppHandle& app, Invocation& invocation) { invocation.responder.resolve(app.config().version_text); }
   void identifier(AppHandle& app, Invocation& invocation) { invocation.responder.resolve(app.config().identifier); }
@@ -85,8 +61,32 @@ class AppPlugin final : public Plugin {
     invocation.responder.resolve(nullptr);
   }
 
+ private:
   std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> listeners_;
 };
+
+struct AppCommand {
+  std::string_view name;
+  void (AppPlugin::*run)(AppHandle& app, Invocation& invocation);
+};
+
+const CommandTable<AppCommand> kAppCommands{
+    {"name", &AppPlugin::product_name},
+    {"version", &AppPlugin::version},
+    {"identifier", &AppPlugin::identifier},
+    {"runtime_version", &AppPlugin::runtime_version},
+    {"bundle_type", &AppPlugin::bundle_type},
+    {"supports_multiple_windows", &AppPlugin::supports_multiple_windows},
+    {"register_listener", &AppPlugin::register_listener},
+    {"remove_listener", &AppPlugin::remove_listener},
+};
+
+bool AppPlugin::handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) {
+  const AppCommand* entry = kAppCommands.find(command);
+  if (entry == nullptr) return false;
+  (this->*entry->run)(app, invocation);
+  return true;
+}
 
 }  // namespace
 

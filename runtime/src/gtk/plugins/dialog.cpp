@@ -125,6 +125,34 @@ void show_file_chooser(AppHandle& app, Invocation& invocation, FileDialogOptions
             });
 }
 
+void message(AppHandle& app, Invocation& invocation, std::string_view command) {
+  auto options = decode_message_options(invocation.args, command);
+  if (!options)
+    invocation.responder.reject(options.error());
+  else
+    show_message(app, invocation, std::move(options.value()));
+}
+
+// open, save.
+void choose_file(AppHandle& app, Invocation& invocation, std::string_view command) {
+  auto options = decode_file_options(invocation.args, command);
+  if (!options)
+    invocation.responder.reject(options.error());
+  else
+    show_file_chooser(app, invocation, std::move(options.value()), command == "save");
+}
+
+struct DialogCommand {
+  std::string_view name;
+  void (*run)(AppHandle& app, Invocation& invocation, std::string_view command);
+};
+
+const CommandTable<DialogCommand> kDialogCommands{
+    {"message", &message},
+    {"open", &choose_file},
+    {"save", &choose_file},
+};
+
 class DialogPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "dialog"; }
@@ -135,34 +163,6 @@ class DialogPlugin final : public Plugin {
     entry->run(app, invocation, command);
     return true;
   }
-
- private:
-  static void message(AppHandle& app, Invocation& invocation, std::string_view command) {
-    auto options = decode_message_options(invocation.args, command);
-    if (!options)
-      invocation.responder.reject(options.error());
-    else
-      show_message(app, invocation, std::move(options.value()));
-  }
-
-  // open, save.
-  static void choose_file(AppHandle& app, Invocation& invocation, std::string_view command) {
-    auto options = decode_file_options(invocation.args, command);
-    if (!options)
-      invocation.responder.reject(options.error());
-    else
-      show_file_chooser(app, invocation, std::move(options.value()), command == "save");
-  }
-
-  struct DialogCommand {
-    std::string_view name;
-    void (*run)(AppHandle& app, Invocation& invocation, std::string_view command);
-  };
-  static inline const CommandTable<DialogCommand> kDialogCommands{
-      {"message", &DialogPlugin::message},
-      {"open", &DialogPlugin::choose_file},
-      {"save", &DialogPlugin::choose_file},
-  };
 };
 
 }  // namespace

@@ -17,19 +17,14 @@ struct EventCall {
   const std::string& cmd;
   Args args;
   std::string event;
-
-  bool reject(const std::string& message) {
-    invocation.responder.reject(message);
-    return true;
-  }
 };
 
 bool listen(EventCall& c) {
   auto target = event_target_arg(c.invocation.args, c.cmd, "target");
   auto handler = c.args.uint("handler");
-  if (!target) return c.reject(target.error());
-  if (!handler) return c.reject(handler.error());
-  if (handler.value() > UINT32_MAX) return c.reject(invalid_args("handler", c.cmd, "out of range"));
+  if (!target) return refuse(c.invocation, target.error());
+  if (!handler) return refuse(c.invocation, handler.error());
+  if (handler.value() > UINT32_MAX) return refuse(c.invocation, invalid_args("handler", c.cmd, "out of range"));
   EventListener listener{c.event, target.value(), c.invocation.webview_label,
                          static_cast<std::uint32_t>(handler.value())};
   c.invocation.responder.resolve(c.app.listen(std::move(listener)));
@@ -38,7 +33,7 @@ bool listen(EventCall& c) {
 
 bool unlisten(EventCall& c) {
   auto id = c.args.uint("eventId");
-  if (!id) return c.reject(id.error());
+  if (!id) return refuse(c.invocation, id.error());
   if (id.value() <= UINT32_MAX) c.app.unlisten(c.event, static_cast<std::uint32_t>(id.value()));
   c.invocation.responder.resolve(nullptr);
   return true;
@@ -51,7 +46,7 @@ bool emit(EventCall& c) {
   EventTarget target;
   if (c.cmd == "emit_to") {
     auto parsed = event_target_arg(c.invocation.args, c.cmd, "target");
-    if (!parsed) return c.reject(parsed.error());
+    if (!parsed) return refuse(c.invocation, parsed.error());
     target = parsed.value();
   }
   if (target.kind == EventTarget::Kind::Any || target.kind == EventTarget::Kind::App)
@@ -83,10 +78,7 @@ class EventPlugin final : public Plugin {
     if (entry == nullptr) return false;
     const std::string cmd(command);
     auto event = event_name_arg(invocation.args, cmd);
-    if (!event) {
-      invocation.responder.reject(event.error());
-      return true;
-    }
+    if (!event) return refuse(invocation, event.error());
     EventCall call{app, invocation, cmd, Args(invocation.args, cmd), event.value()};
     return entry->run(call);
   }

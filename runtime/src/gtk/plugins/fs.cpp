@@ -40,26 +40,25 @@ class FsPlugin final : public Plugin {
     const FsCommand* entry = kFsCommands.find(command);
     if (entry == nullptr) return false;
     const std::string cmd(command);
-    auto& reply = invocation.responder;
     Args args(invocation.args, cmd);
     const char* key = entry->path_key;
     if (key == nullptr) {
       auto rid = args.uint("rid");
-      if (!rid) return reply.reject(rid.error()), true;
-      return reply.reject("resource id " + std::to_string(rid.value()) + " is invalid"), true;
+      if (!rid) return refuse(invocation, rid.error());
+      return refuse(invocation, "resource id " + std::to_string(rid.value()) + " is invalid");
     }
     std::vector<std::string> paths;
     if (std::string_view(key) == "paths") {
       auto list = args.strings(key);
-      if (!list) return reply.reject(list.error()), true;
+      if (!list) return refuse(invocation, list.error());
       paths = list.value();
     } else {
       auto one = args.string(key);
-      if (!one) return reply.reject(one.error()), true;
+      if (!one) return refuse(invocation, one.error());
       paths.push_back(one.value());
     }
-    if (paths.empty()) return reply.reject(invalid_args(key, cmd, "no path given")), true;
-    return reply.reject("forbidden path: " + paths.front()), true;
+    if (paths.empty()) return refuse(invocation, invalid_args(key, cmd, "no path given"));
+    return refuse(invocation, "forbidden path: " + paths.front());
   }
 };
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "command_table.hpp"
 #include "runtime/app.hpp"
 #include "runtime/args.hpp"
 #include "runtime/plugins.hpp"
@@ -24,6 +25,63 @@ struct PageShortcuts {
   std::set<std::string> ids;
 };
 
+using ShortcutList = std::vector<std::pair<std::string, Shortcut>>;
+
+void register_all(const AppHandle& app, GlobalShortcuts& table, PageShortcuts& page, const ShortcutList& list,
+                  const std::string& label, Responder& responder) {
+  std::vector<Shortcut> added;
+  for (const auto& [text, shortcut] : list) {
+    AppHandle for_handler = app;
+    // Runs on the listener thread with the table locked: only post the event.
+    auto error =
+        table.register_shortcut(shortcut, [for_handler, text = text, label](const Shortcut&, const ShortcutEvent& e) {
+          for_handler.emit_to(label, kShortcutEvent, shortcut_event_payload(text, e));
+        });
+    if (error) {
+      // All or nothing: a call that fails part-way leaves no shortcut of it behind.
+      for (const auto& s : added) {
+        (void)table.unregister_shortcut(s);
+        std::lock_guard lock(page.mutex);
+        page.ids.erase(s.to_string());
+      }
+      return responder.reject(*error);
+    }
+    added.push_back(shortcut);
+    std::lock_guard lock(page.mutex);
+    page.ids.insert(shortcut.to_string());
+  }
+  responder.resolve(nullptr);
+}
+
+void unregister_all(const AppHandle&, GlobalShortcuts& table, PageShortcuts& page, const ShortcutList& list,
+                    const std::string&, Responder& responder) {
+  {
+    std::lock_guard lock(page.mutex);
+    for (const auto& [text, shortcut] : list)
+      if (page.ids.count(shortcut.to_string()) == 0)
+        return responder.reject("shortcut \"" + shortcut.to_string() + "\" is not registered");
+  }
+  for (const auto& [text, shortcut] : list) {
+    auto error = table.unregister_shortcut(shortcut);
+    std::lock_guard lock(page.mutex);
+    page.ids.erase(shortcut.to_string());
+    if (error) return responder.reject(*error);
+  }
+  responder.resolve(nullptr);
+}
+
+struct ShortcutCommand {
+  std::string_view name;
+  // Runs on a worker: the table waits for the listener thread's answer.
+  void (*run)(const AppHandle& app, GlobalShortcuts& table, PageShortcuts& page, const ShortcutList& list,
+              const std::string& label, Responder& responder);
+};
+
+const CommandTable<ShortcutCommand> kShortcutCommands{
+    {"register", &register_all},
+    {"unregister", &unregister_all},
+};
+
 class GlobalShortcutPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "global-shortcut"; }
@@ -33,75 +91,22 @@ class GlobalShortcutPlugin final : public Plugin {
   }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    if (command != "register" && command != "unregister") return false;
-    const std::string cmd(command);
-    auto shortcuts = shortcuts_arg(invocation.args, cmd);
-    if (!shortcuts) {
-      invocation.responder.reject(shortcuts.error());
-      return true;
-    }
+    const ShortcutCommand* entry = kShortcutCommands.find(command);
+    if (entry == nullptr) return false;
+    auto shortcuts = shortcuts_arg(invocation.args, std::string(command));
+    if (!shortcuts) return refuse(invocation, shortcuts.error());
     auto table = app.try_state<GlobalShortcuts>();
-    if (!table) {
-      invocation.responder.reject("the global shortcut table is not available");
-      return true;
-    }
+    if (!table) return refuse(invocation, "the global shortcut table is not available");
     // The table waits for the listener thread's answer: never on the main thread.
-    auto page = page_;
-    spawn([app, table, page, cmd, list = std::move(shortcuts.value()), label = invocation.window_label,
+    spawn([app, table, page = page_, run = entry->run, list = std::move(shortcuts.value()),
+           label = invocation.window_label,
            responder = std::make_shared<Responder>(std::move(invocation.responder))]() mutable {
-      if (cmd == "register")
-        register_all(app, *table, *page, list, label, *responder);
-      else
-        unregister_all(*table, *page, list, *responder);
+      run(app, *table, *page, list, label, *responder);
     });
     return true;
   }
 
  private:
-  static void register_all(const AppHandle& app, GlobalShortcuts& table, PageShortcuts& page,
-                           const std::vector<std::pair<std::string, Shortcut>>& list, const std::string& label,
-                           Responder& responder) {
-    std::vector<Shortcut> added;
-    for (const auto& [text, shortcut] : list) {
-      AppHandle for_handler = app;
-      // Runs on the listener thread with the table locked: only post the event.
-      auto error =
-          table.register_shortcut(shortcut, [for_handler, text = text, label](const Shortcut&, const ShortcutEvent& e) {
-            for_handler.emit_to(label, kShortcutEvent, shortcut_event_payload(text, e));
-          });
-      if (error) {
-        // All or nothing: a call that fails part-way leaves no shortcut of it behind.
-        for (const auto& s : added) {
-          (void)table.unregister_shortcut(s);
-          std::lock_guard lock(page.mutex);
-          page.ids.erase(s.to_string());
-        }
-        return responder.reject(*error);
-      }
-      added.push_back(shortcut);
-      std::lock_guard lock(page.mutex);
-      page.ids.insert(shortcut.to_string());
-    }
-    responder.resolve(nullptr);
-  }
-
-  static void unregister_all(GlobalShortcuts& table, PageShortcuts& page,
-                             const std::vector<std::pair<std::string, Shortcut>>& list, Responder& responder) {
-    {
-      std::lock_guard lock(page.mutex);
-      for (const auto& [text, shortcut] : list)
-        if (page.ids.count(shortcut.to_string()) == 0)
-          return responder.reject("shortcut \"" + shortcut.to_string() + "\" is not registered");
-    }
-    for (const auto& [text, shortcut] : list) {
-      auto error = table.unregister_shortcut(shortcut);
-      std::lock_guard lock(page.mutex);
-      page.ids.erase(shortcut.to_string());
-      if (error) return responder.reject(*error);
-    }
-    responder.resolve(nullptr);
-  }
-
   std::shared_ptr<PageShortcuts> page_ = std::make_shared<PageShortcuts>();
 };
 

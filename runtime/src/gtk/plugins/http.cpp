@@ -11,9 +11,10 @@ namespace {
 void fetch(const std::string& cmd, Invocation& invocation) {
   auto& reply = invocation.responder;
   const auto& args = invocation.args;
-  if (!args.contains("clientConfig") || !args.at("clientConfig").is_object())
-    return reply.reject(missing_key("clientConfig", cmd));
-  auto url = Args(args.at("clientConfig"), cmd).string("url");
+  auto config = Args(args, cmd).optional_object("clientConfig");
+  if (!config) return reply.reject(config.error());
+  if (!config.value()) return reply.reject(missing_key("clientConfig", cmd));
+  auto url = Args(*config.value(), cmd).string("url");
   if (!url) return reply.reject(url.error());
   reply.reject("url not allowed on the configured scope: " + url.value());
 }

@@ -77,7 +77,7 @@ class ImagePlugin final : public Plugin {
     const ImageCommand* entry = kImageCommands.find(command);
     if (entry == nullptr) return false;
     auto reply = entry->run(invocation.args, std::string(command), caller_table(app, invocation));
-    if (!reply) return reject(invocation, reply.error());
+    if (!reply) return refuse(invocation, reply.error());
     invocation.responder.resolve(std::move(reply).value());
     return true;
   }

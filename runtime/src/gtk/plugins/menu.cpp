@@ -8,6 +8,7 @@
 #include "command_table.hpp"
 #include "core.hpp"
 #include "core_plugins.hpp"
+#include "default_menu.hpp"
 #include "menu_gtk.hpp"
 #include "menu_model.hpp"
 #include "resources.hpp"
@@ -52,36 +53,6 @@ class MenuBarHost final : public MenuHost {
   std::shared_ptr<MenuNode> menu_;
 };
 
-std::shared_ptr<MenuNode> default_menu() {
-  auto predefined = [](Predefined p) {
-    auto n = std::make_shared<MenuNode>(MenuKind::Predefined);
-    n->id = next_menu_id();
-    n->predefined = p;
-    n->text = default_predefined_text(p);
-    return n;
-  };
-  auto submenu = [](const char* text, std::vector<std::shared_ptr<MenuNode>> items) {
-    auto n = std::make_shared<MenuNode>(MenuKind::Submenu);
-    n->id = next_menu_id();
-    n->text = text;
-    n->items = std::move(items);
-    return n;
-  };
-  auto root = std::make_shared<MenuNode>(MenuKind::Menu);
-  root->id = next_menu_id();
-  using P = Predefined;
-  root->items = {
-      submenu("File", {predefined(P::CloseWindow), predefined(P::Quit)}),
-      submenu("Edit", {predefined(P::Undo), predefined(P::Redo), predefined(P::Separator), predefined(P::Cut),
-                       predefined(P::Copy), predefined(P::Paste), predefined(P::SelectAll)}),
-      submenu("View", {predefined(P::Fullscreen)}),
-      submenu("Window",
-              {predefined(P::Minimize), predefined(P::Maximize), predefined(P::Separator), predefined(P::CloseWindow)}),
-      submenu("Help", {predefined(P::About)}),
-  };
-  return root;
-}
-
 // One call of a menu command. Every command but `new` and `create_default` names its node as {rid, kind}; the
 // dispatcher finds it before the command runs.
 struct MenuCall {
@@ -98,59 +69,9 @@ class MenuPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "menu"; }
 
-  bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const Command* entry = commands().find(command);
-    if (entry == nullptr) return false;
-    const std::string cmd(command);
-    MenuCall call{app, invocation, caller_table(app, invocation), cmd, Args(invocation.args, cmd), nullptr, {}};
-    if (entry->on_node) {
-      auto rid = rid_arg(invocation.args, "rid", cmd);
-      if (!rid) return reject(invocation, rid.error());
-      auto kind = call.a.string("kind");
-      if (!kind) return reject(invocation, kind.error());
-      auto found = menu_ref(ordered_json::array({rid.value(), kind.value()}), call.table, cmd, "rid");
-      if (!found) return reject(invocation, found.error());
-      call.node = found.value();
-      call.kind = kind.value();
-    }
-    return (this->*entry->run)(call);
-  }
+  bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override;
 
- private:
-  struct Command {
-    std::string_view name;
-    bool on_node;
-    bool (MenuPlugin::*run)(MenuCall&);
-  };
-
-  static const CommandTable<Command>& commands() {
-    static const CommandTable<Command> table{
-        {"new", false, &MenuPlugin::new_node},
-        {"create_default", false, &MenuPlugin::create_default},
-        {"append", true, &MenuPlugin::add_items},
-        {"prepend", true, &MenuPlugin::add_items},
-        {"insert", true, &MenuPlugin::add_items},
-        {"remove", true, &MenuPlugin::remove_item},
-        {"remove_at", true, &MenuPlugin::remove_at},
-        {"items", true, &MenuPlugin::list_items},
-        {"get", true, &MenuPlugin::get_item},
-        {"popup", true, &MenuPlugin::popup_node},
-        {"set_as_app_menu", true, &MenuPlugin::set_as_menu_bar},
-        {"set_as_window_menu", true, &MenuPlugin::set_as_menu_bar},
-        {"set_as_help_menu_for_nsapp", true, &MenuPlugin::without_effect},
-        {"set_as_windows_menu_for_nsapp", true, &MenuPlugin::without_effect},
-        {"text", true, &MenuPlugin::text},
-        {"set_text", true, &MenuPlugin::set_text},
-        {"is_enabled", true, &MenuPlugin::is_enabled},
-        {"set_enabled", true, &MenuPlugin::set_enabled},
-        {"set_accelerator", true, &MenuPlugin::set_accelerator},
-        {"is_checked", true, &MenuPlugin::is_checked},
-        {"set_checked", true, &MenuPlugin::set_checked},
-        {"set_icon", true, &MenuPlugin::set_icon},
-    };
-    return table;
-  }
-
+  // The commands, run from the table below.
   bool changed(Invocation& invocation, const ordered_json& value) {
     refresh_menu_hosts();
     invocation.responder.resolve(value);
@@ -159,14 +80,14 @@ class MenuPlugin final : public Plugin {
 
   bool new_node(MenuCall& c) {
     auto kind_text = c.a.string("kind");
-    if (!kind_text) return reject(c.invocation, kind_text.error());
+    if (!kind_text) return refuse(c.invocation, kind_text.error());
     auto kind = parse_menu_kind(kind_text.value());
     if (!kind)
-      return reject(c.invocation, invalid_args("kind", c.cmd, "unknown menu kind `" + kind_text.value() + "`"));
+      return refuse(c.invocation, invalid_args("kind", c.cmd, "unknown menu kind `" + kind_text.value() + "`"));
     const auto& args = c.invocation.args;
     auto node =
         decode_menu_node(*kind, args.contains("options") ? args.at("options") : nlohmann::json(), c.table, c.cmd);
-    if (!node) return reject(c.invocation, node.error());
+    if (!node) return refuse(c.invocation, node.error());
     const Rid rid = c.table.add(node.value());
     c.invocation.responder.resolve(ordered_json::array({rid, node.value()->id}));
     return true;
@@ -179,7 +100,7 @@ class MenuPlugin final : public Plugin {
     return true;
   }
 
-  bool no_items(MenuCall& c) { return reject(c.invocation, "a " + c.kind + " has no items"); }
+  bool no_items(MenuCall& c) { return refuse(c.invocation, "a " + c.kind + " has no items"); }
 
   // append, prepend, insert.
   bool add_items(MenuCall& c) {
@@ -187,26 +108,26 @@ class MenuPlugin final : public Plugin {
     std::size_t position = c.cmd == "prepend" ? 0 : c.node->items.size();
     if (c.cmd == "insert") {
       auto pos = c.a.uint("position");
-      if (!pos) return reject(c.invocation, pos.error());
+      if (!pos) return refuse(c.invocation, pos.error());
       position = static_cast<std::size_t>(pos.value());
     }
     const auto& args = c.invocation.args;
-    if (!args.contains("items") || args.at("items").is_null()) return reject(c.invocation, missing_key("items", c.cmd));
+    if (!args.contains("items") || args.at("items").is_null()) return refuse(c.invocation, missing_key("items", c.cmd));
     auto items = decode_menu_items(args.at("items"), c.table, c.cmd, "items");
-    if (!items) return reject(c.invocation, items.error());
+    if (!items) return refuse(c.invocation, items.error());
     auto inserted = insert_items(*c.node, std::move(items.value()), position);
-    if (!inserted) return reject(c.invocation, inserted.error());
+    if (!inserted) return refuse(c.invocation, inserted.error());
     return changed(c.invocation, nullptr);
   }
 
   bool remove_item(MenuCall& c) {
     if (!c.node->is_container()) return no_items(c);
-    if (!c.invocation.args.contains("item")) return reject(c.invocation, missing_key("item", c.cmd));
+    if (!c.invocation.args.contains("item")) return refuse(c.invocation, missing_key("item", c.cmd));
     auto item = menu_ref(c.invocation.args.at("item"), c.table, c.cmd, "item");
-    if (!item) return reject(c.invocation, item.error());
+    if (!item) return refuse(c.invocation, item.error());
     auto& list = c.node->items;
     auto it = std::find(list.begin(), list.end(), item.value());
-    if (it == list.end()) return reject(c.invocation, "the item is not in this menu");
+    if (it == list.end()) return refuse(c.invocation, "the item is not in this menu");
     list.erase(it);
     return changed(c.invocation, nullptr);
   }
@@ -214,7 +135,7 @@ class MenuPlugin final : public Plugin {
   bool remove_at(MenuCall& c) {
     if (!c.node->is_container()) return no_items(c);
     auto pos = c.a.uint("position");
-    if (!pos) return reject(c.invocation, pos.error());
+    if (!pos) return refuse(c.invocation, pos.error());
     if (pos.value() >= c.node->items.size()) return changed(c.invocation, nullptr);
     auto removed = c.node->items[static_cast<std::size_t>(pos.value())];
     c.node->items.erase(c.node->items.begin() + static_cast<std::ptrdiff_t>(pos.value()));
@@ -232,7 +153,7 @@ class MenuPlugin final : public Plugin {
   bool get_item(MenuCall& c) {
     if (!c.node->is_container()) return no_items(c);
     auto id = c.a.string("id");
-    if (!id) return reject(c.invocation, id.error());
+    if (!id) return refuse(c.invocation, id.error());
     for (const auto& item : c.node->items)
       if (item->id == id.value()) {
         c.invocation.responder.resolve(describe_node(item, c.table));
@@ -246,9 +167,9 @@ class MenuPlugin final : public Plugin {
 
   // set_as_app_menu, set_as_window_menu.
   bool set_as_menu_bar(MenuCall& c) {
-    if (c.node->menu_kind() != MenuKind::Menu) return reject(c.invocation, "only a Menu can be a window's menu bar");
+    if (c.node->menu_kind() != MenuKind::Menu) return refuse(c.invocation, "only a Menu can be a window's menu bar");
     auto window = c.a.optional_string("window");
-    if (!window) return reject(c.invocation, window.error());
+    if (!window) return refuse(c.invocation, window.error());
     // This platform has no application-wide menu: the application menu is the menu bar of every window.
     std::vector<std::string> labels;
     if (c.cmd == "set_as_window_menu") {
@@ -262,7 +183,7 @@ class MenuPlugin final : public Plugin {
     for (const auto& label : labels) {
       auto host = std::make_shared<MenuBarHost>(c.app, label, c.node);
       auto attached = host->attach();
-      if (!attached) return reject(c.invocation, attached.error());
+      if (!attached) return refuse(c.invocation, attached.error());
       add_menu_host(host);
       bars_[label] = host;
     }
@@ -283,7 +204,7 @@ class MenuPlugin final : public Plugin {
   static bool has_state(const MenuNode& n) {
     return n.menu_kind() != MenuKind::Menu && n.menu_kind() != MenuKind::Predefined;
   }
-  bool unsupported(MenuCall& c) { return reject(c.invocation, "`" + c.cmd + "` does not apply to a " + c.kind); }
+  bool unsupported(MenuCall& c) { return refuse(c.invocation, "`" + c.cmd + "` does not apply to a " + c.kind); }
 
   bool text(MenuCall& c) {
     if (!has_text(*c.node)) return unsupported(c);
@@ -294,7 +215,7 @@ class MenuPlugin final : public Plugin {
   bool set_text(MenuCall& c) {
     if (!has_text(*c.node)) return unsupported(c);
     auto text = c.a.string("text");
-    if (!text) return reject(c.invocation, text.error());
+    if (!text) return refuse(c.invocation, text.error());
     c.node->text = text.value();
     return changed(c.invocation, nullptr);
   }
@@ -309,7 +230,7 @@ class MenuPlugin final : public Plugin {
     if (!has_state(*c.node)) return unsupported(c);
     const auto& args = c.invocation.args;
     if (!args.contains("enabled") || !args.at("enabled").is_boolean())
-      return reject(c.invocation, invalid_args("enabled", c.cmd, "expected a boolean"));
+      return refuse(c.invocation, invalid_args("enabled", c.cmd, "expected a boolean"));
     c.node->enabled = args.at("enabled").get<bool>();
     return changed(c.invocation, nullptr);
   }
@@ -317,10 +238,10 @@ class MenuPlugin final : public Plugin {
   bool set_accelerator(MenuCall& c) {
     if (!has_state(*c.node) || c.node->menu_kind() == MenuKind::Submenu) return unsupported(c);
     auto accel = c.a.optional_string("accelerator");
-    if (!accel) return reject(c.invocation, accel.error());
+    if (!accel) return refuse(c.invocation, accel.error());
     if (accel.value()) {
       auto parsed = Shortcut::parse(*accel.value());
-      if (!parsed) return reject(c.invocation, invalid_args("accelerator", c.cmd, parsed.error()));
+      if (!parsed) return refuse(c.invocation, invalid_args("accelerator", c.cmd, parsed.error()));
     }
     c.node->accelerator = accel.value();
     return changed(c.invocation, nullptr);
@@ -336,7 +257,7 @@ class MenuPlugin final : public Plugin {
     if (c.node->menu_kind() != MenuKind::Check) return unsupported(c);
     const auto& args = c.invocation.args;
     if (!args.contains("checked") || !args.at("checked").is_boolean())
-      return reject(c.invocation, invalid_args("checked", c.cmd, "expected a boolean"));
+      return refuse(c.invocation, invalid_args("checked", c.cmd, "expected a boolean"));
     c.node->checked = args.at("checked").get<bool>();
     return changed(c.invocation, nullptr);
   }
@@ -348,32 +269,34 @@ class MenuPlugin final : public Plugin {
       c.node->icon.reset();
     } else {
       auto icon = image_arg(args.at("icon"), c.table, "icon", c.cmd);
-      if (!icon) return reject(c.invocation, icon.error());
+      if (!icon) return refuse(c.invocation, icon.error());
       c.node->icon = std::move(icon.value());
     }
     return changed(c.invocation, nullptr);
   }
 
   bool popup(AppHandle& app, Invocation& invocation, const std::shared_ptr<MenuNode>& node) {
-    if (!node->is_container()) return reject(invocation, "only a Menu or a Submenu can pop up");
+    if (!node->is_container()) return refuse(invocation, "only a Menu or a Submenu can pop up");
     Args a(invocation.args, "popup");
     auto window = a.optional_string("window");
-    if (!window) return reject(invocation, window.error());
+    if (!window) return refuse(invocation, window.error());
+    auto position = a.optional_object("at");
+    if (!position) return refuse(invocation, position.error());
     const std::string label = window.value().value_or(invocation.window_label);
     detail::WindowEntry* entry = detail::find_window(app, label);
-    if (entry == nullptr || entry->window == nullptr) return reject(invocation, "window not found: " + label);
+    if (entry == nullptr || entry->window == nullptr) return refuse(invocation, "window not found: " + label);
     GdkWindow* gdk =
         gtk_widget_get_window(GTK_WIDGET(entry->view != nullptr ? GTK_WIDGET(entry->view) : GTK_WIDGET(entry->window)));
-    if (gdk == nullptr) return reject(invocation, "the window is not shown");
+    if (gdk == nullptr) return refuse(invocation, "the window is not shown");
     GdkRectangle at{0, 0, 1, 1};
-    if (invocation.args.contains("at") && invocation.args.at("at").is_object()) {
-      const auto& p = invocation.args.at("at");
+    if (position.value()) {
+      const auto& p = *position.value();
       // {x, y} in logical pixels, or {Logical|Physical: {x, y}}.
       const nlohmann::json& xy = p.contains("Logical")    ? p.at("Logical")
                                  : p.contains("Physical") ? p.at("Physical")
                                                           : p;
       if (!xy.contains("x") || !xy.contains("y") || !xy.at("x").is_number() || !xy.at("y").is_number())
-        return reject(invocation, invalid_args("at", "popup", "expected a position {x, y}"));
+        return refuse(invocation, invalid_args("at", "popup", "expected a position {x, y}"));
       double scale = p.contains("Physical") ? gdk_window_get_scale_factor(gdk) : 1.0;
       at.x = static_cast<int>(xy.at("x").get<double>() / scale);
       at.y = static_cast<int>(xy.at("y").get<double>() / scale);
@@ -402,8 +325,58 @@ class MenuPlugin final : public Plugin {
     return true;
   }
 
+ private:
   std::map<std::string, std::shared_ptr<MenuBarHost>, std::less<>> bars_;
 };
+
+struct MenuCommand {
+  std::string_view name;
+  bool on_node;
+  bool (MenuPlugin::*run)(MenuCall&);
+};
+
+const CommandTable<MenuCommand> kMenuCommands{
+    {"new", false, &MenuPlugin::new_node},
+    {"create_default", false, &MenuPlugin::create_default},
+    {"append", true, &MenuPlugin::add_items},
+    {"prepend", true, &MenuPlugin::add_items},
+    {"insert", true, &MenuPlugin::add_items},
+    {"remove", true, &MenuPlugin::remove_item},
+    {"remove_at", true, &MenuPlugin::remove_at},
+    {"items", true, &MenuPlugin::list_items},
+    {"get", true, &MenuPlugin::get_item},
+    {"popup", true, &MenuPlugin::popup_node},
+    {"set_as_app_menu", true, &MenuPlugin::set_as_menu_bar},
+    {"set_as_window_menu", true, &MenuPlugin::set_as_menu_bar},
+    {"set_as_help_menu_for_nsapp", true, &MenuPlugin::without_effect},
+    {"set_as_windows_menu_for_nsapp", true, &MenuPlugin::without_effect},
+    {"text", true, &MenuPlugin::text},
+    {"set_text", true, &MenuPlugin::set_text},
+    {"is_enabled", true, &MenuPlugin::is_enabled},
+    {"set_enabled", true, &MenuPlugin::set_enabled},
+    {"set_accelerator", true, &MenuPlugin::set_accelerator},
+    {"is_checked", true, &MenuPlugin::is_checked},
+    {"set_checked", true, &MenuPlugin::set_checked},
+    {"set_icon", true, &MenuPlugin::set_icon},
+};
+
+bool MenuPlugin::handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) {
+  const MenuCommand* entry = kMenuCommands.find(command);
+  if (entry == nullptr) return false;
+  const std::string cmd(command);
+  MenuCall call{app, invocation, caller_table(app, invocation), cmd, Args(invocation.args, cmd), nullptr, {}};
+  if (entry->on_node) {
+    auto rid = rid_arg(invocation.args, "rid", cmd);
+    if (!rid) return refuse(invocation, rid.error());
+    auto kind = call.a.string("kind");
+    if (!kind) return refuse(invocation, kind.error());
+    auto found = menu_ref(ordered_json::array({rid.value(), kind.value()}), call.table, cmd, "rid");
+    if (!found) return refuse(invocation, found.error());
+    call.node = found.value();
+    call.kind = kind.value();
+  }
+  return (this->*entry->run)(call);
+}
 
 }  // namespace
 

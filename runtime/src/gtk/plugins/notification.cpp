@@ -88,58 +88,28 @@ class NotificationPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "notification"; }
 
-  bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    const Command* entry = commands().find(command);
-    if (entry == nullptr) return false;
-    return (this->*entry->run)(app, std::string(command), invocation, entry->key);
-  }
+  bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override;
 
- private:
-  struct Command {
-    std::string_view name;
-    bool (NotificationPlugin::*run)(AppHandle& app, const std::string& cmd, Invocation& invocation, const char* key);
-    const char* key;  // the argument a settings-only command must carry
-  };
-
-  static const CommandTable<Command>& commands() {
-    static const CommandTable<Command> table{
-        {"notify", &NotificationPlugin::notify, nullptr},
-        {"show", &NotificationPlugin::notify, nullptr},
-        {"batch", &NotificationPlugin::notify, nullptr},
-        {"cancel", &NotificationPlugin::cancel, nullptr},
-        {"remove_active", &NotificationPlugin::cancel, nullptr},
-        {"is_permission_granted", &NotificationPlugin::granted, nullptr},
-        {"request_permission", &NotificationPlugin::permission_state, nullptr},
-        {"permission_state", &NotificationPlugin::permission_state, nullptr},
-        {"check_permissions", &NotificationPlugin::permission_state, nullptr},
-        {"get_pending", &NotificationPlugin::empty_list, nullptr},
-        {"get_active", &NotificationPlugin::empty_list, nullptr},
-        {"list_channels", &NotificationPlugin::empty_list, nullptr},
-        {"create_channel", &NotificationPlugin::accept, "id"},
-        {"delete_channel", &NotificationPlugin::accept, "id"},
-        {"register_action_types", &NotificationPlugin::accept, "types"},
-        {"register_listener", &NotificationPlugin::accept, "event"},
-    };
-    return table;
-  }
-
+  // The commands, run from the table below.
   // notify, show, batch.
   bool notify(AppHandle& app, const std::string& cmd, Invocation& invocation, const char*) {
     const auto& args = invocation.args;
     std::vector<NotificationRequest> queue;
     if (cmd == "batch") {
-      if (!args.contains("notifications") || !args.at("notifications").is_array())
-        return reject(invocation, missing_key("notifications", cmd));
+      if (!args.contains("notifications") || args.at("notifications").is_null())
+        return refuse(invocation, missing_key("notifications", cmd));
+      if (!args.at("notifications").is_array())
+        return refuse(invocation, invalid_args("notifications", cmd, "expected a sequence"));
       for (const auto& options : args.at("notifications")) {
         auto request = decode_notification(options, cmd);
-        if (!request) return reject(invocation, request.error());
+        if (!request) return refuse(invocation, request.error());
         queue.push_back(std::move(request.value()));
       }
     } else {
       if (!args.contains("options") || args.at("options").is_null())
-        return reject(invocation, missing_key("options", cmd));
+        return refuse(invocation, missing_key("options", cmd));
       auto request = decode_notification(args.at("options"), cmd);
-      if (!request) return reject(invocation, request.error());
+      if (!request) return refuse(invocation, request.error());
       queue.push_back(std::move(request.value()));
     }
     auto call = std::make_unique<NotifyCall>(
@@ -151,7 +121,7 @@ class NotificationPlugin final : public Plugin {
   // cancel, remove_active.
   bool cancel(AppHandle&, const std::string& cmd, Invocation& invocation, const char*) {
     auto ids = notification_ids(invocation.args, cmd);
-    if (!ids) return reject(invocation, ids.error());
+    if (!ids) return refuse(invocation, ids.error());
     std::vector<std::uint32_t> server_ids;
     for (auto id : ids.value()) {
       auto it = shown_->find(id);
@@ -185,19 +155,45 @@ class NotificationPlugin final : public Plugin {
     // create_channel carries its fields at the top level or under `channel`; the others at the top level.
     const bool present = (args.contains(key) && !args.at(key).is_null()) ||
                          (cmd == "create_channel" && args.contains("channel") && args.at("channel").is_object());
-    if (!present) return reject(invocation, missing_key(key, cmd));
+    if (!present) return refuse(invocation, missing_key(key, cmd));
     invocation.responder.resolve(nullptr);
     return true;
   }
 
  private:
-  static bool reject(Invocation& invocation, const std::string& message) {
-    invocation.responder.reject(message);
-    return true;
-  }
-
   std::shared_ptr<ShownIds> shown_ = std::make_shared<ShownIds>();
 };
+
+struct NotificationCommand {
+  std::string_view name;
+  bool (NotificationPlugin::*run)(AppHandle& app, const std::string& cmd, Invocation& invocation, const char* key);
+  const char* key;  // the argument a settings-only command must carry
+};
+
+const CommandTable<NotificationCommand> kNotificationCommands{
+    {"notify", &NotificationPlugin::notify, nullptr},
+    {"show", &NotificationPlugin::notify, nullptr},
+    {"batch", &NotificationPlugin::notify, nullptr},
+    {"cancel", &NotificationPlugin::cancel, nullptr},
+    {"remove_active", &NotificationPlugin::cancel, nullptr},
+    {"is_permission_granted", &NotificationPlugin::granted, nullptr},
+    {"request_permission", &NotificationPlugin::permission_state, nullptr},
+    {"permission_state", &NotificationPlugin::permission_state, nullptr},
+    {"check_permissions", &NotificationPlugin::permission_state, nullptr},
+    {"get_pending", &NotificationPlugin::empty_list, nullptr},
+    {"get_active", &NotificationPlugin::empty_list, nullptr},
+    {"list_channels", &NotificationPlugin::empty_list, nullptr},
+    {"create_channel", &NotificationPlugin::accept, "id"},
+    {"delete_channel", &NotificationPlugin::accept, "id"},
+    {"register_action_types", &NotificationPlugin::accept, "types"},
+    {"register_listener", &NotificationPlugin::accept, "event"},
+};
+
+bool NotificationPlugin::handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) {
+  const NotificationCommand* entry = kNotificationCommands.find(command);
+  if (entry == nullptr) return false;
+  return (this->*entry->run)(app, std::string(command), invocation, entry->key);
+}
 
 }  // namespace
 

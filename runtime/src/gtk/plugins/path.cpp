@@ -94,7 +94,7 @@ class PathPlugin final : public Plugin {
     PathCall call{app, invocation.responder, Args(invocation.args, command), {}};
     if (entry->on_path) {
       auto path = call.args.string("path");
-      if (!path) return invocation.responder.reject(path.error()), true;
+      if (!path) return refuse(invocation, path.error());
       call.path = path.value();
     }
     entry->run(call);

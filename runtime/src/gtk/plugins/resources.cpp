@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "command_table.hpp"
 #include "core_plugins.hpp"
 #include "runtime/args.hpp"
 
@@ -21,11 +22,6 @@ ResourceTable& caller_table(const AppHandle& app, const Invocation& invocation) 
   return window_resources(app).table(invocation.window_label);
 }
 
-bool reject(Invocation& invocation, const std::string& message) {
-  invocation.responder.reject(message);
-  return true;
-}
-
 Result<Rid> rid_arg(const nlohmann::json& args, const char* key, std::string_view command) {
   auto value = Args(args, command).uint(key);
   if (!value) return Error{value.error()};
@@ -35,23 +31,32 @@ Result<Rid> rid_arg(const nlohmann::json& args, const char* key, std::string_vie
 
 namespace {
 
+bool close(AppHandle& app, const std::string& cmd, Invocation& invocation) {
+  auto rid = rid_arg(invocation.args, "rid", cmd);
+  if (!rid) return refuse(invocation, rid.error());
+  auto closed = window_resources(app).close(invocation.window_label, rid.value());
+  if (!closed) return refuse(invocation, closed.error());
+  invocation.responder.resolve(nullptr);
+  return true;
+}
+
+struct ResourcesCommand {
+  std::string_view name;
+  bool (*run)(AppHandle& app, const std::string& cmd, Invocation& invocation);
+};
+
+const CommandTable<ResourcesCommand> kResourcesCommands{
+    {"close", &close},
+};
+
 class ResourcesPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "resources"; }
 
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override {
-    if (command != "close") return false;
-    auto rid = rid_arg(invocation.args, "rid", command);
-    if (!rid) {
-      invocation.responder.reject(rid.error());
-      return true;
-    }
-    auto closed = window_resources(app).close(invocation.window_label, rid.value());
-    if (closed)
-      invocation.responder.resolve(nullptr);
-    else
-      invocation.responder.reject(closed.error());
-    return true;
+    const ResourcesCommand* entry = kResourcesCommands.find(command);
+    if (entry == nullptr) return false;
+    return entry->run(app, std::string(command), invocation);
   }
 };
 

@@ -12,8 +12,6 @@ namespace rt::plugins {
 WindowResources& window_resources(const AppHandle& app);
 // The calling window's table.
 ResourceTable& caller_table(const AppHandle& app, const Invocation& invocation);
-// Refuses the call with `message`; returns true (the command was handled) for `return reject(...)`.
-bool reject(Invocation& invocation, const std::string& message);
 // A resource id argument.
 Result<Rid> rid_arg(const nlohmann::json& args, const char* key, std::string_view command);
 

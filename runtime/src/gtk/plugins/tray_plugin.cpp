@@ -148,8 +148,9 @@ Result<std::optional<Image>> icon_arg(const nlohmann::json& o, const ResourceTab
 
 TrayReply new_icon(TrayCall& c) {
   static const nlohmann::json empty = nlohmann::json::object();
-  const nlohmann::json& o =
-      c.args.contains("options") && c.args.at("options").is_object() ? c.args.at("options") : empty;
+  auto options = Args(c.args, c.cmd).optional_object("options");
+  if (!options) return Error{options.error()};
+  const nlohmann::json& o = options.value() ? *options.value() : empty;
   Args oa(o, c.cmd);
   auto id = oa.optional_string("id");
   if (!id) return Error{id.error()};
@@ -312,7 +313,7 @@ class TrayPlugin final : public Plugin {
     const std::string cmd(command);
     TrayCall call{app, invocation, caller_table(app, invocation), *registry_, registry_, cmd, invocation.args};
     auto reply = entry->run(call);
-    if (!reply) return reject(invocation, reply.error());
+    if (!reply) return refuse(invocation, reply.error());
     invocation.responder.resolve(std::move(reply).value());
     return true;
   }

@@ -80,11 +80,10 @@ class WebviewPlugin final : public Plugin {
     WebviewCall call{app, invocation, {}, nullptr};
     if (entry->on_webview) {
       auto label = Args(invocation.args, command).optional_string("label");
-      if (!label) return invocation.responder.reject(label.error()), true;
+      if (!label) return refuse(invocation, label.error());
       call.target = label.value().value_or(invocation.webview_label);
       call.entry = detail::find_window(app, call.target);
-      if (!call.entry || !call.entry->view)
-        return invocation.responder.reject("webview not found: " + call.target), true;
+      if (!call.entry || !call.entry->view) return refuse(invocation, "webview not found: " + call.target);
     }
     entry->run(call);
     return true;

@@ -166,16 +166,10 @@ class WindowPlugin final : public Plugin {
     WindowCall call{app, invocation, cmd, Args(invocation.args, cmd), std::nullopt};
     if (entry->on_window) {
       auto label = call.args.optional_string("label");
-      if (!label) {
-        invocation.responder.reject(label.error());
-        return true;
-      }
+      if (!label) return refuse(invocation, label.error());
       const std::string target = label.value().value_or(invocation.window_label);
       call.window = app.get_window(target);
-      if (!call.window) {
-        invocation.responder.reject("window not found: " + target);
-        return true;
-      }
+      if (!call.window) return refuse(invocation, "window not found: " + target);
     }
     entry->run(call);
     return true;
