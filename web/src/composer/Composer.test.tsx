@@ -211,6 +211,42 @@ describe('Composer keys', () => {
     stop();
   });
 
+  it("a resized window refits the input to its text when the input's width changes", async () => {
+    const observed: Array<() => void> = [];
+    vi.stubGlobal(
+      'ResizeObserver',
+      class {
+        constructor(private readonly callback: () => void) {}
+        observe() {
+          observed.push(this.callback);
+        }
+        disconnect() {}
+      },
+    );
+    try {
+      mount();
+      await settle();
+      const el = input();
+      let width = 600;
+      let lines = 2;
+      Object.defineProperty(el, 'clientWidth', { configurable: true, get: () => width });
+      Object.defineProperty(el, 'scrollHeight', { configurable: true, get: () => 16 + lines * 20 });
+      type('a line long enough to wrap twice');
+      expect(el.style.height).toBe('56px');
+      // Narrower: the same text wraps onto a third line.
+      width = 300;
+      lines = 3;
+      act(() => observed.forEach((callback) => callback()));
+      expect(el.style.height).toBe('76px');
+      // A height change of its own (same width) leaves it be.
+      lines = 5;
+      act(() => observed.forEach((callback) => callback()));
+      expect(el.style.height).toBe('76px');
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it('text the draft gets from elsewhere shows in the input, and a sign-out empties it', async () => {
     mount();
     await settle();

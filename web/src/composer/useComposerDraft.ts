@@ -203,13 +203,28 @@ export function useComposerDraft() {
     const el = inputRef.current;
     if (!el) return undefined;
     fitHeight(el, true);
-    return useAppStore.subscribe((state, previous) => {
+    // A resized window wraps the text anew: the input fits it again when its width changes (its height is ours).
+    let width = el.clientWidth;
+    const resized =
+      typeof ResizeObserver === 'undefined'
+        ? null
+        : new ResizeObserver(() => {
+            if (el.clientWidth === width) return;
+            width = el.clientWidth;
+            fitHeight(el, true);
+          });
+    resized?.observe(el);
+    const unsubscribe = useAppStore.subscribe((state, previous) => {
       const next = state.draft.text;
       if (next === previous.draft.text || next === el.value) return;
       el.value = next;
       fitHeight(el, true);
       setMentionQuery(next === '' ? null : detectMention(next, next.length));
     });
+    return () => {
+      resized?.disconnect();
+      unsubscribe();
+    };
   }, [setMentionQuery]);
 
   // ---- Prefill and focus requests ----
