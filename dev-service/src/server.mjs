@@ -230,6 +230,10 @@ export async function startDevService(options = {}) {
     service.handle(req, res).catch((err) => service.fail(res, err));
   });
   server.requestTimeout = 0; // large uploads may take longer than the default five minutes
+  // Node closes an idle connection after 5 s by default, the period the chat polls at: every poll then opened a
+  // new connection (and one sent just as the service closed the old one was reset). Services behind the usual
+  // proxies keep an idle connection for a minute or more.
+  server.keepAliveTimeout = 65_000;
   track(server);
   const port = await listen(server, host, options.port ?? 0);
 
