@@ -1,5 +1,5 @@
-// What the commands' tests put in place of the runtime's task pools, and a sink that records the replies the real
-// Responder delivers: a test checks that dispatch returns before any work runs, which pool the work went to, and
+// What the commands' tests put in place of the runtime's task pools, and their calls answered into the recording
+// sink of support/: a test checks that dispatch returns before any work runs, which pool the work went to, and
 // exactly what the page would be answered.
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include "commands/dispatch.hpp"
 #include "runtime/invoke.hpp"
+#include "support/recording_sink.hpp"
 
 namespace testsupport {
 
@@ -38,25 +39,6 @@ class QueuedPools {
   mutable std::mutex mutex_;
   std::vector<Job> jobs_;
   std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::now();
-};
-
-// The replies the real Responder hands to the sink. It hands over one at most (the first resolve or reject; it drops
-// any later one itself: responder_test.cpp), so `replies` tells whether the call has been answered yet, not whether a
-// command tried to answer twice.
-struct RecordingSink : rt::Responder::Sink {
-  int replies = 0;
-  bool resolved = false;
-  std::string text;  // the JSON text or the rejection
-  void resolve_json(std::string json_text) override {
-    ++replies;
-    resolved = true;
-    text = std::move(json_text);
-  }
-  void reject(std::string message) override {
-    ++replies;
-    resolved = false;
-    text = std::move(message);
-  }
 };
 
 // A call of `command` from the app's page, answered into its own recording sink.

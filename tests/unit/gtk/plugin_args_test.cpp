@@ -10,25 +10,13 @@
 #include "core_plugins.hpp"
 #include "runtime/app.hpp"
 #include "runtime/plugins.hpp"
+#include "support/recording_sink.hpp"
 
 namespace {
 
 using nlohmann::json;
 
-struct Recorder : rt::Responder::Sink {
-  int replies = 0;
-  bool resolved = false;
-  std::string text;
-  void resolve_json(std::string json_text) override {
-    ++replies;
-    resolved = true;
-    text = std::move(json_text);
-  }
-  void reject(std::string message) override {
-    ++replies;
-    text = std::move(message);
-  }
-};
+using Recorder = testsupport::RecordingSink;
 
 enum class Fault { WrongType, Missing };
 
