@@ -247,6 +247,47 @@ describe('Composer keys', () => {
     }
   });
 
+  it('a value changed without an event is taken while the window has the focus; without it nothing looks until it returns', async () => {
+    mount();
+    await settle();
+    let windowFocused = true;
+    vi.spyOn(document, 'hasFocus').mockImplementation(() => windowFocused);
+    vi.useFakeTimers();
+    try {
+      const el = input();
+      // The poll that started at mount is the real clock's: start it anew on the fake one.
+      act(() => el.blur());
+      act(() => el.focus());
+      // Dictation writes into the field without an input event.
+      el.value = 'spoken';
+      await act(() => vi.advanceTimersByTimeAsync(300));
+      expect(useAppStore.getState().draft.text).toBe('spoken');
+
+      // Another window has the focus; the input keeps its own.
+      windowFocused = false;
+      act(() => {
+        window.dispatchEvent(new FocusEvent('blur'));
+      });
+      expect(document.activeElement).toBe(el);
+      el.value = 'spoken while away';
+      await act(() => vi.advanceTimersByTimeAsync(2_000));
+      expect(useAppStore.getState().draft.text).toBe('spoken');
+      expect(vi.getTimerCount()).toBe(0);
+
+      // Back: the change is taken at once, and the poll runs again.
+      windowFocused = true;
+      act(() => {
+        window.dispatchEvent(new FocusEvent('focus'));
+      });
+      expect(useAppStore.getState().draft.text).toBe('spoken while away');
+      el.value = 'spoken again';
+      await act(() => vi.advanceTimersByTimeAsync(300));
+      expect(useAppStore.getState().draft.text).toBe('spoken again');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('text the draft gets from elsewhere shows in the input, and a sign-out empties it', async () => {
     mount();
     await settle();

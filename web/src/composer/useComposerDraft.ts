@@ -162,35 +162,44 @@ export function useComposerDraft() {
   );
 
   // Some input paths (dictation, assistive tools) change the value without an event. They write into the
-  // focused field, so the poll runs only while the input has the focus and the window is shown: an idle
-  // window wakes for nothing.
+  // focused field of the focused window, so the poll runs only while the input has the focus, the window has it
+  // and is shown: an idle window wakes for nothing (four wakes a second cost an unfocused window as much as its
+  // chat's polling). The element keeps its focus while another window has it, so the window's own counts too.
   const [polling, setPolling] = useState(false);
   useEffect(() => {
     const el = inputRef.current;
     if (!el) return undefined;
-    const update = () => setPolling(document.activeElement === el && document.visibilityState !== 'hidden');
+    const update = () =>
+      setPolling(document.activeElement === el && document.hasFocus() && document.visibilityState !== 'hidden');
     update();
     el.addEventListener('focus', update);
     el.addEventListener('blur', update);
+    window.addEventListener('focus', update);
+    window.addEventListener('blur', update);
     document.addEventListener('visibilitychange', update);
     return () => {
       el.removeEventListener('focus', update);
       el.removeEventListener('blur', update);
+      window.removeEventListener('focus', update);
+      window.removeEventListener('blur', update);
       document.removeEventListener('visibilitychange', update);
     };
   }, []);
-  // Restarted at every change of the text, as a timer of its own: no render for it.
+  // Restarted at every change of the text, as a timer of its own: no render for it. A poll that starts looks at
+  // once, for what changed while it rested.
   useEffect(() => {
     if (!polling) return undefined;
     let timer = 0;
+    const look = () => {
+      const el = inputRef.current;
+      if (el && el.value !== textRef.current) takeValue(el.value);
+    };
     const start = () => {
       window.clearInterval(timer);
-      timer = window.setInterval(() => {
-        const el = inputRef.current;
-        if (el && el.value !== textRef.current) takeValue(el.value);
-      }, valuePollMs);
+      timer = window.setInterval(look, valuePollMs);
     };
     start();
+    look();
     restartPoll.current = start;
     return () => {
       restartPoll.current = () => undefined;
