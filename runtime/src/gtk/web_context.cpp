@@ -15,6 +15,10 @@
 
 namespace rt::detail {
 
+namespace {
+constexpr double kMemoryCheckSeconds = 60.0;
+}  // namespace
+
 Result<GRef<WebKitWebContext>> make_web_context(Core& core) {
   if (g_mkdir_with_parents(core.data_dir.c_str(), 0700) != 0) {
     const int why = errno;
@@ -24,7 +28,15 @@ Result<GRef<WebKitWebContext>> make_web_context(Core& core) {
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", core.data_dir.c_str(),
                    "base-cache-directory", core.cache_dir.c_str(), nullptr)));
   if (!manager) return Error{"cannot create the website data manager"};
-  GRef<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(manager.get()));
+  // The engine measures each web process's memory every 30 s by reading all of /proc/self/smaps on the page's
+  // thread: 20-30 ms for a page of this size (over 1,500 mappings), a tenth of a percent of a core in a window left
+  // alone. Once a minute is still soon enough to release caches or stop a runaway page.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryCheckSeconds);
+  GRef<WebKitWebContext> context(WEBKIT_WEB_CONTEXT(g_object_new(
+      WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(), "memory-pressure-settings", memory, nullptr)));
+  webkit_memory_pressure_settings_free(memory);
+  if (!context) return Error{"cannot create the web context"};
   WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(context.get());
   g_autofree char* cookie_file = g_build_filename(core.data_dir.c_str(), "cookies.sqlite", nullptr);
   webkit_cookie_manager_set_persistent_storage(cookies, cookie_file, WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);

@@ -19,6 +19,25 @@ describe('BackendStatusPill', () => {
     expect(pill.getAttribute('role')).toBe('status');
     expect(pill.textContent).toBe(shown);
   });
+
+  it.each([
+    [true, 42, '2ch'],
+    [true, 1234, '4ch'],
+    [true, 0, '1ch'],
+    [true, undefined, null],
+    [false, 42, null],
+  ])('online %s latency %s: the figure sits in a box as wide as its digits (%s)', (online, latencyMs, width) => {
+    render(<BackendStatusPill online={online} latencyMs={latencyMs} />);
+    const box = screen.getByTestId('native-backend-status').querySelector<HTMLElement>('.varnu-figure');
+    if (width === null) {
+      expect(box).toBeNull();
+      return;
+    }
+    expect(box?.style.width).toBe(width);
+    // The figure is the box's own child, so a new figure changes text inside the box only.
+    expect(box?.children).toHaveLength(1);
+    expect(box?.firstElementChild?.textContent).toBe(String(latencyMs));
+  });
 });
 
 describe('TitleBar', () => {

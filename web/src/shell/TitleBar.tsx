@@ -15,6 +15,26 @@ export interface BackendStatusPillProps {
   latencyMs?: number;
 }
 
+/**
+ * The shown status with its latency in a box of its own: every probe may bring another figure, and a change of the
+ * text itself makes the engine lay out the whole page again (a frame of the whole window, ten times what the
+ * change draws). The box is as wide as the figure's digits, so a figure of as many digits changes inside it.
+ */
+function StatusText({ text, latency }: { text: string; latency: number | undefined }) {
+  const figure = latency === undefined ? '' : String(latency);
+  const at = figure === '' ? -1 : text.lastIndexOf(figure);
+  if (at < 0) return <>{text}</>;
+  return (
+    <>
+      {text.slice(0, at)}
+      <span className="varnu-figure" style={{ width: `${figure.length}ch` }}>
+        <span>{figure}</span>
+      </span>
+      {text.slice(at + figure.length)}
+    </>
+  );
+}
+
 export function BackendStatusPill({ online, latencyMs }: BackendStatusPillProps) {
   const t = useTexts();
   const latency = typeof latencyMs === 'number' && Number.isFinite(latencyMs) ? latencyMs : undefined;
@@ -29,7 +49,7 @@ export function BackendStatusPill({ online, latencyMs }: BackendStatusPillProps)
     >
       <span aria-hidden="true" className={`h-2 w-2 rounded-full ${online ? 'bg-brand pulse-soft' : 'bg-danger'}`} />
       <span aria-hidden="true" className="hidden sm:inline">
-        {t(backendStatusText(online, latency))}
+        <StatusText text={t(backendStatusText(online, latency))} latency={online ? latency : undefined} />
       </span>
     </div>
   );
