@@ -31,11 +31,10 @@ Result<GRef<WebKitWebContext>> make_web_context(Core& core) {
   // The engine measures each web process's memory every 30 s by reading all of /proc/self/smaps on the page's
   // thread: 20-30 ms for a page of this size (over 1,500 mappings), a tenth of a percent of a core in a window left
   // alone. Once a minute is still soon enough to release caches or stop a runaway page.
-  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  g_autoptr(WebKitMemoryPressureSettings) memory = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryCheckSeconds);
   GRef<WebKitWebContext> context(WEBKIT_WEB_CONTEXT(g_object_new(
       WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(), "memory-pressure-settings", memory, nullptr)));
-  webkit_memory_pressure_settings_free(memory);
   if (!context) return Error{"cannot create the web context"};
   WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(context.get());
   g_autofree char* cookie_file = g_build_filename(core.data_dir.c_str(), "cookies.sqlite", nullptr);
