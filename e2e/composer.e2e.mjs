@@ -135,11 +135,22 @@ test('a double press during a slow send makes one request; a failed send keeps t
     const input = page.getByTestId('native-chat-input');
     const send = page.getByTestId('native-composer-send');
     await serviceFault(stack.service, { method: 'POST', path: '/workspace/tasks', delayMs: 1500, times: 1 });
+    // What the composer showed as each send's request was made: it leaves before the busy state renders.
+    await page.evaluate(() => {
+      const original = window.fetch;
+      window.busyAtSend = [];
+      window.fetch = function (input, init) {
+        if (init?.method === 'POST' && String(input).endsWith('/workspace/tasks'))
+          window.busyAtSend.push(document.querySelector('[data-testid="native-composer"]').getAttribute('aria-busy'));
+        return original.call(this, input, init);
+      };
+    });
     await input.fill('Only once');
     await send.click();
     await send.click({ force: true });
     await input.press('Control+Enter');
     assert.equal(await page.getByTestId('native-composer').getAttribute('aria-busy'), 'true');
+    assert.deepEqual(await page.evaluate(() => window.busyAtSend), ['false']);
     await toastShown(page, 'Handed off to your AI team', 10_000);
     assert.equal((await taskPosts(stack)).length, 1);
 

@@ -263,6 +263,20 @@ describe('apiFetch', () => {
     expect(uploads[1].rawBody).toBe(form);
   });
 
+  it.each([
+    ['a stored token', () => storeAuthTokens('have', ''), local, ['GET /x']],
+    ['a remote service', () => {}, remote, ['GET /x']],
+    ['a local service and no token: the sign-in first', () => {}, local, ['POST /auth/login']],
+  ])("with %s, what leaves in the caller's own task", async (_name, arrange, base, lines) => {
+    arrange();
+    fetchDouble.on('POST', '/auth/login', loginOk).on('GET', '/x', { json: {} });
+    const answer = apiFetch(base, '/x');
+    // Nothing awaited before it: a write's request is on its way before its busy state renders.
+    expect(fetchDouble.lines).toEqual(lines);
+    expect((await answer).status).toBe(200);
+    expect(fetchDouble.lines.at(-1)).toBe('GET /x');
+  });
+
   it('a remote 401 removes the tokens and raises AuthRequiredError', async () => {
     storeAuthTokens('old', 'old-csrf');
     fetchDouble.on('GET', '/me', { status: 401, json: {} });

@@ -214,9 +214,14 @@ function shareAutoLogin<T>(base: string, login: () => Promise<T>): Promise<T> {
   return own;
 }
 
+/** Whether a call to `base` first waits for the automatic local sign-in: a local service and no stored token. */
+function needsAutoLocalLogin(base: string): boolean {
+  return isLocalHostUrl(base) && !hasAuthToken();
+}
+
 /** Signs in with the local QA pair against a local service without a stored token; never raises. */
 export function autoLocalLogin(base: string): Promise<void> {
-  if (!isLocalHostUrl(base) || hasAuthToken()) return Promise.resolve();
+  if (!needsAutoLocalLogin(base)) return Promise.resolve();
   return autoLogins.get(base) ?? shareAutoLogin(base, () => signInWithQaPair(base));
 }
 
@@ -378,7 +383,9 @@ export async function apiFetch(
   retry = true,
 ): Promise<ApiAnswer> {
   const url = normalizeBackendUrl(base);
-  if (retry && !path.startsWith('/auth/')) await autoLocalLogin(url);
+  // Awaited only when there is a sign-in to wait for: otherwise the request leaves in the caller's own task (a
+  // write's before the render of its busy state, see useWrite).
+  if (retry && !path.startsWith('/auth/') && needsAutoLocalLogin(url)) await autoLocalLogin(url);
   // Signed out against a service that gives no automatic sign-in: the call could only be refused, and each
   // refusal would announce the loss again. Calls the old view still makes (a warm-up's timer) stay home.
   if (signedOut && !hasAuthToken() && !isLocalHostUrl(url)) throw new AuthRequiredError();

@@ -123,10 +123,14 @@ export function useWrite<V = void, R = unknown, M = never>(spec: WriteSpec<V, R,
       running.current.add(key);
       const mine = marked(() => true as const);
       const shared = marker?.on.marked(marker.of);
+      // The mutation first: it calls `send` one microtask later, and a request that leaves without awaiting
+      // anything is then on its way before React renders the busy state set below (its flush is queued after).
+      // Nothing runs between the two, so a second press still finds the marks.
+      const outcome = mutateAsync(variables);
       mine.onMutate(variables);
       shared?.onMutate(variables);
       hold?.start(variables);
-      return mutateAsync(variables)
+      return outcome
         .then(
           (): WriteOutcome => 'succeeded',
           (): WriteOutcome => 'failed',
