@@ -56,8 +56,9 @@ export function useComposerSend(draft: ComposerDraftState) {
   const { run } = useWrite({
     hold: { running: () => useAppStore.getState().sendInFlight !== null, start: startSend, end: endSend },
     send: async ({ text: value, taken, routed, workpack: kind }: Turn) => {
-      // Into the open chat without awaiting anything first: the request leaves before the busy state renders.
-      const id = useAppStore.getState().currentSessionId ?? (await obtainSession());
+      // Into the open chat without awaiting anything first (as obtainSession would find it): the request leaves
+      // before the busy state renders.
+      const id = useAppStore.getState().currentSessionId || (await obtainSession());
       const reply = useAppStore.getState().replyingTo;
       await backendApi.sendQuickMessage(backendUrl, id, {
         text: messageText(value, reply, t(T.dropOnly)),
