@@ -1,6 +1,7 @@
 // The request core: base URL normalisation, token storage, envelope, 401 rules and sign-in.
 import { defaultBackendUrl, localQaCode, localQaPhone, productWebHosts } from '../settings';
 import { authChangedEvent, authTokenKey, csrfTokenKey, localFallbackBase, localHosts } from './constants';
+import { accountScope, type AccountScope } from './accountScope';
 import { ApiRequestError, AuthRequiredError } from './errors';
 import { isObject } from './guards';
 import type { LoginData } from './records/account';
@@ -347,6 +348,8 @@ export interface ApiRequestOptions {
   method?: string;
   headers?: Record<string, string>;
   body?: BodyInit | null;
+  /** The account the request belongs to; by default the one signed in when it is made. */
+  scope?: AccountScope;
 }
 
 function hasHeader(headers: Record<string, string>, name: string): boolean {
@@ -374,7 +377,9 @@ export interface ApiAnswer {
 /**
  * One request with the sign-in rules applied: the automatic local sign-in before a first attempt,
  * the bearer and CSRF headers, and the 401 rule with its one retry. Answers of any other status come
- * back as they are; a call whose sign-in is lost for good raises AuthRequiredError.
+ * back as they are; a call whose sign-in is lost for good raises AuthRequiredError. A request of an account
+ * that has signed out (its scope ended, before it left or while it was on its way) raises AccountEndedError:
+ * it is not sent, and its answer is not read.
  */
 export async function apiFetch(
   base: string,
@@ -382,23 +387,30 @@ export async function apiFetch(
   options: ApiRequestOptions = {},
   retry = true,
 ): Promise<ApiAnswer> {
+  const scope = options.scope ?? accountScope();
+  scope.check();
   const url = normalizeBackendUrl(base);
   // Awaited only when there is a sign-in to wait for: otherwise the request leaves in the caller's own task (a
   // write's before the render of its busy state, see useWrite).
-  if (retry && !path.startsWith('/auth/') && needsAutoLocalLogin(url)) await autoLocalLogin(url);
+  if (retry && !path.startsWith('/auth/') && needsAutoLocalLogin(url)) {
+    await autoLocalLogin(url);
+    scope.check();
+  }
   // Signed out against a service that gives no automatic sign-in: the call could only be refused, and each
   // refusal would announce the loss again. Calls the old view still makes (a warm-up's timer) stay home.
   if (signedOut && !hasAuthToken() && !isLocalHostUrl(url)) throw new AuthRequiredError();
   const method = (options.method ?? 'GET').toUpperCase();
   const sentToken = getAuthToken();
   const headers = authHeaders(method, options.headers);
-  const init: RequestInit = { method, headers, credentials: 'include' };
+  const init: RequestInit = { method, headers, credentials: 'include', signal: scope.signal };
   if (options.body !== undefined && options.body !== null) init.body = options.body;
-  const response = await fetch(url + path, init);
+  const response = await scope.guard(fetch(url + path, init));
   const body = await readJson(response);
+  scope.check();
   if (response.status === 401 && retry) {
     const outcome = await handleUnauthorized(url, sentToken);
-    if (outcome === 'retry') return apiFetch(url, path, options, false);
+    scope.check();
+    if (outcome === 'retry') return apiFetch(url, path, { ...options, scope }, false);
     if (outcome === 'auth-required') throw new AuthRequiredError();
   }
   return { status: response.status, body };

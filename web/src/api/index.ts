@@ -1,5 +1,7 @@
 export * from './constants';
 export * from './errors';
+export { AccountEndedError, accountScope, endAccountScope, isAccountEnded } from './accountScope';
+export type { AccountScope } from './accountScope';
 export {
   normalizeBackendUrl,
   isLocalHostUrl,

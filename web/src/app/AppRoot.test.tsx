@@ -26,7 +26,7 @@ function Probe() {
     <div data-testid="app">
       {page}
       <Link to="/other">other</Link>
-      <button type="button" data-testid="probe-sign-out" onClick={() => void signOut()}>
+      <button type="button" data-testid="probe-sign-out" onClick={() => void signOut.run()}>
         sign out
       </button>
     </div>

@@ -1,5 +1,5 @@
 // Nothing of the workspace renders until the service has confirmed the sign-in.
-import { useEffect, useLayoutEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { backendApi } from '../api/backendApi';
 import {
   clearAuthTokens,
@@ -33,7 +33,14 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
   const [password, setPassword] = useState('');
   const [apiField, setApiField] = useState(() => useAppStore.getState().backendUrl);
   const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
+  // Busy as rendered, and as it is now: two presses in one task (a double click, Enter held) both run before the
+  // busy state renders, and the second must find the first.
+  const [busy, setBusyState] = useState(false);
+  const busyNow = useRef(false);
+  const setBusy = useCallback((value: boolean) => {
+    busyNow.current = value;
+    setBusyState(value);
+  }, []);
   const [confirmed, setConfirmed] = useState(!authenticated);
   // A new sign-in state or address is unconfirmed from the very render that brings it, not one effect later:
   // a routed tree drawn for that one render took the composer's stored prefill and was thrown away at once.
@@ -128,7 +135,7 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
       // eslint-disable-next-line react-hooks/exhaustive-deps -- a run counter, as above
       autoRun.current++;
     };
-  }, [authenticated, backendUrl, t, onAuthenticated]);
+  }, [authenticated, backendUrl, t, onAuthenticated, setBusy]);
 
   const attempt = (base: string, signIn: () => Promise<unknown>) => {
     setBusy(true);
@@ -144,7 +151,7 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
 
   const submit = (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
-    if (busy) return;
+    if (busyNow.current) return;
     const base = apiField.trim();
     if (!base) {
       setError(t(loginTexts.apiRequired));
@@ -158,7 +165,7 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
   };
 
   const localQa = () => {
-    if (busy) return;
+    if (busyNow.current) return;
     const base = apiField.trim();
     attempt(base, () => backendApi.loginWithLocalQa(base));
   };

@@ -16,7 +16,7 @@ export function Composer() {
   const t = useTexts();
   const draft = useComposerDraft();
   const { hasText, isMobile, routedAgent, workpack, mentionQuery, candidates, shownItems, setWorkpack } = draft;
-  const { sending, send, onKeyDown, obtainSession, refreshChat } = useComposerSend(draft);
+  const { sending, send, capture, onKeyDown, obtainSession, refreshChat } = useComposerSend(draft);
   const browserQa = useBrowserQa({ obtainSession, refreshChat, onLaunched: () => setWorkpack('browser_qa') });
   const [browserPanelOpen, setBrowserPanelOpen] = useState(false);
   const footerRef = useRef<HTMLElement | null>(null);
@@ -61,6 +61,7 @@ export function Composer() {
           onValue={draft.takeValue}
           onMentionQuery={draft.setMentionQuery}
           onKeyDown={onKeyDown}
+          onCapture={capture}
           onSend={send}
         />
         <ComposerToolRow

@@ -5,6 +5,7 @@ import { useTexts } from '../store';
 import { composerTexts as T } from '../store/texts';
 import { detectMention, maxInputHeightPx, minInputHeightPx } from './composerLogic';
 import { useInputSettler } from './settleInput';
+import type { PressView } from './useComposerSend';
 
 interface MentionPickerProps {
   candidates: SessionAgent[];
@@ -67,7 +68,10 @@ export interface ComposerInputRowProps {
   onValue: (value: string) => void;
   onMentionQuery: (query: string | null) => void;
   onKeyDown: (event: KeyboardEvent<HTMLTextAreaElement>) => void;
-  onSend: () => void;
+  /** What a press sees (the chat, quote, route, workpack and tray of its moment). */
+  onCapture: () => PressView;
+  /** Sends the input's text with what the press saw. */
+  onSend: (seen: PressView) => void;
 }
 
 export function ComposerInputRow({
@@ -82,15 +86,20 @@ export function ComposerInputRow({
   onValue,
   onMentionQuery,
   onKeyDown,
+  onCapture,
   onSend,
 }: ComposerInputRowProps) {
   const t = useTexts();
   const sendLabel = t(sending ? T.sending : T.send);
-  // A press sends once the keys typed before it are in the input (see settleInput), with the send of that moment.
+  // A press sends what it saw, once the keys typed before it are in the input (see settleInput): the wait completes
+  // the text, and only the text. A second press meanwhile joins the first.
   const settler = useInputSettler(inputRef);
   const latestSend = useRef(onSend);
   latestSend.current = onSend;
-  const pressSend = (pressStamp: number) => settler.afterKeys(pressStamp, () => latestSend.current());
+  const pressSend = (pressStamp: number) => {
+    const seen = onCapture();
+    settler.afterKeys(pressStamp, () => latestSend.current(seen));
+  };
   return (
     <div data-testid="native-composer" aria-busy={sending} className="relative flex items-end gap-2">
       {picker ? <MentionPicker candidates={picker} onChoose={onChooseMention} /> : null}

@@ -6,7 +6,6 @@ import { composerTexts as T } from '../store/texts';
 export const maxMentionQuery = 32;
 export const maxMentionCandidates = 8;
 export const mobileQuery = '(max-width: 767px), (pointer: coarse)';
-export const replayHintPrefix = 'varnu_replay_task_hint:';
 export const maxInputHeightPx = 160;
 export const minInputHeightPx = 40;
 
@@ -95,12 +94,32 @@ export function textAfterSend(current: string, sent: string): string {
   return current.startsWith(sent) ? current.slice(sent.length) : current;
 }
 
+/** Whether `after` is `before` with text inserted at one place (and nothing of it removed). */
+export function isInsertion(before: string, after: string): boolean {
+  if (after.length < before.length) return false;
+  let head = 0;
+  while (head < before.length && before.charCodeAt(head) === after.charCodeAt(head)) head += 1;
+  return after.endsWith(before.slice(head));
+}
+
 /** The composer text with a final dictated phrase appended after one blank. */
 export function appendTranscript(text: string, phrase: string): string {
   const addition = phrase.trim();
   if (!addition) return text;
   const head = text.replace(/\s+$/u, '');
   return head ? `${head} ${addition}` : addition;
+}
+
+/**
+ * The fields a write-back's success empties: those still holding what it wrote. A field changed while it was on
+ * its way holds the next finding, which the next write-back sends.
+ */
+export function writtenBackFields(now: BrowserQaFields, sent: BrowserQaFields): Partial<BrowserQaFields> {
+  const patch: Partial<BrowserQaFields> = {};
+  for (const key of ['summary', 'sources', 'screenshots', 'failure'] as const) {
+    if (now[key] === sent[key]) patch[key] = '';
+  }
+  return patch;
 }
 
 /** Splits at every run of newlines and commas; pieces trimmed, empty ones dropped, order kept. */

@@ -10,6 +10,7 @@
 // clocks' own offset); the spell grows by that much, since a key typed just before the press arrives that late.
 // A press that follows no recent typing acts at once.
 import { useEffect, useMemo, useRef } from 'react';
+import { isCompositionKey } from '../keys';
 
 /** No key for this long (plus how far the queues are behind), and the keys typed before a press have all come. */
 export const settleQuietMs = 150;
@@ -26,8 +27,12 @@ export interface InputSettler {
   dispose(): void;
 }
 
-/** A key that sends by itself (Ctrl or Cmd with Enter): it reads the input as the waiting press would. */
-const sendsItself = (event: KeyboardEvent) => event.key === 'Enter' && (event.ctrlKey || event.metaKey);
+/**
+ * A key that sends by itself (Ctrl or Cmd with Enter): it reads the input as the waiting press would. The Enter
+ * that ends a composition only commits text: it sends nothing, and the waiting press still sends.
+ */
+const sendsItself = (event: KeyboardEvent) =>
+  event.key === 'Enter' && (event.ctrlKey || event.metaKey) && !isCompositionKey(event);
 
 /** Watches the keys that reach `el`; `now` is the clock of dispatch (the page's), in ms. */
 export function watchInputKeys(el: HTMLElement, now: () => number = () => performance.now()): InputSettler {

@@ -19,6 +19,7 @@ import {
   detectMobile,
   detectTouchFirst,
   insertMention,
+  isInsertion,
   maxInputHeightPx,
   mentionCandidates,
   minInputHeightPx,
@@ -47,8 +48,10 @@ function useIsMobile(): boolean {
 }
 
 /**
- * Growing input: one row at rest, up to 160 px. Its height follows the content; only a text that may have become
- * shorter is measured from one row up (that takes the page's layout twice), a longer one only grows.
+ * Growing input: one row at rest, up to 160 px. Its height follows the content after every change. A change that
+ * only inserts text (typing, a paste at the caret) can only grow it, so it is measured as it stands; any other
+ * (a deletion, a selection typed or pasted over, a replaced text) may leave fewer lines and is measured from one
+ * row up, which takes the page's layout twice.
  */
 function fitHeight(el: HTMLTextAreaElement, mayShrink: boolean): void {
   if (mayShrink) el.style.height = 'auto';
@@ -153,7 +156,7 @@ export function useComposerDraft() {
       const before = useAppStore.getState().draft.text;
       if (value === before) return;
       setText(value);
-      if (el) fitHeight(el, value.length < before.length);
+      if (el) fitHeight(el, !isInsertion(before, value));
       const caret = el && el.value === value ? el.selectionStart : null;
       setMentionQuery(detectMention(value, caret));
       restartPoll.current();
@@ -295,7 +298,7 @@ export function useComposerDraft() {
     const next = insertMention(current, caret, agent.name);
     if (el) {
       el.value = next;
-      fitHeight(el, false);
+      fitHeight(el, !isInsertion(current, next));
     }
     patchDraft({ text: next, routedAgent: agent });
     setMentionQuery(null);

@@ -2,20 +2,43 @@
 // finding the chat to send into and refreshing it, which browser QA shares. Its busy marker is the store's send
 // in flight, not the composer's own state: a composer mounted while a send runs (a renewed sign-in remounts the
 // routed tree, and clears the cache the mutation ran in) shows it running and starts no second one.
+//
+// A send carries what its press saw: the chat, the quote, the routed member, the workpack and the tray items of
+// that moment (`PressView`); a press on the button waits only for the keys typed before it, which complete the
+// text. Its answer empties only what it carried, and leaves alone what the user chose since, or elsewhere.
 import { useCallback, useEffect, type KeyboardEvent } from 'react';
 import { useQueryClient, type QueryKey } from '@tanstack/react-query';
-import { backendApi, describeError, invalidateRoots, queryRoots, sessionQueries, type SessionAgent } from '../api';
-import { announce, useAppStore, useTexts, type DropItem, type SendInFlight } from '../store';
+import {
+  accountScope,
+  backendApi,
+  describeError,
+  invalidateRoots,
+  queryRoots,
+  sessionQueries,
+  type AccountScope,
+  type SessionAgent,
+} from '../api';
+import { isCompositionKey } from '../keys';
+import { announce, useAppStore, useTexts, type DropItem, type ReplyTarget, type SendInFlight } from '../store';
 import { composerTexts as T } from '../store/texts';
 import { useWrite } from '../shared/useWrite';
 import { detectMention, messageText, textAfterSend, visibleItems } from './composerLogic';
 import type { ComposerDraftState } from './useComposerDraft';
 
-/** What one send takes, as it stood when the send started; the store holds it while it runs. */
-interface Turn extends SendInFlight {
-  taken: DropItem[];
+/** What a press on Send (or a sending key) saw; the text alone is read when the keys before the press are in. */
+export interface PressView {
+  /** The chat open at the press; none: the quick-drop chat, found or made for the send. */
+  sessionId: string | null;
+  reply: ReplyTarget | null;
   routed: SessionAgent | null;
   workpack: string | null;
+  /** The tray items shown at the press. */
+  taken: DropItem[];
+}
+
+/** What one send takes: its press's view and the text; the store holds it while it runs. */
+interface Turn extends SendInFlight {
+  view: PressView;
 }
 
 export function useComposerSend(draft: ComposerDraftState) {
@@ -24,18 +47,24 @@ export function useComposerSend(draft: ComposerDraftState) {
   const backendUrl = useAppStore((s) => s.backendUrl);
   const setCurrent = useAppStore((s) => s.setCurrent);
   const setReplyingTo = useAppStore((s) => s.setReplyingTo);
-  const { inputRef, textRef, isMobile, routedAgent, workpack, patchDraft, setMentionQuery, focusInput } = draft;
+  const { inputRef, textRef, isMobile, patchDraft, setMentionQuery, focusInput } = draft;
 
-  const obtainSession = useCallback(async (): Promise<string> => {
-    const current = useAppStore.getState().currentSessionId;
-    if (current) return current;
-    const found = await backendApi.ensureQuickdropSession(backendUrl);
-    // With its project too: otherwise drops and project memory still look at the previous project.
-    setCurrent(
-      found.projectId ? { sessionId: found.sessionId, projectId: found.projectId } : { sessionId: found.sessionId },
-    );
-    return found.sessionId;
-  }, [backendUrl, setCurrent]);
+  const obtainSession = useCallback(
+    async (scope: AccountScope = accountScope()): Promise<string> => {
+      const current = useAppStore.getState().currentSessionId;
+      if (current) return current;
+      const found = await scope.guard(backendApi.ensureQuickdropSession(backendUrl));
+      // With its project too: otherwise drops and project memory still look at the previous project. A chat the
+      // user opened meanwhile stays open: the quick-drop chat was for the press that saw none.
+      if (useAppStore.getState().currentSessionId === null) {
+        setCurrent(
+          found.projectId ? { sessionId: found.sessionId, projectId: found.projectId } : { sessionId: found.sessionId },
+        );
+      }
+      return found.sessionId;
+    },
+    [backendUrl, setCurrent],
+  );
 
   const refreshChat = useCallback(
     (id: string, extra: readonly QueryKey[] = []) =>
@@ -55,13 +84,13 @@ export function useComposerSend(draft: ComposerDraftState) {
   const endSend = useAppStore((s) => s.endSend);
   const { run } = useWrite({
     hold: { running: () => useAppStore.getState().sendInFlight !== null, start: startSend, end: endSend },
-    send: async ({ text: value, taken, routed, workpack: kind }: Turn) => {
-      // Into the open chat without awaiting anything first (as obtainSession would find it): the request leaves
-      // before the busy state renders.
-      const id = useAppStore.getState().currentSessionId || (await obtainSession());
-      const reply = useAppStore.getState().replyingTo;
+    send: async ({ text: value, view }: Turn, scope) => {
+      const { taken, routed, workpack: kind } = view;
+      // Into the chat of the press without awaiting anything first: the request leaves before the busy state
+      // renders. A press that saw no chat sends into the quick-drop chat, whatever is open by then.
+      const id = view.sessionId || (await obtainSession(scope));
       await backendApi.sendQuickMessage(backendUrl, id, {
-        text: messageText(value, reply, t(T.dropOnly)),
+        text: messageText(value, view.reply, t(T.dropOnly)),
         itemIds: taken.map((item) => item.serverId).filter((serverId): serverId is string => Boolean(serverId)),
         ...(routed ? { sessionAgentId: routed.agentId, targetAgentName: routed.name } : {}),
         recipientMode: routed ? 'MENTIONED' : 'ALL',
@@ -70,23 +99,27 @@ export function useComposerSend(draft: ComposerDraftState) {
       });
       return id;
     },
-    settle: (_id, turn) => {
-      const { text: value, taken } = turn;
-      // Empty only what was sent: text typed and items added during a slow send stay. The input is the one of
-      // the composer that started the send, none once that one unmounted; the draft then holds the text. A
-      // sign-out meanwhile forgot this send with the draft it came from: what the next user typed stays.
-      if (useAppStore.getState().sendInFlight === turn) {
-        const input = inputRef.current;
-        const left = textAfterSend(input ? input.value : useAppStore.getState().draft.text, value);
-        if (input) input.value = left;
-        patchDraft({ text: left, routedAgent: null, workpack: null });
-        setMentionQuery(left === '' ? null : detectMention(left, left.length));
-      }
-      const takenIds = new Set(taken.map((item) => item.id));
+    settle: (id, { text: value, view }) => {
+      // Empty only what was sent: text typed, items added, a quote, member or workpack chosen during a slow send
+      // stay, and so does all that was chosen in another chat since. The input is the one of the composer that
+      // started the send, none once that one unmounted; the draft then holds the text. (A sign-out meanwhile
+      // ended this send's account: nothing here runs then.)
+      const state = useAppStore.getState();
+      const input = inputRef.current;
+      const left = textAfterSend(input ? input.value : state.draft.text, value);
+      if (input) input.value = left;
+      const here = state.currentSessionId === id;
+      patchDraft({
+        text: left,
+        ...(here && state.draft.routedAgent === view.routed ? { routedAgent: null } : {}),
+        ...(here && state.draft.workpack === view.workpack ? { workpack: null } : {}),
+      });
+      setMentionQuery(left === '' ? null : detectMention(left, left.length));
+      const takenIds = new Set(view.taken.map((item) => item.id));
       useAppStore.setState((s) => ({ items: s.items.filter((item) => !takenIds.has(item.id)) }));
-      setReplyingTo(null);
+      if (view.reply !== null && state.replyingTo === view.reply) setReplyingTo(null);
       if (isMobile) inputRef.current?.blur();
-      else focusInput();
+      else if (here) focusInput();
     },
     refresh: (id) => refreshChat(id, [queryRoots.workspaceHome]),
     done: () => announce(t(T.handedOff)),
@@ -98,15 +131,33 @@ export function useComposerSend(draft: ComposerDraftState) {
     },
   });
 
-  const send = useCallback(() => {
-    const el = inputRef.current;
-    const value = el ? el.value : textRef.current;
+  /** What a press sees now. */
+  const capture = useCallback((): PressView => {
     const state = useAppStore.getState();
-    const taken: DropItem[] = visibleItems(state.items, state.currentSessionId);
-    if ((value.trim() === '' && taken.length === 0) || state.sendInFlight !== null) return;
-    void run({ text: value, taken, routed: routedAgent, workpack });
-    announce(t(T.handingOff));
-  }, [inputRef, textRef, run, routedAgent, workpack, t]);
+    return {
+      sessionId: state.currentSessionId,
+      reply: state.replyingTo,
+      routed: state.draft.routedAgent,
+      workpack: state.draft.workpack,
+      taken: visibleItems(state.items, state.currentSessionId),
+    };
+  }, []);
+
+  /** Sends the input's text with what the press saw (by default, what is there now). */
+  const send = useCallback(
+    (seen?: PressView) => {
+      const view = seen ?? capture();
+      const el = inputRef.current;
+      const value = el ? el.value : textRef.current;
+      const state = useAppStore.getState();
+      // The items the press saw, as they are now: one that finished uploading meanwhile carries its id.
+      const taken = view.taken.map((item) => state.items.find((now) => now.id === item.id) ?? item);
+      if ((value.trim() === '' && taken.length === 0) || state.sendInFlight !== null) return;
+      void run({ text: value, view: { ...view, taken } });
+      announce(t(T.handingOff));
+    },
+    [capture, inputRef, textRef, run, t],
+  );
 
   // A trailing newline typed on a phone asks for a send once there is something to send.
   const { newlineSendRequested, setNewlineSendRequested, text, shownItems } = draft;
@@ -124,9 +175,7 @@ export function useComposerSend(draft: ComposerDraftState) {
 
   const { keyedNewline } = draft;
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
-    if (event.key !== 'Enter') return;
-    // The Enter that ends an input-method composition only commits the composed text.
-    if (event.nativeEvent.isComposing || event.keyCode === 229) return;
+    if (event.key !== 'Enter' || isCompositionKey(event.nativeEvent)) return;
     if ((isMobile && !event.shiftKey) || event.metaKey || event.ctrlKey) {
       event.preventDefault();
       send();
@@ -140,5 +189,5 @@ export function useComposerSend(draft: ComposerDraftState) {
     }
   };
 
-  return { sending: busy, send, onKeyDown, obtainSession, refreshChat };
+  return { sending: busy, send, capture, onKeyDown, obtainSession, refreshChat };
 }

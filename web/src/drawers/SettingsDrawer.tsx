@@ -1,8 +1,8 @@
 // Theme, language, the service address and sign-out.
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { settingsDrawerTexts as T, useAppStore, useTexts, type Locale, type Theme } from '../store';
+import { isCompositionKey } from '../keys';
 import { useSignOut } from '../shared/signOut';
-import { useWrite } from '../shared/useWrite';
 import { InlineField, LabeledSection } from '../shared/ui';
 import { committableBackendUrl } from './backendAddress';
 import { DrawerShell } from './DrawerShell';
@@ -41,21 +41,15 @@ export function SettingsDrawer() {
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    // An Enter that ends an input-method composition only confirms the composed text.
-    if (event.key !== 'Enter' || event.nativeEvent.isComposing || event.keyCode === 229) return;
+    if (event.key !== 'Enter' || isCompositionKey(event.nativeEvent)) return;
     event.preventDefault();
     commit();
   };
 
-  // The button shows no busy state, but a second press while the first runs is refused: one sign-out. The toast
-  // comes from the mutation's own callback, which runs even when the remount the sign-out brings has already taken
-  // this drawer away.
-  const signOutAccount = useSignOut();
-  const signOut = useWrite({
-    send: () => signOutAccount(),
-    success: () => t(T.signedOut),
-    info: true,
-  });
+  // The button shows no busy state, but a second press is refused, while the first runs and just after it (the
+  // drawer stays open, and after the automatic sign-in its button is there again): one sign-out. The toast comes
+  // from the mutation's own callback, which runs even when the remount the sign-out brings has taken the drawer.
+  const signOut = useSignOut({ success: t(T.signedOut) });
 
   return (
     <DrawerShell drawerKey="settings">

@@ -126,8 +126,11 @@ function OpenTaskAudit({ taskId }: { taskId: string }) {
   const retry = useWrite({
     send: (id: string) => backendApi.retryTask(backendUrl, id),
     refresh: () => [queryRoots.sessionDetail, queryRoots.sessionTasks, queryRoots.nativeTaskAudit],
-    // An answer without an id keeps the drawer on this task rather than closing it.
-    done: (next, id) => setTaskAuditId(next.id || id),
+    // The drawer follows the retried task to its new run only while it still shows the task retried: one the user
+    // closed stays closed, one opened since stays open. An answer without an id keeps the drawer on this task.
+    done: (next, id) => {
+      if (useAppStore.getState().taskAuditId === id) setTaskAuditId(next.id || id);
+    },
     success: () => t(T.queuedAgain),
     failure: () => t(T.retryFailed),
   });

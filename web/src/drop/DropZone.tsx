@@ -1,6 +1,7 @@
 // The in-page drop area of the Chats page with its attach bar: file picker, link row, screenshot.
 import { useCallback, useEffect, useRef, useState, type ChangeEvent, type DragEvent, type KeyboardEvent } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
+import { isCompositionKey } from '../keys';
 import { useTexts } from '../store';
 import { addLinkOrText, captureScreenshotToTray, uploadChosenFiles } from './dropFlows';
 import { dropTexts as T } from '../store/texts';
@@ -105,6 +106,7 @@ export function DropZone() {
   };
   const onLinkKey = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === 'Enter') {
+      if (isCompositionKey(event.nativeEvent)) return;
       event.preventDefault();
       submitLink();
     } else if (event.key === 'Escape') {

@@ -1,5 +1,8 @@
-// How things get into the drop tray: chosen files, links and texts, screenshots and native file drops.
+// How things get into the drop tray: chosen files, links and texts, screenshots and native file drops. An upload
+// belongs to the account signed in when it started (`accountScope`): once that account has signed out, what its
+// upload answers adds, marks, refreshes and announces nothing, and no further upload of it starts.
 import type { QueryClient } from '@tanstack/react-query';
+import { accountScope, isAccountEnded } from '../api/accountScope';
 import { invalidateRoots, queryRoots } from '../api/queries';
 import { announce, textFor, toast, useAppStore, type DropItem } from '../store';
 import { backendApi, captureScreenshot, makeId, toDropItem, uploadDrop } from './service';
@@ -32,6 +35,7 @@ export async function resolveUploadProject(): Promise<string> {
 /** Uploads files from the picker or an in-page drop, one tray item per file. */
 export async function uploadChosenFiles(files: readonly File[], client: QueryClient): Promise<void> {
   if (files.length === 0) return;
+  const scope = accountScope();
   const { backendUrl, locale, currentSessionId, addItem, updateItem } = useAppStore.getState();
   announce(uploadingAnnouncement(files.length, locale));
   const items: DropItem[] = files.map((file) => ({
@@ -46,17 +50,17 @@ export async function uploadChosenFiles(files: readonly File[], client: QueryCli
   }));
   items.forEach((item) => addItem(item));
   try {
-    const projectId = await resolveUploadProject();
+    const projectId = await scope.guard(resolveUploadProject());
     await Promise.all(
       files.map(async (file, index) => {
-        const result = await backendApi.uploadArtifactFile(backendUrl, file, {
-          projectId,
-          sessionId: currentSessionId ?? undefined,
-        });
+        const result = await scope.guard(
+          backendApi.uploadArtifactFile(backendUrl, file, { projectId, sessionId: currentSessionId ?? undefined }),
+        );
         updateItem(items[index].id, { status: 'uploaded', serverId: result.fileId });
       }),
     );
   } catch (failure) {
+    if (isAccountEnded(failure)) return;
     // The whole batch is marked failed; uploads still running may turn their own item back.
     const error = messageOf(failure, 'upload failed');
     items.forEach((item) => updateItem(item.id, { status: 'failed', error }));
@@ -64,7 +68,7 @@ export async function uploadChosenFiles(files: readonly File[], client: QueryCli
     return;
   }
   await refreshArtifacts(client);
-  announce(addedAnnouncement(files.length, locale));
+  if (!scope.ended) announce(addedAnnouncement(files.length, locale));
 }
 
 /** A link becomes a "url" item named after its host, anything else a "text" item; nothing is uploaded. */
@@ -97,11 +101,12 @@ export function addLinkOrText(text: string): boolean {
 
 /** The screenshot button: capture, add, upload through the native command; failures become toasts. */
 export async function captureScreenshotToTray(client: QueryClient): Promise<void> {
+  const scope = accountScope();
   const { locale } = useAppStore.getState();
   announce(textFor(T.selectRegion, locale));
   let addedId: string | null = null;
   try {
-    const shot = await captureScreenshot();
+    const shot = await scope.guard(captureScreenshot());
     if (!shot || typeof shot.local_path !== 'string' || shot.local_path === '') {
       throw new Error('SCREENSHOT_PATH_MISSING');
     }
@@ -119,12 +124,13 @@ export async function captureScreenshotToTray(client: QueryClient): Promise<void
     };
     addItem(item);
     addedId = item.id;
-    const projectId = await resolveUploadProject();
-    const uploaded = await uploadDrop([shot.local_path], backendUrl, currentSessionId, projectId);
+    const projectId = await scope.guard(resolveUploadProject());
+    const uploaded = await scope.guard(uploadDrop([shot.local_path], backendUrl, currentSessionId, projectId));
     updateItem(item.id, { status: 'uploaded', serverId: uploaded[0]?.server_id ?? undefined });
-    await refreshArtifacts(client);
+    await scope.guard(refreshArtifacts(client));
     announce(textFor(T.screenshotAdded, locale));
   } catch (failure) {
+    if (isAccountEnded(failure)) return;
     const message = failure instanceof Error ? failure.message : String(failure);
     // An item left "uploading" after its upload failed would never change again.
     if (addedId !== null) useAppStore.getState().updateItem(addedId, { status: 'failed', error: message });
@@ -146,9 +152,11 @@ export async function handleNativeDrop(
   client: QueryClient,
 ): Promise<void> {
   if (paths.length === 0) return;
+  const scope = accountScope();
   let uploaded;
   try {
-    uploaded = await uploadDrop([...paths], context.backendUrl, context.sessionId, context.projectId);
+    // A sign-out while the files are on their way: the tray that would take them is the next account's.
+    uploaded = await scope.guard(uploadDrop([...paths], context.backendUrl, context.sessionId, context.projectId));
   } catch {
     return;
   }

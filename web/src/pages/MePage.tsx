@@ -7,7 +7,6 @@ import { accountQueries, agentQueries, approvalQueries, connectorQueries, worksp
 import type { WorkspaceMember, NotificationItem } from '../api';
 import { meCountTexts, meTexts, useAppStore, useTexts } from '../store';
 import { useSignOut } from '../shared/signOut';
-import { useWrite } from '../shared/useWrite';
 import { MeGroup, MeRow } from './me/MeGroup';
 import { SignOutDialog } from './me/SignOutDialog';
 import {
@@ -55,15 +54,12 @@ export function MePage() {
   const providers = useQuery({ ...connectorQueries.providers(backendUrl, 'me'), enabled: late });
 
   const [dialogOpen, setDialogOpen] = useState(false);
-  const signOutAccount = useSignOut();
-  // A second confirm before the busy state has rendered is refused by the write itself.
-  const signOut = useWrite({
-    send: () => signOutAccount(),
+  // A second confirm, before the busy state has rendered or after the sign-out, is refused by the sign-out itself.
+  const signOut = useSignOut({
     done: () => {
       navigate('/chats');
       setDialogOpen(false);
     },
-    failed: () => setDialogOpen(false),
   });
   const busy = signOut.busy;
 

@@ -6,9 +6,12 @@
 // through `invalidateRoots`, `done`, the success toast (or the toast first, where the view reports before it
 // refreshes), then `after`. A failure runs `failed`, then the failure toast. Writes a view leaves enabled while
 // they run (a second press sends again) say so with `again`.
+// A write belongs to the account signed in at its press (`accountScope`): once that account has signed out, no
+// step after its answer runs and no toast shows, whatever the answer was; a send of several steps takes the scope
+// as its second argument and passes through it what it awaits besides the service's requests.
 import { useMutation, useQueryClient, type QueryKey } from '@tanstack/react-query';
 import { useCallback, useLayoutEffect, useRef } from 'react';
-import { invalidateRoots, type ExactKey } from '../api';
+import { accountScope, invalidateRoots, isAccountEnded, type AccountScope, type ExactKey } from '../api';
 import { toast, type ToastApi } from '../store';
 import { useWriteMarker, type WriteMarker } from './writeMarker';
 
@@ -22,8 +25,8 @@ export interface WriteHold<V> {
 }
 
 export interface WriteSpec<V, R, M> {
-  /** The request (or requests) of one write. */
-  send: (variables: V) => Promise<R>;
+  /** The request (or requests) of one write, for the account of `scope` (see `AccountScope.guard`). */
+  send: (variables: V, scope: AccountScope) => Promise<R>;
   /** Right after the answer, before anything is refreshed. */
   settle?: (answer: R, variables: V) => void;
   /** Roots or factory keys refreshed and waited for; or a refresh of the view's own that resolves when done. */
@@ -55,10 +58,22 @@ export interface WriteSpec<V, R, M> {
   hold?: WriteHold<V>;
   /** The button stays enabled while the write runs: a second press sends again. */
   again?: boolean | ((variables: V) => boolean);
+  /** The write ends the account itself (the sign-out): its steps run for the page that follows. */
+  endsAccount?: boolean;
 }
 
-/** How a press ended: its write succeeded (refresh and toast included) or failed, or it was refused. */
-export type WriteOutcome = 'succeeded' | 'failed' | 'refused';
+/**
+ * How a press ended: its write succeeded (refresh and toast included) or failed, it was refused, or the account
+ * it was made for signed out before it ended (nothing after the answer ran).
+ */
+export type WriteOutcome = 'succeeded' | 'failed' | 'refused' | 'ended';
+
+interface Press<V> {
+  variables: V;
+  scope: AccountScope;
+  /** Whether the steps after the answer belong to the scope (all writes but the sign-out). */
+  bound: boolean;
+}
 
 export interface Write<V> {
   /** Starts the write unless refused; never rejects. */
@@ -81,20 +96,24 @@ export function useWrite<V = void, R = unknown, M = never>(spec: WriteSpec<V, R,
     else toasts.success(text);
   };
 
-  const { mutateAsync } = useMutation<R, unknown, V>({
-    mutationFn: spec.send,
-    onSuccess: async (answer, variables) => {
+  const { mutateAsync } = useMutation<R, unknown, Press<V>>({
+    mutationFn: ({ variables, scope }) => spec.send(variables, scope),
+    onSuccess: async (answer, { variables, scope, bound }) => {
+      const ended = () => bound && scope.ended;
+      if (ended()) return;
       spec.settle?.(answer, variables);
       if (spec.toastFirst) report(answer, variables);
       const targets = spec.refresh?.(answer, variables);
       const refresh = targets instanceof Promise || !targets ? targets : invalidateRoots(client, ...targets);
       if (spec.background) void refresh?.catch(() => undefined);
       else await refresh;
+      if (ended()) return;
       spec.done?.(answer, variables);
       if (!spec.toastFirst) report(answer, variables);
       spec.after?.(answer, variables);
     },
-    onError: (error, variables) => {
+    onError: (error, { variables, scope, bound }) => {
+      if ((bound && scope.ended) || isAccountEnded(error)) return;
       spec.failed?.(error, variables);
       const text = spec.failure?.(error, variables);
       if (text !== undefined) (spec.toasts ?? toast).error(text);
@@ -126,14 +145,16 @@ export function useWrite<V = void, R = unknown, M = never>(spec: WriteSpec<V, R,
       // The mutation first: it calls `send` one microtask later, and a request that leaves without awaiting
       // anything is then on its way before React renders the busy state set below (its flush is queued after).
       // Nothing runs between the two, so a second press still finds the marks.
-      const outcome = mutateAsync(variables);
+      const scope = accountScope();
+      const bound = now.endsAccount !== true;
+      const outcome = mutateAsync({ variables, scope, bound });
       mine.onMutate(variables);
       shared?.onMutate(variables);
       hold?.start(variables);
       return outcome
         .then(
-          (): WriteOutcome => 'succeeded',
-          (): WriteOutcome => 'failed',
+          (): WriteOutcome => (bound && scope.ended ? 'ended' : 'succeeded'),
+          (): WriteOutcome => (bound && scope.ended ? 'ended' : 'failed'),
         )
         .finally(() => {
           running.current.delete(key);

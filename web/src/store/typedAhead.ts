@@ -8,6 +8,8 @@
 // field had the focus: the composer must not get them one Ctrl+Enter away from a chat). A press anywhere or
 // another route drops them (the user chose a place of their own); so does the sign-in page appearing.
 
+import { isCompositionKey } from '../keys';
+
 let held = '';
 let holders = 0;
 let refusers = 0;
@@ -28,7 +30,7 @@ export function strayCharacter(
 ): string | null {
   if (event.defaultPrevented || event.ctrlKey || event.metaKey || event.altKey) return null;
   // An input method's keys compose text of their own; only the committed text counts, and it has no target.
-  if (event.isComposing || event.keyCode === 229) return null;
+  if (isCompositionKey(event)) return null;
   return typeof event.key === 'string' && Array.from(event.key).length === 1 ? event.key : null;
 }
 

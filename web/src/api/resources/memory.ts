@@ -9,12 +9,26 @@ import {
   type CompanyProfile,
   type CompanyProfileDraft,
 } from '../presets';
-import { del, enc, fetchProjects, field, get, given, isObject, itemsOf, nonEmpty, patch, post } from './request';
+import {
+  bindService,
+  del,
+  enc,
+  fetchProjects,
+  field,
+  get,
+  given,
+  isObject,
+  itemsOf,
+  nonEmpty,
+  patch,
+  post,
+  type ServiceAt,
+} from './request';
 import type { MemoryItem, MemoryItemDraft, MemoryList, MemoryQuery, ServiceMemoryItem } from '../records/memory';
 
 const companyProfileQuery = `?q=${new URLSearchParams({ q: companyProfileTitle }).toString().slice(2)}&limit=20`;
 
-async function findCompanyProfileItem(base: string, projectId: string): Promise<ServiceMemoryItem | undefined> {
+async function findCompanyProfileItem(base: ServiceAt, projectId: string): Promise<ServiceMemoryItem | undefined> {
   let items: ServiceMemoryItem[];
   try {
     items = itemsOf<ServiceMemoryItem>(
@@ -42,7 +56,7 @@ export const memoryApi = {
     const summary = field(answer, 'summary');
     return isObject(summary) ? { items, summary: toMemorySummary(summary) } : { items };
   },
-  async createMemoryItem(base: string, projectId: string, draft: MemoryItemDraft): Promise<MemoryItem> {
+  async createMemoryItem(base: ServiceAt, projectId: string, draft: MemoryItemDraft): Promise<MemoryItem> {
     const text = (draft.text ?? '').trim();
     if (!text) throw new Error('MEMORY_SUMMARY_REQUIRED');
     const body = {
@@ -68,10 +82,11 @@ export const memoryApi = {
   },
 
   async companyGoals(base: string, projectId?: string | null): Promise<CompanyProfile> {
-    const projects = await fetchProjects(base);
+    const to = bindService(base);
+    const projects = await fetchProjects(to);
     const project = (projectId ? projects.find((p) => p.id === projectId) : undefined) ?? projects[0];
     if (project && project.id) {
-      const item = await findCompanyProfileItem(base, String(project.id));
+      const item = await findCompanyProfileItem(to, String(project.id));
       if (item) {
         const parsed = parseCompanyProfile(item.content || item.summaryText);
         if (parsed) return parsed;
@@ -80,12 +95,13 @@ export const memoryApi = {
     return defaultCompanyProfile(project);
   },
   async saveCompanyGoals(base: string, profile: CompanyProfileDraft): Promise<CompanyProfile> {
-    const projects = await fetchProjects(base);
+    const to = bindService(base);
+    const projects = await fetchProjects(to);
     const projectId = profile.projectId || projects[0]?.id;
     if (!projectId) throw new Error('PROJECT_REQUIRED_FOR_COMPANY_PROFILE');
     const cleaned = normalizeCompanyProfile(profile);
     const json = companyProfileJson(cleaned);
-    const existing = await findCompanyProfileItem(base, projectId);
+    const existing = await findCompanyProfileItem(to, projectId);
     const body = {
       title: companyProfileTitle,
       content: json,
@@ -96,8 +112,8 @@ export const memoryApi = {
       pinned: true,
       importanceScore: 5,
     };
-    if (existing && existing.id) await patch(base, `/workspace/memory-items/${enc(existing.id)}`, body);
-    else await post(base, `/workspace/projects/${enc(projectId)}/memory-items`, body);
+    if (existing && existing.id) await patch(to, `/workspace/memory-items/${enc(existing.id)}`, body);
+    else await post(to, `/workspace/projects/${enc(projectId)}/memory-items`, body);
     return cleaned;
   },
 };

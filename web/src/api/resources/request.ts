@@ -1,6 +1,7 @@
 // What the resource modules share: small readers of answers, the body rules for optional fields,
 // the request verbs over the core, and the reads several resources start from.
-import { apiRequest, jsonBody } from '../core';
+import { accountScope, type AccountScope } from '../accountScope';
+import { apiRequest, jsonBody, type ApiRequestOptions } from '../core';
 import type { ServiceSessionAgent } from '../records/agents';
 import type { Loose } from '../records/loose';
 import type { ServiceProject, ServiceSession } from '../records/sessions';
@@ -48,20 +49,49 @@ export function nonEmpty(fields: Loose): Loose {
   return out;
 }
 
-export function get<T = unknown>(base: string, path: string): Promise<T> {
-  return apiRequest<T>(base, path);
+// ---- Requests ----
+
+/**
+ * A service base with the account its requests belong to. A request made with a plain base belongs to the account
+ * signed in when it is made; an operation that makes a request after an await binds its base first
+ * (`bindService`), so that a sign-out meanwhile refuses the rest instead of sending it for the next account.
+ */
+export interface BoundService {
+  base: string;
+  scope: AccountScope;
 }
 
-export function post<T = unknown>(base: string, path: string, body: unknown): Promise<T> {
-  return apiRequest<T>(base, path, jsonBody('POST', body));
+export type ServiceAt = string | BoundService;
+
+/** Binds `to` to the account signed in now; a bound service stays as it is. */
+export function bindService(to: ServiceAt): BoundService {
+  return typeof to === 'string' ? { base: to, scope: accountScope() } : to;
 }
 
-export function patch<T = unknown>(base: string, path: string, body: unknown): Promise<T> {
-  return apiRequest<T>(base, path, jsonBody('PATCH', body));
+/** The base URL of `to`. */
+export function baseOf(to: ServiceAt): string {
+  return typeof to === 'string' ? to : to.base;
 }
 
-export function del<T = unknown>(base: string, path: string): Promise<T> {
-  return apiRequest<T>(base, path, { method: 'DELETE' });
+function request<T>(to: ServiceAt, path: string, options: ApiRequestOptions = {}): Promise<T> {
+  if (typeof to === 'string') return apiRequest<T>(to, path, options);
+  return apiRequest<T>(to.base, path, { ...options, scope: to.scope });
+}
+
+export function get<T = unknown>(to: ServiceAt, path: string): Promise<T> {
+  return request<T>(to, path);
+}
+
+export function post<T = unknown>(to: ServiceAt, path: string, body: unknown): Promise<T> {
+  return request<T>(to, path, jsonBody('POST', body));
+}
+
+export function patch<T = unknown>(to: ServiceAt, path: string, body: unknown): Promise<T> {
+  return request<T>(to, path, jsonBody('PATCH', body));
+}
+
+export function del<T = unknown>(to: ServiceAt, path: string): Promise<T> {
+  return request<T>(to, path, { method: 'DELETE' });
 }
 
 export async function orEmptyList<T>(read: Promise<T[]>): Promise<T[]> {
@@ -79,16 +109,16 @@ export function timeValue(text: string): number {
 
 // ---- Internal steps ----
 
-export async function fetchProjects(base: string): Promise<ServiceProject[]> {
+export async function fetchProjects(base: ServiceAt): Promise<ServiceProject[]> {
   return itemsOf<ServiceProject>(await get(base, '/workspace/projects'));
 }
 
-export async function fetchSessions(base: string): Promise<ServiceSession[]> {
+export async function fetchSessions(base: ServiceAt): Promise<ServiceSession[]> {
   const items = itemsOf<ServiceSession>(await get(base, '/workspace/sessions?limit=80&slim=true&withTotal=false'));
   return items.filter((session) => (session.status ?? 'ACTIVE') !== 'DELETED');
 }
 
-export async function fetchSessionAgents(base: string, sessionId: string): Promise<ServiceSessionAgent[]> {
+export async function fetchSessionAgents(base: ServiceAt, sessionId: string): Promise<ServiceSessionAgent[]> {
   if (!sessionId) return [];
   try {
     const items = itemsOf<ServiceSessionAgent>(await get(base, `/workspace/sessions/${enc(sessionId)}/session-agents`));
@@ -98,7 +128,7 @@ export async function fetchSessionAgents(base: string, sessionId: string): Promi
   }
 }
 
-export async function fetchTemplateLists(base: string) {
+export async function fetchTemplateLists(base: ServiceAt) {
   const [task, collaboration, approval] = await Promise.all([
     orEmptyList(get(base, '/workspace/templates').then((a) => itemsOf<ServiceTemplate>(a))),
     orEmptyList(get(base, '/workspace/collaboration-templates').then((a) => itemsOf<ServiceTemplate>(a))),

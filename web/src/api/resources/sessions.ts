@@ -19,6 +19,8 @@ import {
   fetchProjects,
   fetchSessions,
   fetchSessionAgents,
+  bindService,
+  type ServiceAt,
 } from './request';
 import type { ServiceSessionAgent } from '../records/agents';
 import type {
@@ -39,18 +41,19 @@ import type {
 } from '../records/sessions';
 
 async function findOrCreateQuickdropSession(base: string): Promise<ServiceSession> {
-  const sessions = await fetchSessions(base);
+  const to = bindService(base);
+  const sessions = await fetchSessions(to);
   const chosen = sessions.find((session) => !(session.title ?? '').startsWith(directPrefix)) ?? sessions[0];
   if (chosen) return chosen;
-  let project = (await fetchProjects(base))[0];
+  let project = (await fetchProjects(to))[0];
   if (!project) {
-    const created = await post<ServiceProject>(base, '/workspace/projects', { professionIds: [defaultProfessionId] });
+    const created = await post<ServiceProject>(to, '/workspace/projects', { professionIds: [defaultProfessionId] });
     const createdSessions = field(created, 'sessions');
     if (Array.isArray(createdSessions) && createdSessions.length > 0) return createdSessions[0] as ServiceSession;
-    project = (await fetchProjects(base))[0];
+    project = (await fetchProjects(to))[0];
   }
   if (!project) throw new Error('No workspace project available');
-  return post<ServiceSession>(base, '/workspace/sessions', {
+  return post<ServiceSession>(to, '/workspace/sessions', {
     projectId: project.id,
     title: 'Operations command room',
     sessionMode: 'CHAT',
@@ -119,17 +122,18 @@ export const sessionsApi = {
     return patch(base, `/workspace/sessions/${enc(sessionId)}/workflow-config`, workflow);
   },
   async applyRecommendedWorkflow(base: string, sessionId: string, templateId: string): Promise<WorkflowConfig> {
-    await post(base, `/workspace/sessions/${enc(sessionId)}/collaboration-template/apply`, {
+    const to = bindService(base);
+    await post(to, `/workspace/sessions/${enc(sessionId)}/collaboration-template/apply`, {
       templateId,
       replaceExisting: true,
     });
-    return get<WorkflowConfig>(base, `/workspace/sessions/${enc(sessionId)}/workflow-config`);
+    return get<WorkflowConfig>(to, `/workspace/sessions/${enc(sessionId)}/workflow-config`);
   },
 
-  sessionMemory(base: string, sessionId: string): Promise<SessionMemory> {
+  sessionMemory(base: ServiceAt, sessionId: string): Promise<SessionMemory> {
     return get<SessionMemory>(base, `/workspace/sessions/${enc(sessionId)}/memory`);
   },
-  patchSessionMemory(base: string, sessionId: string, memory: SessionMemory): Promise<unknown> {
+  patchSessionMemory(base: ServiceAt, sessionId: string, memory: SessionMemory): Promise<unknown> {
     return patch(base, `/workspace/sessions/${enc(sessionId)}/memory`, {
       summaryText: memory.summaryText,
       confirmedFacts: memory.confirmedFacts,
@@ -144,13 +148,15 @@ export const sessionsApi = {
    */
   updateSessionMemory(base: string, sessionId: string, change: SessionMemoryChange): Promise<SessionMemory> {
     const key = `${normalizeBackendUrl(base)}\n${sessionId}`;
+    // Bound now: a write that waits its turn behind another still belongs to the account that made it.
+    const to = bindService(base);
     const previous = memoryQueues.get(key) ?? Promise.resolve();
     const run = previous
       .catch(() => undefined)
       .then(async () => {
-        const current = await sessionsApi.sessionMemory(base, sessionId);
+        const current = await sessionsApi.sessionMemory(to, sessionId);
         const next = await change(isObject(current) ? (current as SessionMemory) : {});
-        await sessionsApi.patchSessionMemory(base, sessionId, next);
+        await sessionsApi.patchSessionMemory(to, sessionId, next);
         return next;
       });
     memoryQueues.set(key, run);

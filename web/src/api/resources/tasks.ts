@@ -15,6 +15,7 @@ import {
   post,
   orEmptyList,
   fetchSessionAgents,
+  bindService,
 } from './request';
 import type { Loose } from '../records/loose';
 import type { ServiceSession } from '../records/sessions';
@@ -160,12 +161,13 @@ export const tasksApi = {
     action: string,
     context?: SourceActionContext | null,
   ): Promise<SourceActionResult> {
+    const to = bindService(base);
     const ctx: SourceActionContext = isObject(context) ? context : {};
     const session = ctxText(ctx.sessionId);
     let project = ctxText(ctx.projectId);
     if (!project && session) {
       try {
-        const answer = await get<ServiceSession>(base, `/workspace/sessions/${enc(session)}`);
+        const answer = await get<ServiceSession>(to, `/workspace/sessions/${enc(session)}`);
         project = isObject(answer) ? ctxText(answer.projectId) : '';
       } catch {
         project = '';
@@ -175,7 +177,7 @@ export const tasksApi = {
     const url = ctxText(ctx.url).trim() || undefined;
     if (action === 'save') {
       if (!project) throw new Error('PROJECT_REQUIRED_FOR_SOURCE_SAVE');
-      const item = await memoryApi.createMemoryItem(base, project, {
+      const item = await memoryApi.createMemoryItem(to, project, {
         text: url ? `${title}\n${url}` : title,
         title: cut(title, 80),
         memoryType: 'FACT',
@@ -188,7 +190,7 @@ export const tasksApi = {
     }
     if (!session) throw new Error('SESSION_REQUIRED_FOR_SOURCE_ACTION');
     const prompt = sourceActionPrompt(action, title, url);
-    const answer = await post(base, '/workspace/tasks', {
+    const answer = await post(to, '/workspace/tasks', {
       sessionId: session,
       taskType: 'CHAT',
       title: `${action}: ${cut(title, 32)}`,

@@ -1,6 +1,7 @@
 // The group info page's two dialogs: rename, and the confirmation before archiving or leaving.
 import { useRef } from 'react';
 import type { KeyboardEvent } from 'react';
+import { isCompositionKey } from '../../keys';
 import { groupInfoTexts as T, useTexts } from '../../store';
 import { DecisionSheet } from '../../shared/ui';
 
@@ -19,8 +20,7 @@ export function RenameDialog({ value, saving, onChange, onSave, onCancel }: Rena
   const field = useRef<HTMLInputElement>(null);
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === 'Enter') {
-      // An Enter that ends an input-method composition only commits the composed text.
-      if (event.nativeEvent.isComposing || event.keyCode === 229) return;
+      if (isCompositionKey(event.nativeEvent)) return;
       event.preventDefault();
       onSave();
     } else if (event.key === 'Escape') {
