@@ -92,6 +92,20 @@ describe('watchInputKeys', () => {
     settler.dispose();
   });
 
+  it.each([
+    ['isComposing', { key: 'Enter', ctrlKey: true, isComposing: true }],
+    ['key code 229', { key: 'Enter', ctrlKey: true, keyCode: 229 }],
+  ])('the Ctrl+Enter that ends a composition (%s) sends nothing by itself: the waiting press sends', (_n, init) => {
+    const settler = watchInputKeys(el, now);
+    key(now());
+    const then = vi.fn();
+    settler.afterKeys(now() + 1, then);
+    key(now() + 2, init);
+    expect(then).toHaveBeenCalledTimes(1);
+    settler.dispose();
+    expect(then).toHaveBeenCalledTimes(1);
+  });
+
   it('a second press while one waits joins it: one send', () => {
     const settler = watchInputKeys(el, now);
     key(now());
@@ -105,7 +119,7 @@ describe('watchInputKeys', () => {
     settler.dispose();
   });
 
-  it('a press after the quiet spell acts at once; dispose drops one still waiting and stops watching', () => {
+  it('a press after the quiet spell acts at once; dispose acts on one still waiting and stops watching', () => {
     const settler = watchInputKeys(el, now);
     key(now());
     vi.advanceTimersByTime(settleQuietMs);
@@ -114,11 +128,14 @@ describe('watchInputKeys', () => {
     expect(late).toHaveBeenCalledTimes(1);
 
     key(now());
-    const dropped = vi.fn();
-    settler.afterKeys(now(), dropped);
+    const waiting = vi.fn();
+    settler.afterKeys(now(), waiting);
+    expect(waiting).not.toHaveBeenCalled();
+    // The input goes (another view): the press it held acts now, once.
     settler.dispose();
+    expect(waiting).toHaveBeenCalledTimes(1);
     vi.advanceTimersByTime(settleQuietMs * 2);
-    expect(dropped).not.toHaveBeenCalled();
+    expect(waiting).toHaveBeenCalledTimes(1);
     key(now());
     expect(settler.typing()).toBe(false);
   });

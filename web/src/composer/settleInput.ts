@@ -23,7 +23,10 @@ export interface InputSettler {
    * none was typed lately. A press while one waits joins it (the button's press and its click are one send).
    */
   afterKeys(pressStamp: number, then: () => void): void;
-  /** Stops watching; a press still waiting is dropped. */
+  /**
+   * Stops watching; a press still waiting acts now: the input goes (another page, another view), and what its
+   * keys brought is in the draft. A press whose account signed out meanwhile sends nothing (its send checks).
+   */
   dispose(): void;
 }
 
@@ -89,7 +92,7 @@ export function watchInputKeys(el: HTMLElement, now: () => number = () => perfor
     },
     dispose() {
       el.removeEventListener('keydown', onKey, true);
-      finish(false);
+      finish(true);
     },
   };
 }

@@ -27,6 +27,8 @@ import type { ComposerDraftState } from './useComposerDraft';
 
 /** What a press on Send (or a sending key) saw; the text alone is read when the keys before the press are in. */
 export interface PressView {
+  /** The account signed in at the press: a press still waiting when it signs out sends nothing. */
+  scope: AccountScope;
   /** The chat open at the press; none: the quick-drop chat, found or made for the send. */
   sessionId: string | null;
   reply: ReplyTarget | null;
@@ -135,6 +137,7 @@ export function useComposerSend(draft: ComposerDraftState) {
   const capture = useCallback((): PressView => {
     const state = useAppStore.getState();
     return {
+      scope: accountScope(),
       sessionId: state.currentSessionId,
       reply: state.replyingTo,
       routed: state.draft.routedAgent,
@@ -147,6 +150,7 @@ export function useComposerSend(draft: ComposerDraftState) {
   const send = useCallback(
     (seen?: PressView) => {
       const view = seen ?? capture();
+      if (view.scope.ended) return;
       const el = inputRef.current;
       const value = el ? el.value : textRef.current;
       const state = useAppStore.getState();

@@ -75,6 +75,20 @@ export const forgottenAtSignOut = {
   unseenActivityCount: 0,
 } satisfies Partial<AppState>;
 
+/**
+ * What a sign-out keeps: the device's. Every field of the store is either the account's (`forgottenAtSignOut`,
+ * with the value it goes back to) or the device's (here); a field of neither is a fault the store's test finds.
+ */
+export const keptAtSignOut = [
+  'backendUrl',
+  'theme',
+  'locale',
+  'openDrawer',
+  'mobileSidebarOpen',
+  'backend',
+  'activityOpen',
+] as const satisfies readonly (keyof AppState)[];
+
 /** Builds a fresh store; the page uses the single `useAppStore`, tests build their own. */
 export function createAppStore() {
   const backendUrl = initialBackendUrl();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SessionAgent } from '../api';
-import { createAppStore } from './appStore';
+import { createAppStore, forgottenAtSignOut, keptAtSignOut } from './appStore';
 import { emptyBrowserQaFields, emptyDraft, type SendInFlight } from './drafts';
 import type { CurrentSelection } from './types';
 
@@ -54,39 +54,29 @@ describe('the store keeps one draft', () => {
     expect(store.getState().browserQa).toMatchObject({ url: 'https://a.test', failure: 'timeout', summary: '' });
   });
 
-  it('a sign-out forgets all of the account that leaves and keeps the settings', () => {
+  it("every field of the store is the account's or the device's, never both or neither", () => {
+    const fields = Object.entries(createAppStore().getState())
+      .filter(([, value]) => typeof value !== 'function')
+      .map(([key]) => key);
+    const account = Object.keys(forgottenAtSignOut);
+    const device: readonly string[] = keptAtSignOut;
+    expect(fields.filter((key) => account.includes(key) === device.includes(key))).toEqual([]);
+    // Neither list names a field the store no longer has.
+    expect([...account, ...device].filter((key) => !fields.includes(key))).toEqual([]);
+  });
+
+  it('a sign-out puts back every field of the account and keeps every field of the device', () => {
     const store = createAppStore();
-    const s = () => store.getState();
-    s().setBackendUrl('http://127.0.0.1:8080');
-    s().setLocale('zh');
-    s().setOpenDrawer('settings');
-    s().patchDraft({ text: 'secret', routedAgent: ada, workpack: 'code' });
-    s().startSend({ text: 'secret' });
-    s().patchBrowserQa({ url: 'https://a.test', summary: 'found' });
-    s().setCurrent({ projectId: 'p1', sessionId: 's1', memberId: 'm1' });
-    s().setReplyingTo({ id: 'm1', text: 'quoted' });
-    s().addItem({ id: 'd1', kind: 'file', name: 'notes.txt', uploadedAt: '', status: 'uploaded', serverId: 'a1' });
-    s().setTaskAuditId('t1');
-    s().appendReply({ id: 'r1', agentName: 'Iris', text: 'hi', streaming: false, receivedAt: '' });
-    s().appendOutput({ id: 'o1', title: 'o', type: 'doc', downloadUrl: '', receivedAt: '' });
-    s().forgetAccount();
-    expect(s()).toMatchObject({
-      draft: emptyDraft,
-      sendInFlight: null,
-      browserQa: emptyBrowserQaFields,
-      replyingTo: null,
-      items: [],
-      currentProjectId: null,
-      currentSessionId: null,
-      currentMemberId: null,
-      tasks: [],
-      taskAuditId: null,
-      replies: [],
-      outputs: [],
-      unseenActivityCount: 0,
-      backendUrl: 'http://127.0.0.1:8080',
-      locale: 'zh',
-      openDrawer: 'settings',
-    });
+    const fields = Object.entries(store.getState()).filter(([, value]) => typeof value !== 'function');
+    // Each field holds a value of its own that no initial value equals.
+    const touched = Object.fromEntries(fields.map(([key]) => [key, { touched: key }]));
+    store.setState(touched);
+    store.getState().forgetAccount();
+    const after = store.getState() as unknown as Record<string, unknown>;
+    for (const [key] of fields) {
+      const expected =
+        key in forgottenAtSignOut ? forgottenAtSignOut[key as keyof typeof forgottenAtSignOut] : touched[key];
+      expect({ key, value: after[key] }).toEqual({ key, value: expected });
+    }
   });
 });
