@@ -20,7 +20,7 @@ const PAGE_TITLE = 'Varnu · Chats';
 const KILLS = 3;
 // The longest a page may take to come back: the runtime's delay before the third reload (2 s) and a page load.
 const BACK_WITHIN_MS = 30000;
-const CRASH_LINE = /the web process crashed; reloading the page/g;
+const CRASH_LINE = /the web process crashed; reloading the page (now|in \d+ s)$/;
 
 const skipBuild = skipUnlessBuilt();
 let skip = skipBuild;
@@ -67,9 +67,7 @@ after(async () => {
 
 test(
   'a killed web process is followed by a reload each time, also right after the page came back',
-  {
-    skip: skipBuild,
-  },
+  { skip: skipBuild },
   async (t) => {
     if (skip) return t.skip(skip);
     for (let kill = 1; kill <= KILLS; kill++) {
@@ -96,13 +94,14 @@ test(
       }
     }
     // One line in the log for each end, with its reason.
-    await waitFor(() => (app.stderr().match(CRASH_LINE) ?? []).length >= KILLS, { what: 'a log line for each end' });
-    assert.equal((app.stderr().match(CRASH_LINE) ?? []).length, KILLS, app.stderr());
-    for (const line of app
-      .stderr()
-      .split('\n')
-      .filter((l) => l.match(CRASH_LINE)))
-      t.diagnostic(line);
+    const crashLines = () =>
+      app
+        .stderr()
+        .split('\n')
+        .filter((line) => CRASH_LINE.test(line));
+    await waitFor(() => crashLines().length >= KILLS, { what: 'a log line for each end' });
+    assert.equal(crashLines().length, KILLS, app.stderr());
+    for (const line of crashLines()) t.diagnostic(line);
     assertRunning();
   },
 );
