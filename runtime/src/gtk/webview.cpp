@@ -1,9 +1,8 @@
 // Windows with their web view: made from a window's config, with the bridge script, the bridge, drops and the
 // navigation policy attached; what a page's end (a new document, a crashed web process, a closed window) releases;
-// and the web view that automation drives in the test build.
+// the page's reload after its web process ended; and the web view that automation drives in the test build.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <cstdio>
 #include <random>
 #include <utility>
 
@@ -39,16 +38,38 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (auto core = link->core.lock()) forget_page(*core, link->label);
 }
 
-// A crashed web process leaves a blank window: load the page again, though not in a tight loop.
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
-  release_pending_replies(static_cast<ViewLink*>(data)->label);
+gboolean reload_page(gpointer data) {
+  auto* entry = static_cast<WindowEntry*>(data);
+  entry->reload_source = 0;
+  webkit_web_view_reload(entry->view);
+  return G_SOURCE_REMOVE;
+}
+
+const char* termination_text(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "exceeded the memory limit";
+    default: return "ended";
+  }
+}
+
+// A web process that ended leaves a blank window until the page is loaded again: every end the program did not ask
+// for is followed by a reload, at once or, while ends repeat, after the view's growing delay (reload_backoff.hpp).
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* link = static_cast<ViewLink*>(data);
+  release_pending_replies(link->label);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  static gint64 last_reload = 0;
-  gint64 now = g_get_monotonic_time();
-  if (last_reload != 0 && now - last_reload < 5 * G_USEC_PER_SEC) return;
-  last_reload = now;
-  std::fprintf(stderr, "web process ended (%d); reloading the page\n", static_cast<int>(reason));
-  webkit_web_view_reload(view);
+  auto core = link->core.lock();
+  WindowEntry* entry = core ? core->find_window(link->label) : nullptr;
+  if (!entry) return;
+  const auto delay = entry->reload_backoff.after_end(ReloadBackoff::Clock::now());
+  if (entry->reload_source != 0) g_source_remove(entry->reload_source);
+  entry->reload_source = g_timeout_add(static_cast<guint>(delay.count()), reload_page, entry);
+  if (delay == ReloadBackoff::Delay::zero())
+    g_warning("window %s: the web process %s; reloading the page now", link->label.c_str(), termination_text(reason));
+  else
+    g_warning("window %s: the web process %s; reloading the page in %lld s", link->label.c_str(),
+              termination_text(reason), static_cast<long long>(delay.count() / 1000));
 }
 
 void on_destroy(GtkWidget*, gpointer data) {

@@ -2,6 +2,10 @@
 
 namespace rt::detail {
 
+WindowEntry::~WindowEntry() {
+  if (reload_source != 0) g_source_remove(reload_source);
+}
+
 GtkMenuShell* WindowEntry::menu_bar() {
   if (menu_bar_ != nullptr) return GTK_MENU_SHELL(menu_bar_);
   if (window == nullptr || view == nullptr) return nullptr;

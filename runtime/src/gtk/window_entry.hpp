@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include "gref.hpp"
+#include "reload_backoff.hpp"
 #include "runtime/config.hpp"
 
 namespace rt::detail {
@@ -18,6 +19,15 @@ struct WindowEntry {
   WebKitWebView* view = nullptr;
   GRef<WebKitUserContentManager> content;
   std::string secret;  // what the bridge script of this web view carries
+  // The page loaded again after its web process ended (webview.cpp): the delays so far, and the reload waiting for
+  // its delay, removed with the entry so that it never runs on a view that is gone.
+  ReloadBackoff reload_backoff;
+  guint reload_source = 0;
+
+  WindowEntry() = default;
+  WindowEntry(const WindowEntry&) = delete;
+  WindowEntry& operator=(const WindowEntry&) = delete;
+  ~WindowEntry();
 
   // The window's menu bar, made above the web view the first time (the window then holds a box of both) and the
   // same bar from then on. Null when none is made yet and none can be: the window or its web view is gone, or the
