@@ -333,6 +333,170 @@ describe('Composer keys', () => {
   });
 });
 
+describe('Composer: a press sends what it saw', () => {
+  const settle = () =>
+    act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    });
+  const keyStamped = (stamp?: number) => {
+    const event = new KeyboardEvent('keydown', { key: 'x', bubbles: true, cancelable: true });
+    if (stamp !== undefined) Object.defineProperty(event, 'timeStamp', { value: stamp });
+    fireEvent(input(), event);
+  };
+
+  // A press right after keys waits for them; meanwhile the view changes. The send goes where the press saw,
+  // with the quote, member, workpack and tray the press saw.
+  it.each<[string, (unmount: () => void) => void]>([
+    ['another chat is opened', () => useAppStore.getState().setCurrent({ sessionId: 's2', projectId: 'p2' })],
+    ['Escape clears the quote', () => useAppStore.getState().setReplyingTo(null)],
+    ['the tray is emptied', () => useAppStore.getState().clearItems()],
+    ['another page takes the composer away', (unmount) => unmount()],
+  ])('%s during the wait: one request, as the press saw it', async (_name, change) => {
+    useAppStore.setState({
+      replyingTo: { id: 'm1', text: 'Earlier answer' },
+      items: [item('a', { sessionId: 's1' })],
+      draft: { text: '', routedAgent: agents[0], workpack: 'code' },
+    });
+    const { unmount } = mount();
+    await settle();
+    keyStamped();
+    type('the whole line');
+    const button = screen.getByTestId('native-composer-send');
+    fireEvent.mouseDown(button);
+    expect(send).not.toHaveBeenCalled();
+    act(() => change(unmount));
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    await settle();
+    expect(send).toHaveBeenCalledTimes(1);
+    expect(send.mock.calls[0][1]).toBe('s1');
+    expect(send.mock.calls[0][2]).toMatchObject({
+      text: '> Earlier answer\n\nthe whole line',
+      itemIds: ['srv-a'],
+      sessionAgentId: 'sa-ada',
+      workPackageKind: 'code',
+    });
+  });
+
+  it('a press whose account signed out during the wait sends nothing', async () => {
+    const { endAccountScope } = await import('../api');
+    mount();
+    await settle();
+    keyStamped();
+    type('for the account that leaves');
+    fireEvent.mouseDown(screen.getByTestId('native-composer-send'));
+    act(() => {
+      endAccountScope();
+      useAppStore.getState().forgetAccount();
+    });
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 400));
+    });
+    expect(send).not.toHaveBeenCalled();
+  });
+});
+
+describe('Composer: an answer empties only what its send carried', () => {
+  function holdSend() {
+    let finish: (value: SendResult) => void = () => {};
+    send.mockImplementation(() => new Promise<SendResult>((resolve) => (finish = resolve)));
+    return () => act(async () => finish({ ok: true, taskId: 't1' } as SendResult));
+  }
+
+  it.each<[string, () => void, Partial<AppState>]>([
+    [
+      'a quote and a workpack chosen in another chat',
+      () => {
+        useAppStore.getState().setCurrent({ sessionId: 's2', projectId: 'p2' });
+        useAppStore.getState().setReplyingTo({ id: 'm2', text: 'Quoted in s2' });
+        useAppStore.getState().patchDraft({ workpack: 'doc', routedAgent: agents[1] });
+      },
+      { replyingTo: { id: 'm2', text: 'Quoted in s2' } },
+    ],
+    [
+      'a new quote in the same chat',
+      () => useAppStore.getState().setReplyingTo({ id: 'm3', text: 'Another answer' }),
+      { replyingTo: { id: 'm3', text: 'Another answer' } },
+    ],
+    ['nothing new: the sent quote and workpack go', () => undefined, { replyingTo: null }],
+  ])('%s stays when the answer comes', async (_name, meanwhile, expected) => {
+    const finish = holdSend();
+    useAppStore.setState({ replyingTo: { id: 'm1', text: 'Earlier answer' } });
+    useAppStore.getState().patchDraft({ workpack: 'code', routedAgent: agents[0] });
+    mount();
+    type('reply');
+    ctrlEnter();
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    act(meanwhile);
+    const before = useAppStore.getState().draft;
+    const moved = useAppStore.getState().currentSessionId !== 's1';
+    await finish();
+    await waitFor(() => expect(toasts).toContainEqual({ tone: 'success', text: 'Handed off to your AI team' }));
+    expect(useAppStore.getState()).toMatchObject(expected);
+    expect(useAppStore.getState().draft).toMatchObject(
+      moved ? { workpack: before.workpack, routedAgent: before.routedAgent } : { workpack: null, routedAgent: null },
+    );
+  });
+
+  it('a send answered after a sign-out leaves the next account alone: no toast, nothing cleared', async () => {
+    const { endAccountScope } = await import('../api');
+    const finish = holdSend();
+    useAppStore.setState({ replyingTo: { id: 'm1', text: 'Earlier answer' }, items: [item('a')] });
+    mount();
+    type('for the account that leaves');
+    ctrlEnter();
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    act(() => {
+      endAccountScope();
+      useAppStore.getState().forgetAccount();
+      // The next account begins: a chat, a quote, a tray item and a line of its own.
+      useAppStore.getState().setCurrent({ sessionId: 's7', projectId: 'p7' });
+      useAppStore.getState().setReplyingTo({ id: 'n1', text: 'The next account quotes' });
+      useAppStore.getState().addItem(item('next'));
+      useAppStore.getState().patchDraft({ text: 'next account typing', workpack: 'doc' });
+    });
+    await finish();
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    });
+    expect(toasts).toEqual([]);
+    expect(useAppStore.getState()).toMatchObject({
+      currentSessionId: 's7',
+      replyingTo: { id: 'n1', text: 'The next account quotes' },
+      items: [item('next')],
+      draft: { text: 'next account typing', workpack: 'doc' },
+    });
+  });
+
+  it('a write-back empties only the fields still holding what it wrote', async () => {
+    let finish: () => void = () => {};
+    vi.spyOn(backendApi, 'postSessionToolResult').mockImplementation(
+      () => new Promise((resolve) => (finish = () => resolve({}))),
+    );
+    mount();
+    fireEvent.click(screen.getByTestId('native-browser-button'));
+    fireEvent.change(screen.getByTestId('browser-result-summary'), { target: { value: 'first finding' } });
+    fireEvent.change(screen.getByTestId('browser-result-sources'), { target: { value: 'https://a.test' } });
+    fireEvent.click(screen.getByTestId('browser-result-writeback'));
+    await waitFor(() => expect(backendApi.postSessionToolResult).toHaveBeenCalledTimes(1));
+    fireEvent.change(screen.getByTestId('browser-result-summary'), { target: { value: 'second finding' } });
+    await act(async () => finish());
+    await waitFor(() => expect(toasts).toContainEqual({ tone: 'success', text: 'Browser result written back' }));
+    expect(useAppStore.getState().browserQa).toMatchObject({ summary: 'second finding', sources: '' });
+  });
+
+  it('a launch answered after another chat was opened leaves that chat\'s workpack alone', async () => {
+    const finish = holdSend();
+    mount();
+    fireEvent.click(screen.getByTestId('native-browser-button'));
+    fireEvent.click(screen.getByTestId('browser-launch-ai-collect'));
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    act(() => useAppStore.getState().setCurrent({ sessionId: 's2', projectId: 'p2' }));
+    await finish();
+    await waitFor(() => expect(toasts).toContainEqual({ tone: 'success', text: 'AI browser collection queued' }));
+    expect(useAppStore.getState().draft.workpack).toBeNull();
+  });
+});
+
 describe('Composer mentions', () => {
   it('"@" opens the picker; choosing routes the message to that AI', async () => {
     mount();

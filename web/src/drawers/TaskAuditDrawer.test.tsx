@@ -185,6 +185,22 @@ describe('TaskAuditDrawer', () => {
     await waitFor(() => expect(button.disabled).toBe(false));
   });
 
+  it.each([
+    ['closed', null],
+    ['moved to another task', 't5'],
+  ])('Retry answered after the drawer was %s leaves it as the user left it', async (_name, meanwhile) => {
+    vi.spyOn(backendApi, 'taskAudit').mockImplementation(async (_base, id) => audit(id));
+    let answer: (task: Task) => void = () => undefined;
+    vi.spyOn(backendApi, 'retryTask').mockImplementation(() => new Promise<Task>((resolve) => (answer = resolve)));
+    mount();
+    await screen.findByText('Task t1');
+    fireEvent.click(screen.getByTestId('task-replay-retry'));
+    act(() => useAppStore.getState().setTaskAuditId(meanwhile));
+    await act(async () => answer(auditedTask('t2', { title: 'Retried' })));
+    await waitFor(() => expect(toasts).toEqual([{ tone: 'success', text: 'Task queued again' }]));
+    expect(useAppStore.getState().taskAuditId).toBe(meanwhile);
+  });
+
   it('is modal like every drawer: focus in on open, Tab kept inside, back on the opener on Escape', async () => {
     vi.spyOn(backendApi, 'taskAudit').mockResolvedValue(audit('t1'));
     useAppStore.getState().setTaskAuditId(null);

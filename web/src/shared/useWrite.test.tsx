@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { ReactNode } from 'react';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { QueryClientProvider } from '@tanstack/react-query';
+import { accountScope, endAccountScope, type AccountScope } from '../api';
 import { catchToasts, deferred, makeQueryClient } from '../testing';
 import { useWrite, type WriteOutcome, type WriteSpec } from './useWrite';
 import { useWriteMarker } from './writeMarker';
@@ -187,5 +188,62 @@ describe('useWrite', () => {
     expect(await outcome).toBe('succeeded');
     expect(hold.end).toHaveBeenCalledWith('b');
     expect(inFlight).toBeNull();
+  });
+
+  // A sign-out while the answer is on its way: whatever the answer, nothing of the write acts for the next account.
+  it.each([
+    ['a success', (held: Held) => held.resolve('late'), 'ended'],
+    ['a failure', (held: Held) => held.reject(new Error('DOWN')), 'ended'],
+  ] as const)('%s answered after the account signed out runs no step and shows no toast', async (_n, answer, end) => {
+    const caught = catchToasts();
+    const steps: string[] = [];
+    const { answers, result } = heldWrite({
+      settle: () => steps.push('settle'),
+      refresh: () => {
+        steps.push('refresh');
+        return Promise.resolve();
+      },
+      done: () => steps.push('done'),
+      after: () => steps.push('after'),
+      failed: () => steps.push('failed'),
+      failure: () => 'failed',
+    });
+    let outcome: Promise<WriteOutcome> = Promise.resolve('refused');
+    act(() => {
+      outcome = result.current.run('a');
+    });
+    await waitFor(() => expect(answers).toHaveLength(1));
+    endAccountScope();
+    await act(async () => answer(answers[0]));
+    expect(await outcome).toBe(end);
+    expect(steps).toEqual([]);
+    expect(caught).toEqual([]);
+  });
+
+  it('the send gets the scope of its press, and the write that ends the account runs its steps', async () => {
+    const caught = catchToasts();
+    const scopes: AccountScope[] = [];
+    const done = vi.fn();
+    const { result } = renderWith(() =>
+      useWrite({
+        endsAccount: true,
+        send: (_none: void, scope) => {
+          scopes.push(scope);
+          endAccountScope();
+          return Promise.resolve();
+        },
+        done,
+        success: () => 'Signed out',
+        info: true,
+      }),
+    );
+    const before = accountScope();
+    await act(async () => {
+      expect(await result.current.run()).toBe('succeeded');
+    });
+    expect(scopes).toEqual([before]);
+    expect(before.ended).toBe(true);
+    expect(done).toHaveBeenCalledTimes(1);
+    expect(caught.map((toast) => toast.text)).toEqual(['Signed out']);
   });
 });
