@@ -191,10 +191,13 @@ describe('TaskAuditDrawer', () => {
   ])('Retry answered after the drawer was %s leaves it as the user left it', async (_name, meanwhile) => {
     vi.spyOn(backendApi, 'taskAudit').mockImplementation(async (_base, id) => audit(id));
     let answer: (task: Task) => void = () => undefined;
-    vi.spyOn(backendApi, 'retryTask').mockImplementation(() => new Promise<Task>((resolve) => (answer = resolve)));
+    const retry = vi
+      .spyOn(backendApi, 'retryTask')
+      .mockImplementation(() => new Promise<Task>((resolve) => (answer = resolve)));
     mount();
     await screen.findByText('Task t1');
     fireEvent.click(screen.getByTestId('task-replay-retry'));
+    await waitFor(() => expect(retry).toHaveBeenCalledTimes(1));
     act(() => useAppStore.getState().setTaskAuditId(meanwhile));
     await act(async () => answer(auditedTask('t2', { title: 'Retried' })));
     await waitFor(() => expect(toasts).toEqual([{ tone: 'success', text: 'Task queued again' }]));
