@@ -13,7 +13,8 @@ const webSrc = path.join(repoRoot, 'web', 'src');
 
 // Import zones of web/src, by top folder. Features see the foundations and the shared helpers, never each other;
 // app and shell compose features; the foundations and shared helpers know no feature at all. The service client
-// (api) is the lowest of all: it knows neither the store nor the desktop bridge, which both build on it.
+// (api) is the lowest of all: it knows neither the store nor the desktop bridge, which both build on it. And
+// between those, imports go one way: the desktop bridge may use the store (its types), the store never the bridge.
 const FEATURES = ['chat', 'composer', 'drawers', 'drop', 'pages'];
 const FOUNDATIONS = ['api', 'store', 'native'];
 const ALLOWED = {
@@ -23,7 +24,7 @@ const ALLOWED = {
   shared: [...FOUNDATIONS, 'testing', 'styles'],
   testing: [...FOUNDATIONS, 'shared'],
   api: ['testing'],
-  store: ['api', 'native', 'testing'],
+  store: ['api', 'testing'],
   native: ['api', 'store', 'testing'],
 };
 

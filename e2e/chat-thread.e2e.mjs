@@ -1,4 +1,4 @@
-// The chat thread polls every 5 s: events added between two polls appear without a reload.
+// The chat thread polls every 5 s: events added between one poll and the next appear without a reload.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { deadline, openSeededChat, serviceLog, startStack } from './lib/index.mjs';

@@ -1,4 +1,4 @@
-// The discover dashboard and the two recap pages against dev-service: what the tiles count, where
+// The discover dashboard and the recap pages against dev-service: what the tiles count, where
 // they lead, and the recap and growth pages.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';

@@ -87,7 +87,7 @@ for (const viewport of [
   });
 }
 
-// The group chat with as many tasks as the strip draws chips for (the seed's five and three more in flight), so the
+// The group chat with as many tasks as the strip draws chips for (the seed's and more in flight), so the
 // chips overflow the strip at every size below and it scrolls.
 const busyChat = (fixtures) => {
   const template = fixtures.tasks.find((task) => task.id === 'task-checklist');

@@ -56,7 +56,7 @@ test('rows, counts under their own keys, the drawers they open and the members t
     assert.doesNotMatch(await page.getByTestId('group-info-created').innerText(), /—/);
     assert.equal(await page.getByTestId('group-info-member').count(), 4);
 
-    // The page's counts asked for one memory item and a hundred outputs of this chat and project.
+    // The page's counts asked for one memory item and 100 outputs of this chat and project.
     const memory = await requestsFor(
       stack.service,
       (e) =>
@@ -102,7 +102,7 @@ test('rows, counts under their own keys, the drawers they open and the members t
       await page.keyboard.press('Escape');
       await page.getByTestId(`native-${key}-drawer-shell`).waitFor({ state: 'detached', timeout: deadline(5_000) });
     }
-    // The outputs drawer lists by chat with its own limit, never the page's hundred.
+    // The outputs drawer lists by chat with its own limit, never the page's 100.
     const drawerLists = (await serviceLog(stack.service)).filter(
       (e) => e.path === '/workspace/artifacts' && /limit=30/.test(e.query ?? ''),
     );

@@ -54,7 +54,7 @@ test('the Me page shows the user, the counts and the row values of the service',
     );
     assert.match(await text(page, 'native-me-platform-runtime'), /Ready/);
 
-    // The secondary reads start after the first three.
+    // The secondary reads start after the first reads.
     const log = await serviceLog(stack.service);
     const at = (path) => log.findIndex((e) => e.method === 'GET' && e.path === path);
     assert.ok(at('/workspace/usage/summary') >= 0);

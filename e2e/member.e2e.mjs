@@ -1,5 +1,5 @@
 // The AI member profile in the built page against dev-service: a board agent's and a preset
-// member's profile, the growth profile and skill contract save bodies, and two quick saves that
+// member's profile, the growth profile and skill contract save bodies, and a quick second save that
 // the client serialises so both are kept.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';

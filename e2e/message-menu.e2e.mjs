@@ -1,5 +1,5 @@
 // The page's own message menu against dev-service: the rows of each kind of message, saving to
-// project memory in a group chat, training the AI of a direct chat, and two trainings in a row.
+// project memory in a group chat, training the AI of a direct chat, and trainings in a row.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {

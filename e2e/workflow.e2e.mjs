@@ -75,7 +75,7 @@ test('the stored workflow: edits, assignees, the validator, and the save body', 
     await routeIs(page, 'Otto · Mira');
     assert.equal(await page.getByTestId('native-workflow-save-warning').count(), 0);
 
-    // Rename, switch a type, add two nodes and remove the middle one.
+    // Rename, switch a type, add nodes and remove the middle one.
     await node(page, 'agent-1').getByTestId('native-workflow-node-label').fill('Plan · 规划');
     await routeIs(page, 'Otto · Plan');
     await node(page, 'review').getByTestId('native-workflow-node-type').selectOption('AI');
@@ -245,7 +245,7 @@ test('a removed entry node saves the first kept key; constructed agent keys neve
     await node(page, 'n0').getByTestId('native-workflow-node-remove').click();
     await routeIs(page, 'Mira · Draft');
     assert.equal(await node(page, 'n1').getByTestId('native-workflow-node-remove').isDisabled(), true);
-    // Mira already holds two keys, so picking Otto builds a new one, which must not take Mira's.
+    // Mira already holds keys, so picking Otto builds a new one, which must not take Mira's.
     await node(page, 'n1').getByTestId('native-workflow-node-ai-select').selectOption('sa-otto');
     await routeIs(page, 'Otto · Draft');
     await page.getByTestId('native-workflow-save').click();

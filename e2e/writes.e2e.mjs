@@ -1,4 +1,4 @@
-// A double click on every write button, against dev-service: two clicks in one task (before any render could
+// A double click on every write button, against dev-service: both clicks in one task (before any render could
 // show the first as busy) while the service holds its answer. A write whose button is busy while it runs sends
 // once and says so once; a button the views leave enabled while its write runs sends twice (the row quotes why).
 import { test } from 'node:test';
@@ -452,7 +452,7 @@ for (const row of rows) {
         row.writes ?? ((e) => (row.request.method === '*' || e.method === row.request.method) && path.test(e.path));
       const ours = (e) => e.seq > since && e.method !== 'OPTIONS' && sent(e);
 
-      // Two clicks in one task: nothing renders between them.
+      // Both clicks in one task: nothing renders between them.
       await button.evaluate((element) => {
         element.click();
         element.click();

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto parsed = parse_json(text);
       if (parsed.value) {
         auto a = decode_upload_args(*parsed.value);
-        // A decoded record always carries its two required fields; an error always names a reason.
+        // A decoded record always carries its required fields; an error always names a reason.
         if (!a) check(!a.error().empty());
       }
       break;

@@ -21,7 +21,7 @@ def coverage(x, y):
     inside = math.hypot(x - cx, y - cy) <= r
     if not inside:
         return 0.0, 0.0
-    # The V: two strokes meeting at the bottom centre.
+    # The V: its strokes meeting at the bottom centre.
     def seg(px, py, ax, ay, bx, by):
         dx, dy = bx - ax, by - ay
         t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))

@@ -27,7 +27,7 @@ export default defineConfig(({ mode }) => ({
   // Every test file runs in a fresh worker with its own module graph, so none sees another's leftovers. What a file
   // costs before its first test is mostly jsdom's start (well over a second a file on a busy machine): a file whose
   // tests need no DOM says `// @vitest-environment node` and skips it. Worker threads start faster than processes,
-  // and every processor runs one (vitest's default leaves one idle, which on two cores halves the speed).
+  // and every processor runs one (vitest's default leaves one idle, which on 2 cores halves the speed).
   test: {
     environment: 'jsdom',
     pool: 'threads',

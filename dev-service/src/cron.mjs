@@ -1,4 +1,4 @@
-// Five-field cron expressions (minute hour day-of-month month day-of-week) with
+// 5-field cron expressions (minute hour day-of-month month day-of-week) with
 // lists, ranges, steps and "*"; enough to validate schedules and list next fires (UTC).
 
 const FIELDS = [

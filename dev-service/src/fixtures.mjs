@@ -1,6 +1,6 @@
 // The default workspace: one project, a group chat and a direct chat, their AI
 // members, events covering every card the client draws, tasks of several
-// statuses, approvals (two pending), memory, artifacts, templates, connectors
+// statuses, approvals (some pending), memory, artifacts, templates, connectors
 // and schedules. Times are relative to the moment of seeding.
 import { eventRecord, sessionRecord } from './records.mjs';
 

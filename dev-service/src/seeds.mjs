@@ -22,7 +22,7 @@ function catalogEntry(index) {
   };
 }
 
-/** A large catalogue (paging), a disabled first-stage entry, AI repeated across two groups and running agents. */
+/** A large catalogue (paging), a disabled first-stage entry, AI repeated across groups and running agents. */
 function teamLibrary(f) {
   const at = new Date().toISOString();
   f.catalog = [

@@ -229,7 +229,7 @@ export async function startDevService(options = {}) {
   const server = http.createServer((req, res) => {
     service.handle(req, res).catch((err) => service.fail(res, err));
   });
-  server.requestTimeout = 0; // large uploads may take longer than the default five minutes
+  server.requestTimeout = 0; // large uploads may take longer than the default 5 minutes
   // Node closes an idle connection after 5 s by default, the period the chat polls at: every poll then opened a
   // new connection (and one sent just as the service closed the old one was reset). Services behind the usual
   // proxies keep an idle connection for a minute or more.

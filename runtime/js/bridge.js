@@ -1,5 +1,5 @@
 // The runtime's internals object. Injected at document start into the top frame of pages of the app's own origin;
-// the native side replaces the six __RT_*__ markers with JSON values before adding the script.
+// the native side replaces the __RT_*__ markers with JSON values before adding the script.
 (function () {
   'use strict';
   var ORIGIN = __RT_ORIGIN__;

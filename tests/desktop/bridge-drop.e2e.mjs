@@ -33,7 +33,7 @@ async function titleWindow(title) {
 
 const dropLog = () => wd.execute('return window.__dropLog;');
 
-// Listens to the four drag events in the page, logging them in window.__dropLog.
+// Listens to the drag events in the page, logging them in window.__dropLog.
 async function listenToDrags() {
   const result = await wd.executeAsync(`
     const done = arguments[arguments.length - 1];

@@ -12,7 +12,7 @@ import { waitFor, quietFor } from './lib/app.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
 
 const skip = skipUnlessBuilt('varnu-desktop-automation');
-// Longer than the engine's idle delay before it releases its message context (ten seconds).
+// Longer than the engine's idle delay before it releases its message context (10 seconds).
 const IDLE_MS = 14000;
 // The slow service answers once the bridge has been quiet this long, so the answer crosses such a release.
 const QUIET_MS = 11500;

@@ -1,4 +1,4 @@
-// The five native commands called from the page inside the real window, through the runtime's bridge: argument
+// The native commands called from the page inside the real window, through the runtime's bridge: argument
 // errors, probes, uploads to a loopback service, the desktop opener (a recorder) and the screenshot refusal.
 import test, { before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
@@ -32,7 +32,7 @@ function startService() {
       const body = Buffer.concat(chunks);
       seen.push({ method: req.method, url: req.url, headers: req.headers, body: body.toString('latin1') });
       if (req.url.startsWith('/slow/')) await sleep(400);
-      // The slow address answers 503, so two overlapping probes can be told apart.
+      // The slow address answers 503, so overlapping probes can be told apart.
       const next = req.url.startsWith('/slow/') ? { status: 503, body: '' } : answers.length ? answers.shift() : null;
       const status = next?.status ?? (req.url.endsWith('/health') ? 200 : 201);
       const text = next?.body ?? (req.url.endsWith('/health') ? '{"status":"ok"}' : '{"data":{"id":"art-1"}}');
@@ -56,7 +56,7 @@ before(async () => {
   base = `http://127.0.0.1:${service.address().port}`;
   ({ session, wd } = await startBridgeWindow({
     async prepare(s) {
-      // The desktop's default handler of the four schemes is the recorder, for the program started below.
+      // The desktop's default handler of the opener's schemes is the recorder, for the program started below.
       openLog = await installRecorder(s);
       files = fs.mkdtempSync(path.join(s.root, 'files-'));
     },

@@ -1,6 +1,6 @@
 // Fonts in the real window: Chinese texts and the interface's emoji icons draw as glyphs, not as empty boxes.
 // Each character is drawn into a canvas in the page with the page's own font stack; a character no installed
-// font covers draws the same missing-glyph box as any other, so two different characters giving the same pixels
+// font covers draws the same missing-glyph box as any other, so different characters giving the same pixels
 // (or the pixels of a character no font has) mean the font is missing.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';

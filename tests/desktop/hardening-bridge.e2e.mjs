@@ -1,4 +1,4 @@
-// The bridge under load in the real window: local commands answer promptly while a hundred network calls wait on a
+// The bridge under load in the real window: local commands answer promptly while many network calls wait on a
 // service that never answers or drips its answer; each waiting call still ends with its own time-limit error; late
 // replies of slow calls (some of a page that has gone since) are released while the page keeps calling, and the
 // window survives; messages nested too deep or too large are refused with a clear text without freezing the window.

@@ -389,8 +389,8 @@ test(
     const item = await uiProcess();
     const before = statusKiB(item.pid, 'VmRSS');
     fs.writeFileSync(`/proc/${item.pid}/clear_refs`, '5'); // the peak (VmHWM) starts again from now
-    // All two hundred are asked for at once and answered, and read side by side for their first MiB (a custom
-    // scheme's body reaches the page in small pieces, slowly on a busy machine: two hundred read whole would take
+    // All the ranges are asked for at once and answered, and read side by side for their first MiB (a custom
+    // scheme's body reaches the page in small pieces, slowly on a busy machine: read whole, they would take
     // minutes), then cancelled.
     const { result, trips } = await mainLoopRoundTrips(item, () =>
       inPageLong(
@@ -407,7 +407,7 @@ test(
           if (done) break;
           got += value.byteLength;
         }
-        // The rest is not wanted: the engine stops passing it on (left to the page's end, two hundred answers
+        // The rest is not wanted: the engine stops passing it on (left to the page's end, so many answers
         // kept a busy machine's page too busy to run a script for minutes).
         await reader.cancel().catch(() => undefined);
         const expected = '206 bytes ' + start + '-' + (start + 8 * mib - 1) + '/' + 256 * mib;
@@ -433,11 +433,11 @@ test(
     );
     const times = trips.map(Number);
     assert.ok(times.length >= 20, `the main loop was timed ${times.length} times`);
-    // Within 100 ms, with the tolerance a busy machine needs: on two cores beside other work the scheduler alone
+    // Within 100 ms, with the tolerance a busy machine needs: on 2 cores beside other work the scheduler alone
     // delays a rare round trip past 100 ms, and about once in a run of 15,000 past a second (seen: up to 0.8 s with
-    // nothing holding the reads back, up to 2.2 s with them held as here). So 95 % of them must make it, no more than
-    // two may take a second and none five. A main loop that reads or copies ranges itself stalls for seconds, again
-    // and again, and fails all three.
+    // nothing holding the reads back, up to 2.2 s with them held as here). So 95 % of them must make it, only a rare
+    // few may take a second and none 5 s. A main loop that reads or copies ranges itself stalls for seconds, again
+    // and again, and fails each of these bounds.
     const sorted = [...times].sort((x, y) => x - y);
     const p95 = sorted[Math.ceil(sorted.length * 0.95) - 1];
     const overSecond = times.filter((ms) => ms >= 1000).length;
@@ -447,7 +447,7 @@ test(
     assert.ok(p95 < 100, `95 % of the window's answers came within ${p95} ms (${seen})`);
     assert.ok(overSecond <= 2, `${overSecond} of the window's answers took a second or more (${seen})`);
     assert.ok(slowest < 5000, `the window answered after ${slowest} ms (${seen})`);
-    // The engine takes a while to let go of two hundred loads with a page (the window itself stays free).
+    // The engine takes a while to let go of so many loads with a page (the window itself stays free).
     await reloadPage(wd, 'setTimeout(() => location.reload(), 0);', [], { timeoutMs: 120000 });
     fs.rmSync(file);
   },

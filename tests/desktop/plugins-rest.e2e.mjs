@@ -653,7 +653,7 @@ test('every granted command runs: none answers "not available" or "not found"', 
   assert.equal(keys.length, 136);
   // The choosers would stay open waiting for a person; they have their own tests above.
   const interactive = new Set(['plugin:dialog|open', 'plugin:dialog|save']);
-  // These two keys name the file-system plugin's scope sets, not commands: the fs plugin answers them as unknown.
+  // These keys name the file-system plugin's scope sets, not commands: the fs plugin answers them as unknown.
   const scopeSets = new Set(['plugin:fs|scope-app-index', 'plugin:fs|scope-app-recursive']);
   const answers = [];
   for (const key of keys.filter((k) => !interactive.has(k) && !scopeSets.has(k))) {

@@ -51,7 +51,7 @@ after(() => stopPageWindow(up ?? {}));
 // The page's own click on the first shown element `css` selects (a control's action, not what is tested here).
 async function press(css) {
   await shownElement(wd, css);
-  // Found and clicked in one script: data still arriving can redraw the control between two.
+  // Found and clicked in one script: data still arriving can redraw the control between a find and a click.
   await waitFor(
     () =>
       wd.execute(

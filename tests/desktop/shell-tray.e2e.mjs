@@ -1,4 +1,4 @@
-// The product's tray: two indicators, the three-item menu read and activated over D-Bus.
+// The product's tray: its indicators, and the menu's items read and activated over D-Bus.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';

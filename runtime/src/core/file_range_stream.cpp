@@ -61,7 +61,7 @@ gssize read_fn(GInputStream* stream, void* buffer, gsize count, GCancellable* ca
 // The engine reads asynchronously, a small buffer at a time, and on its main loop it passes each piece on to the
 // page, which costs it far more than the read itself; it takes no notice of how fast the page takes the pieces.
 // Reads finished at once by a pool would all be ready for the main loop together: one turn of the loop would pass on
-// a piece of every answer before it looked at anything else (two hundred answers held the window a quarter of a
+// a piece of every answer before it looked at anything else (200 answers held the window a quarter of a
 // second at each turn), and the pieces would pile up in the engine on their way to the page (hundreds of MiB). So
 // the reads of all streams take turns: a read starts once the engine has taken the one before it, whichever stream
 // that was for, and the others wait in order. Each runs on the runtime's pool for asset reads. A local file reads in
@@ -84,7 +84,7 @@ ReadTurns& read_turns() {
 }
 
 // Taking turns keeps the pieces from piling up only while the page takes them about as fast as they are read. On a
-// busy machine the page can fall far behind (two hundred answers at once: 20 MiB a second more than it took, for
+// busy machine the page can fall far behind (200 answers at once: 20 MiB a second more than it took, for
 // most of a minute), and the engine holds what it has not passed on in this process's memory; it offers no way to
 // see how much. So the process's private memory stands in for it: while it is more than kHoldBudget above where it
 // stood when the first of the current answers began, the next read waits, a few milliseconds at a time, until the

@@ -92,7 +92,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
         answer_asset_protocol_request(state->scope, state->engine_data, path, range, head));
     // The answer (and its open file) is handed over and released on the main thread.
     // Handed over one per turn of the main loop: answering costs the engine a millisecond or more, and a burst of
-    // two hundred answers handed over together would hold the window that long.
+    // 200 answers handed over together would hold the window that long.
     post_per_turn([state, request, answer] {
       finish(request, *answer, state->app_origin);
       g_object_unref(request);

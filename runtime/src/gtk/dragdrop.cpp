@@ -158,7 +158,7 @@ void attach_drag_drop(WebKitWebView* view, const AppHandle& app, const std::stri
   if (!drops_enabled(app, window_label)) return;
   auto owned = std::make_unique<DragState>(DragState{CoreAccess::of(app), window_label});
   DragState* state = owned.get();
-  // The state lives as long as the view; its handlers run before WebKit's own (all four are run-last signals).
+  // The state lives as long as the view; its handlers run before WebKit's own (all of them are run-last signals).
   g_object_set_data_full(G_OBJECT(view), "rt-drag-drop-state", owned.release(), destroy_state);
   GtkWidget* widget = GTK_WIDGET(view);
   g_signal_connect(widget, "drag-motion", G_CALLBACK(on_motion), state);

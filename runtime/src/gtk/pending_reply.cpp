@@ -12,7 +12,7 @@ namespace rt::detail {
 namespace {
 
 // Engine workaround, for as long as WebKit reads each script message into a JS context it owns. WebKit expects a
-// reply value to be made in the context of its message; it lets the context go after ten seconds without messages,
+// reply value to be made in the context of its message; it lets the context go after 10 seconds without messages,
 // which tears its engine down. Values made in a context of ours, or in WebKit's after it was let go, are outside that
 // contract. So a value is made only in the context of the latest message and only while that context is still alive (in
 // practice: an answer given in the handler itself); nothing of ours keeps it alive, a weak reference only tells whether

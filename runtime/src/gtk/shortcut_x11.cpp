@@ -69,7 +69,7 @@ unsigned int x_modifiers(std::uint32_t mods) {
   return m;
 }
 
-// Caps Lock and Num Lock must not stop a shortcut, so each one is grabbed with all four lock states.
+// Caps Lock and Num Lock must not stop a shortcut, so each one is grabbed with every lock state.
 constexpr unsigned int kLockVariants[] = {0, Mod2Mask, LockMask, Mod2Mask | LockMask};
 constexpr unsigned int kRelevantMods = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
 
@@ -162,7 +162,8 @@ class X11Listener final : public ShortcutListener {
     return found;
   }
 
-  // The four grabs (or ungrabs) of one key, sent without waiting: a refusal arrives later as an error we only count.
+  // The grabs (or ungrabs) of one key, one per lock state, sent without waiting: a refusal arrives later as an error
+  // we only count.
   void send_grabs(unsigned int code, unsigned int mods, bool grab) {
     Window root = DefaultRootWindow(display_);
     for (unsigned int lock : kLockVariants) {

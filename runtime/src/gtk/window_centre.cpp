@@ -22,7 +22,8 @@ std::optional<OuterSize> wm_frame(GtkWindow* window) {
   GdkAtom type = nullptr;
   gint format = 0, length = 0;
   guchar* data = nullptr;
-  // Four 32-bit items asked for by their size on the wire; GDK hands them over as longs, `length` in bytes.
+  // The extents' 4 items of 32 bits, asked for by their size on the wire; GDK hands them over as longs, `length` in
+  // bytes.
   gboolean told =
       gdk_property_get(gdk, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"),
                        gdk_atom_intern_static_string("CARDINAL"), 0, 4 * 4, FALSE, &type, &format, &length, &data);

@@ -4,7 +4,7 @@
 // A wait ends as soon as its condition holds, so a generous deadline costs a passing run nothing: it only decides
 // how long a failure takes to be reported. VARNU_DEADLINE_SCALE multiplies every deadline that goes through here
 // (the desktop tests, the browser tests, the benchmarks; the web unit tests read the same variable in
-// web/vite.config.ts). scripts/test-all sets it to 3, since `make test` may run on two cores beside other work.
+// web/vite.config.ts). scripts/test-all sets it to 3, since `make test` may run on 2 cores beside other work.
 // A time that a test asserts (where the behaviour itself states one) is not a deadline and is never scaled.
 const raw = Number(process.env.VARNU_DEADLINE_SCALE);
 export const deadlineScale = Number.isFinite(raw) && raw >= 1 ? raw : 1;

@@ -57,10 +57,10 @@ export async function stopBridgeWindow({ wd, session } = {}) {
 }
 
 // Runs `script` (which reloads the page) and waits for the new document's bridge: a mark left on the old document
-// tells the two apart.
+// tells it from the new one.
 export async function reloadPage(wd, script = 'location.reload();', args = [], { timeoutMs = 20000 } = {}) {
   await wd.execute(`window.__beforeReload = true; ${script} return null;`, args);
-  // A script sent between the two documents fails: the wait goes on.
+  // A script sent between the old document and the new one fails: the wait goes on.
   await waitFor(() => wd.execute('return !window.__beforeReload && typeof window.__RT_INTERNALS__ === "object";'), {
     timeoutMs,
     what: 'the bridge object in the reloaded page',

@@ -78,7 +78,7 @@ export function treeCpuTicks(root) {
   return out;
 }
 
-// The CPU the tree below `root` used between two readings, in ticks: processes of both readings count what
+// The CPU the tree below `root` used between a reading and a later one, in ticks: processes of both readings count what
 // they used in between, processes that started in between all they used.
 export function cpuTicksBetween(before, after) {
   let ticks = 0;

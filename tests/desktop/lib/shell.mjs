@@ -90,7 +90,7 @@ export async function startHintWatcher(session) {
   };
 }
 
-// The product's two indicators, once both are on the bus: {main, menu} (menu: the one with items).
+// The product's indicators {main, menu}, once both are on the bus (menu: the one with items).
 export async function shellIndicators(session, pid, timeoutMs = 15000) {
   return waitFor(
     async () => {

@@ -160,5 +160,5 @@ export function rectsOf(wd, selectors) {
   );
 }
 
-// Whether two rectangles share any area.
+// Whether the rectangles share any area.
 export const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;

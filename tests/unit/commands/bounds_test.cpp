@@ -100,7 +100,7 @@ TEST_F(Bounds, SpecialFileReadsEndInTime) {
 }
 
 TEST_F(Bounds, SpecialFileReadsShareOneBudget) {
-  // Eight endless devices at once, each allowed 64 MiB, share a budget of 8 MiB: together they never hold more.
+  // Endless devices at once, each allowed 64 MiB, share a budget of 8 MiB: together they never hold more.
   ReadBudget budget(8u << 20);
   UploadLimits limits;
   limits.budget = &budget;
@@ -185,13 +185,13 @@ TEST(UploadDeadline, FloorPlusTimePerMiB) {
                         Case{1ull << 30, 1000 + 10240}}) {
     EXPECT_EQ(upload_deadline(c.size, limits).count(), c.ms) << c.size;
   }
-  // The defaults let a 1 GiB file take over an hour, and a small one two minutes.
+  // The defaults let a 1 GiB file take over an hour, and a small one little more than the base deadline.
   EXPECT_GT(upload_deadline(1ull << 30, UploadLimits{}), std::chrono::hours(1));
   EXPECT_EQ(upload_deadline(10, UploadLimits{}), std::chrono::milliseconds(124'000));
 }
 
 TEST_F(Bounds, ServiceThatDripsItsAnswerHitsTheDeadline) {
-  // The head at once, then two bytes every half second: never idle long enough for the inactivity limit.
+  // The head at once, then a few bytes every half second: never idle long enough for the inactivity limit.
   server->script(json::array({{{"drip", true}}}));
   const std::string path = dir + "/drip.txt";
   testsupport::write_file(path, "drip");

@@ -71,8 +71,8 @@ TEST(Dispatch, KnownNamesReturnAtOnceAndReplyExactlyOnce) {
 TEST(Dispatch, AnOpenUrlThatWaitedTooLongForAThreadIsDroppedNotRun) {
   testsupport::QueuedPools queues;
   const TaskPools pools = queues.pools();
-  // A refused address shows which way the call went: dropped before running, or run and refused. The limit is ten
-  // seconds of waiting for a thread, on the pools' clock.
+  // A refused address shows which way the call went: dropped before running, or run and refused. The limit is
+  // `kMaxQueueWait` of waiting for a thread, on the pools' clock.
   struct Case {
     std::chrono::milliseconds waited;
     std::string text;

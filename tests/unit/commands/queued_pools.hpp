@@ -16,8 +16,8 @@
 
 namespace testsupport {
 
-// Four queues standing in for the pools, and a clock of their own; tasks run only when the test says, and time passes
-// only when it moves the clock.
+// Queues standing in for the pools, one per pool, and a clock of their own; tasks run only when the test says, and
+// time passes only when it moves the clock.
 class QueuedPools {
  public:
   // Pools whose spawns queue here and whose clock is this one; the object must outlive every task queued through them.

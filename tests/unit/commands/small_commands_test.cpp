@@ -232,7 +232,7 @@ TEST_F(ReadDroppedFile, RelativePathsStartAtTheWorkingDirectory) {
 }
 
 // open_url hands addresses to the desktop's default handler; here that is the recorder, installed as the only
-// handler of the four schemes in private XDG folders.
+// handler of the opener's schemes in private XDG folders.
 class OpenUrl : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

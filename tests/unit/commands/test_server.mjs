@@ -57,7 +57,7 @@ const server = http.createServer((req, res) => {
     const next = script.length > 0 ? script.shift() : null;
     if (next && next.never) return; // hold the connection open, never answer
     if (next && next.drip) {
-      // The head at once, then two bytes of body every half second until the client goes.
+      // The head at once, then a few bytes of body every half second until the client goes.
       res.writeHead(201, { 'content-type': 'application/json' });
       res.flushHeaders();
       const timer = setInterval(() => res.write('  '), 500);

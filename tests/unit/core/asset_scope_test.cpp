@@ -266,7 +266,7 @@ TEST_F(AssetScopeTest, OpensOnlyWhatItChecked) {
   } refused[] = {
       {dl + "/pipe", Kind::NotFound},            // a FIFO: opened without waiting for a writer, never served
       {dl + "/hard-link", Kind::Forbidden},      // a second name of a file elsewhere
-      {home_ + "/secret.txt", Kind::Forbidden},  // outside the scope (and now with two links)
+      {home_ + "/secret.txt", Kind::Forbidden},  // outside the scope (and now with a second link)
       {dl + "/link-in", Kind::NotFound},         // a symlink swapped in for a checked file is not followed
       {dl + "/folder", Kind::NotFound},          // not a regular file
       {dl + "/sub/deep.png", Kind::Forbidden},   // inside the scope, but denied

@@ -28,7 +28,7 @@ TEST(DropPaths, DecodesLocalFileUrisInOrderAndSkipsOthers) {
 }
 
 TEST(DropPaths, ANameThatIsNoUtf8ReachesThePageAsItsFileUriAndComesBackAsTheSameBytes) {
-  // A Latin-1 "é" (one byte 0xE9) and a name holding the replacement character itself: two different files.
+  // A Latin-1 "é" (one byte 0xE9) and a name holding the replacement character itself: different files.
   const std::string latin1 = "/home/u/Downloads/\xE9t\xE9.txt";
   const std::string twin = "/home/u/Downloads/\xEF\xBF\xBDt\xEF\xBF\xBD.txt";
   const auto paths = rt::detail::paths_from_uris(

@@ -16,7 +16,7 @@ TEST(OpenPattern, Table) {
     bool opens;
   };
   const Case cases[] = {
-      // Four schemes, in lower case, then a word character and at least one more character.
+      // The opener's schemes, in lower case, then a word character and at least one more character.
       {"https://example.org", true},
       {"https://example.org/a?b=c#d", true},
       {"https://example.com/a?b", true},

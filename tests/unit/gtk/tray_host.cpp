@@ -1,4 +1,4 @@
-// A stand-in GTK program for the desktop tests: one window, the two tray icons and the toggle shortcut,
+// A stand-in GTK program for the desktop tests: one window, the tray icons and the toggle shortcut,
 // wired the way the product wires them, so the tray and shortcut code can be tested on a real session.
 #include <gtk/gtk.h>
 

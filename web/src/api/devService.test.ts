@@ -1,4 +1,4 @@
-// The facade against the real dev-service on loopback: the shapes the two sides agree on.
+// The facade against the real dev-service on loopback: the shapes both sides agree on.
 // (The multipart upload is left to the browser end-to-end tests: jsdom's FormData does not
 // serialise through Node's fetch.)
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';

@@ -324,7 +324,7 @@ export const artifactQueries = {
     }),
   /**
    * ["native-artifacts", base, session, project, "count"]: the group info count, limit 100 with both ids.
-   * A key of its own so the outputs drawer never shows the hundred-item answer.
+   * A key of its own so the outputs drawer never shows the count's answer.
    */
   groupCount: (base: string, sessionId: Id, projectId: Id) =>
     queryOptions({

@@ -52,7 +52,7 @@ describe('watchInputKeys', () => {
     const pressStamp = now();
     const then = vi.fn();
     settler.afterKeys(pressStamp, then);
-    // Three keys stamped before the press come 100 ms apart: the last one 300 ms after its stamp.
+    // Keys stamped before the press come 100 ms apart: the last one 300 ms after its stamp.
     for (let i = 0; i < 3; i += 1) {
       vi.advanceTimersByTime(100);
       key(pressStamp - 1);

@@ -1,4 +1,4 @@
-// The browser-QA panel's two flows: queue a check as a "/browser_qa" message into the chat, and write a
+// The browser-QA panel's flows: queue a check as a "/browser_qa" message into the chat, and write a
 // check's result or failure back as a tool result. The fields live in the store, so they survive closing and
 // reopening the panel, and the remount of the page a renewed sign-in brings. Each answer changes only what its
 // press sent: a write-back empties the fields still holding what it wrote, a launch sets the workpack only while

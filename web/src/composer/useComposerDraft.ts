@@ -166,7 +166,7 @@ export function useComposerDraft() {
 
   // Some input paths (dictation, assistive tools) change the value without an event. They write into the
   // focused field of the focused window, so the poll runs only while the input has the focus, the window has it
-  // and is shown: an idle window wakes for nothing (four wakes a second cost an unfocused window as much as its
+  // and is shown: an idle window wakes for nothing (the poll's wakes cost an unfocused window as much as its
   // chat's polling). The element keeps its focus while another window has it, so the window's own counts too.
   const [polling, setPolling] = useState(false);
   useEffect(() => {

@@ -1,4 +1,4 @@
-// One output of the outputs drawer: type tile, title, details line, summary and three actions.
+// One output of the outputs drawer: type tile, title, details line, summary and its actions.
 import type { Artifact } from '../api';
 import { outputsDrawerTexts as T, useTexts } from '../store';
 import { dotted, localDate } from './format';

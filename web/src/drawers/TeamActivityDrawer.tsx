@@ -1,4 +1,4 @@
-// What the team is sensing: the overview's pulse as subtitle and three figures.
+// What the team is sensing: the overview's pulse as subtitle and its figures.
 import { useQuery } from '@tanstack/react-query';
 import { workspaceQueries } from '../api';
 import { drawerSubtitles, teamActivityDrawerTexts as T, useAppStore, useTexts } from '../store';

@@ -1,4 +1,4 @@
-// The eleven drawers: heading, fixed subtitle and panel width per key. Subtitles that depend on
+// The drawers: heading, fixed subtitle and panel width per key. Subtitles that depend on
 // data (team activity's pulse, the members' profession team, the schedules count) are worked out
 // by the drawer itself and handed to the shell.
 import { drawerSubtitles, drawerTitles, type BilingualText, type DrawerKey } from '../store';

@@ -1,6 +1,6 @@
 // Which addresses may leave the window: the same rule the desktop opener applies.
 
-// A scheme of the four, then one word character (any script) and at least one more character.
+// One of the schemes, then one word character (any script) and at least one more character.
 const openPattern = /^(mailto:|tel:|https?:\/\/)[\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\p{Join_Control}]./u;
 // Desktop handlers split or cut addresses at these, so the address they act on would not be the one checked.
 const controlOrBlank = /[\p{Cc}\p{Z}]/u;

@@ -1,4 +1,4 @@
-// The approvals that wait for the user, with their two decisions, over the most recently decided.
+// The approvals that wait for the user, with their decisions, over the most recently decided.
 import { useQuery } from '@tanstack/react-query';
 import { approvalQueries, backendApi } from '../api';
 import type { ActionApproval } from '../api';

@@ -1,4 +1,4 @@
-// Today's recap: the date, the latest reports as wins, and three sections without data behind
+// Today's recap: the date, the latest reports as wins, and sections without data behind
 // them yet.
 import type { ReactNode } from 'react';
 import { useQuery } from '@tanstack/react-query';

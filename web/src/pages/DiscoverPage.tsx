@@ -1,4 +1,4 @@
-// The discover dashboard: who is working now, seven tiles into memory, outputs, approvals, the
+// The discover dashboard: who is working now, tiles into memory, outputs, approvals, the
 // recap, growth, team activity and the task stream, and the latest reports. It only reads.
 import { useEffect, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';

@@ -57,7 +57,7 @@ export function GroupInfoPage() {
   const agents = useQuery({ ...agentQueries.boardBySession(base, id), enabled: id !== '' }).data ?? [];
   const home = useQuery(workspaceQueries.homeShared(base)).data;
   // Keys of their own beside the drawers' lists (one more element), so the always-mounted memory
-  // and outputs drawers never show this one-item or hundred-item answer.
+  // and outputs drawers never show the counts' answers.
   const memory = useQuery({ ...memoryQueries.itemsTotal(base, projectId), enabled: Boolean(projectId) }).data;
   const outputs = useQuery({
     ...artifactQueries.groupCount(base, id, projectId),

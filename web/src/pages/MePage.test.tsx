@@ -50,7 +50,7 @@ describe('MePage', () => {
   it('shows the profile, the headline numbers and the row values once the answers arrive', async () => {
     const spies = stubService();
     renderInShell(<MePage />, { path: '/me' });
-    // The first three reads start at once, the secondary ones wait.
+    // The first reads start at once, the secondary ones wait.
     await waitFor(() => expect(spies.workspaceHome).toHaveBeenCalled());
     expect(spies.workspaceMembers).not.toHaveBeenCalled();
     expect(spies.connectorProviders).not.toHaveBeenCalled();

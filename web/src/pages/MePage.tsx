@@ -22,7 +22,7 @@ import {
   userName,
 } from './me/meValues';
 
-/** Secondary queries wait this long, so a quick pass through the tab costs three requests. */
+/** Secondary queries wait this long, so a quick pass through the tab costs only the first requests. */
 export const meSecondaryDelayMs = 900;
 
 const noMembers: WorkspaceMember[] = [];

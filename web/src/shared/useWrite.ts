@@ -1,6 +1,6 @@
 // The one shape of a view's write to the service: a TanStack mutation owned by one hook per write, with its
 // busy state, its refresh and its toasts. A press starts the write through `run`, which marks it running in
-// the press's own task: a second press made before the busy state has rendered (two clicks in one task, a
+// the press's own task: a second press made before the busy state has rendered (a double click within one task, a
 // key repeat) finds the mark and is refused, where the mutation's pending flag would only show a render later.
 // The steps after an answer, in order: `settle` (what the answer changes in the view), the awaited refresh
 // through `invalidateRoots`, `done`, the success toast (or the toast first, where the view reports before it
@@ -144,7 +144,7 @@ export function useWrite<V = void, R = unknown, M = never>(spec: WriteSpec<V, R,
       const shared = marker?.on.marked(marker.of);
       // The mutation first: it calls `send` one microtask later, and a request that leaves without awaiting
       // anything is then on its way before React renders the busy state set below (its flush is queued after).
-      // Nothing runs between the two, so a second press still finds the marks.
+      // Nothing runs between the mutation's start and the marks, so a second press still finds the marks.
       const scope = accountScope();
       const bound = now.endsAccount !== true;
       const outcome = mutateAsync({ variables, scope, bound });

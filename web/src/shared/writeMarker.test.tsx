@@ -7,7 +7,7 @@ import { useWriteMarker } from './writeMarker';
 
 type Held = ReturnType<typeof deferred<void>>;
 
-// Two writes of one view under one marker, each held until the test lets it end.
+// Writes of one view under one marker, each held until the test lets it end.
 function useTwoWrites() {
   const { marker, running, marked } = useWriteMarker<string>();
   const first = useMutation({

@@ -17,7 +17,7 @@ export interface BackendStatusPillProps {
 
 /**
  * The shown status with its latency in a box of its own: every probe may bring another figure, and a change of the
- * text itself makes the engine lay out the whole page again (a frame of the whole window, ten times what the
+ * text itself makes the engine lay out the whole page again (a frame of the whole window, 10 times what the
  * change draws). The box is as wide as the figure's digits, so a figure of as many digits changes inside it.
  */
 function StatusText({ text, latency }: { text: string; latency: number | undefined }) {

@@ -1,5 +1,5 @@
 // A focused control is always in sight, whole enough to take a click at its centre (the root layout runs this after
-// every focus, with the sticky bars' reveal). The engine's own scroll on focus leaves two cases:
+// every focus, with the sticky bars' reveal). The engine's own scroll on focus leaves these cases:
 // - The narrow window's bottom tab bar is fixed over the lower edge of the page's scrolling box: a control that
 //   Tab reaches there is inside the box's visible span, so the engine does not scroll it, and nobody can see it.
 //   Every scrolling box around the control moves until the control clears the fixed bars (the stylesheet's scroll

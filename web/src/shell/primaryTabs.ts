@@ -1,4 +1,4 @@
-// The four main pages, in shortcut order.
+// The main pages, in shortcut order.
 import type { BilingualText } from '../store/text';
 import { primaryTabTexts as T } from '../store/texts';
 

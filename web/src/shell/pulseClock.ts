@@ -1,6 +1,6 @@
 // The one clock of every pulsing dot (the class "pulse-soft": running tasks, the online status). Every change on
 // screen costs the window a repaint, so an endless 60-frame fade kept a shown, untouched window at 50-90 % of a
-// core. The pulse is two steps a cycle instead (bright, then dim at 0.45, every 1.6 s), flipped for all dots by
+// core. The pulse is stepped instead (bright, then dim at 0.45, every 1.6 s), flipped for all dots by
 // one timer so that they change in the same frame, and it rests while the window is hidden or has no focus, and
 // under reduced motion.
 import { useEffect } from 'react';

@@ -37,7 +37,7 @@ function prefersDark(): boolean {
 }
 
 export function initialTheme(): Theme {
-  // Stored values are not validated on read; only the two themes are ever written.
+  // Stored values are not validated on read; only the themes' own values are ever written.
   const stored = readSetting(themeKey);
   if (stored) return stored as Theme;
   return prefersDark() ? 'dark' : 'light';

@@ -1,4 +1,4 @@
-// Two-language text helpers used by every view.
+// Bilingual text helpers used by every view.
 import { useCallback } from 'react';
 import { useAppStore } from './appStore';
 import type { Locale } from './types';

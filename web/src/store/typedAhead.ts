@@ -1,6 +1,7 @@
 // Keys typed into the page before the composer is there. A first start's window is titled and takes keys while
 // the sign-in and the first page are still on their way, and a renewed sign-in shows its check view for a moment
-// between two routed trees: what the user types meanwhile reaches the page with nothing focused and was lost.
+// between one routed tree and the next: what the user types meanwhile reaches the page with nothing focused and
+// was lost.
 // Printable keys typed so are kept here, and the composer takes them when it mounts.
 //
 // Kept only while they can be meant for the composer: on the chats route, with no text field focused and no

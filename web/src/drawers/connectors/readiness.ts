@@ -1,4 +1,5 @@
-// What the connectors drawer derives from the two answers, and the display data of the providers.
+// What the connectors drawer derives from its answers (providers and connections), and the display data of the
+// providers.
 import type { BilingualText } from '../../store';
 import type { ConnectorConnection, ConnectorConnectionList, ConnectorProvider, ConnectorProviderList } from '../../api';
 

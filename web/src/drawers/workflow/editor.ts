@@ -79,7 +79,7 @@ function constructedKey(nodeKey: string, agentId: string): string {
 
 /**
  * A constructed key that is already mapped to a different agent takes "_2", "_3", … (the first
- * free), so a save never re-points another node's agent. Sanitising and cutting can make two
+ * free), so a save never re-points another node's agent. Sanitising and cutting can make
  * different node or agent ids build the same key.
  */
 function freeKey(map: AgentKeyMap, key: string, agentId: string): string {

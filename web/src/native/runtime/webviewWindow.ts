@@ -35,7 +35,7 @@ const origin: DropPosition = { x: 0, y: 0 };
 export class RuntimeWebviewWindow {
   constructor(readonly label: string) {}
 
-  /** Subscribes to all four drag-and-drop events; the returned function removes every listener. */
+  /** Subscribes to every drag-and-drop event; the returned function removes every listener. */
   async onDragDropEvent(handler: (event: DragDropEvent) => void): Promise<UnlistenFn> {
     const target = { kind: 'WebviewWindow' as const, label: this.label };
     const stops: UnlistenFn[] = [];

@@ -1,4 +1,4 @@
-// One waiting approval: risk badge, who asks, what and why, and the two decisions.
+// One waiting approval: risk badge, who asks, what and why, and its decisions.
 import type { ActionApproval } from '../../api';
 import { approvalsTexts as T } from '../../store';
 import type { BilingualText } from '../../store';

@@ -1,4 +1,4 @@
-// The two settings the group info page cycles through at a press, and their labels.
+// The settings the group info page cycles through at a press, and their labels.
 import type { ReportPolicy } from '../../api';
 import type { BilingualText } from '../../store';
 import { groupInfoTexts as T } from '../../store';

@@ -1,4 +1,4 @@
-// The group info page's two dialogs: rename, and the confirmation before archiving or leaving.
+// The group info page's dialogs: rename, and the confirmation before archiving or leaving.
 import { useRef } from 'react';
 import type { KeyboardEvent } from 'react';
 import { isCompositionKey } from '../../keys';

@@ -1,4 +1,4 @@
-// The member profile's header, hero with its training summary, and the strip of figures with the two actions.
+// The member profile's header, hero with its training summary, and the strip of figures with its actions.
 import type { SessionAgent } from '../../api';
 import { useTexts } from '../../store';
 import { memberChatText, memberCountsText, memberTexts as T } from '../../store/texts/member';

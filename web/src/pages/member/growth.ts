@@ -1,5 +1,5 @@
 // The growth profile and skill contract of one AI member: its generated skill packages and the
-// session-memory changes its two saves make.
+// session-memory changes its saves make.
 import type { SessionMemory, SessionMemoryStyle } from '../../api';
 import { asPlainObject, cleanStringList, type PlainObject } from '../../shared/agentTraining';
 import { normalizeMatchText, objectOrEmpty, type MemberProfile } from './profile';
@@ -82,7 +82,7 @@ interface SaveContext {
   now: Date;
 }
 
-/** The four fields a save sends: the memory as read, with one entry of one per-agent map changed. */
+/** The fields a save sends: the memory as read, with one entry of one per-agent map changed. */
 function withEntry(
   memory: SessionMemory,
   mapName: 'agentGrowthProfiles' | 'agentSkillContracts',

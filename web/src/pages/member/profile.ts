@@ -125,7 +125,7 @@ export function readSkillContract(memory: SessionMemory | null | undefined, look
   return findAgentEntry(styleOf(memory).agentSkillContracts, lookupKeys);
 }
 
-/** Whether a text mentions the member by id, name, role or profession (words of two characters or more). */
+/** Whether a text mentions the member by id, name, role or profession (words longer than one character). */
 export function textMatchesProfile(text: string, profile: MemberProfile): boolean {
   const haystack = normalizeMatchText(text);
   return [profile.id, profile.name, profile.role, profile.professionLabel]

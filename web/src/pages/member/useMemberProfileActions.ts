@@ -1,6 +1,6 @@
 // What the member profile changes: the growth profile and skill contract drafts (refilled only when what was
 // stored changes, so an unsaved edit survives a refetch) and their saves into the session memory, Train, and
-// the two actions under one marker: a direct chat with the member and adding it to the current chat.
+// the actions under one marker: a direct chat with the member and adding it to the current chat.
 import { useEffect, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { agentQueries, backendApi, queryRoots, sessionQueries, type DirectSessionRequest } from '../../api';

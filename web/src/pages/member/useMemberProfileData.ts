@@ -58,7 +58,7 @@ export function useMemberProfileData(memberId: string) {
   const tasks: Task[] = (sessionId ? tasksQuery.data : undefined) ?? emptyList;
   const artifacts: Artifact[] = artifactsQuery.data ?? emptyList;
   const relatedTasks = useMemo(() => (profile ? pickRelatedTasks(tasks, profile) : []), [tasks, profile]);
-  // The page uses the first five of each pick.
+  // The page shows the head of each pick.
   const shownTasks = useMemo(() => relatedTasks.slice(0, 5), [relatedTasks]);
   const relatedOutputs = useMemo(
     () => (profile ? pickRelatedOutputs(artifacts, shownTasks, profile) : []),

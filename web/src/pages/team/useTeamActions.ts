@@ -1,4 +1,4 @@
-// The team page's five action flows: add an AI to the target group (from the catalogue or the workspace),
+// The team page's action flows: add an AI to the target group (from the catalogue or the workspace),
 // hand it a task in that group's chat, open a direct chat with it, remove one from the group (behind a
 // confirmation) and open its profile. Each change is a write under the page's one busy marker; it refreshes
 // what it touched and reports a failure as a toast with the failure's text.

@@ -1,4 +1,4 @@
-// The two buttons of a decision, side by side: the one that acts (brand or danger coloured) and the one that
+// The buttons of a decision, side by side: the one that acts (brand or danger coloured) and the one that
 // does not. Dialogs and cards fill their row with them; an inline editor's row takes the compact pair.
 export interface PairButton {
   label: string;

@@ -1,5 +1,5 @@
 // The bottom-sheet dialog that asks for one decision: a heading, a line on what it means, optionally a field,
-// and the two buttons. Its cancel button's action is also what Escape (and the veil, with `closeOnVeil`) asks for.
+// and the button pair. Its cancel button's action is also what Escape (and the veil, with `closeOnVeil`) asks for.
 import type { ReactNode, RefObject } from 'react';
 import { ButtonPair, type ButtonPairProps } from './ButtonPair';
 import { SheetDialog, type SheetDialogProps } from './SheetDialog';

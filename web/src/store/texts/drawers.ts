@@ -77,7 +77,7 @@ export const outputsDrawerTexts = {
     en: 'No outputs yet. Send a task or upload a file to create one.',
     zh: '还没有成果。发送任务或上传文件后会出现在这里。',
   },
-  // The row's three buttons read English in both locales.
+  // The row's buttons read English in both locales.
   continue: { en: 'Continue', zh: 'Continue' },
   saveMemory: { en: 'Save memory', zh: 'Save memory' },
   inMemory: { en: 'In memory', zh: 'In memory' },

@@ -29,7 +29,7 @@ export const shellTexts = {
   view: { en: 'View', zh: '看看' },
 } satisfies Record<string, BilingualText>;
 
-/** The four main pages' names, in the tab bar and the rail. */
+/** The main pages' names, in the tab bar and the rail. */
 export const primaryTabTexts = {
   chats: { en: 'Chats', zh: '聊天' },
   team: { en: 'Team', zh: '小队' },
