@@ -33,8 +33,8 @@ export function LoginGate({ children, authenticated, onAuthenticated }: LoginGat
   const [password, setPassword] = useState('');
   const [apiField, setApiField] = useState(() => useAppStore.getState().backendUrl);
   const [error, setError] = useState('');
-  // Busy as rendered, and as it is now: two presses in one task (a double click, Enter held) both run before the
-  // busy state renders, and the second must find the first.
+  // Busy as rendered, and as it is now: the presses of one task (a double click, Enter held) all run before the
+  // busy state renders, and each after the first must find it.
   const [busy, setBusyState] = useState(false);
   const busyNow = useRef(false);
   const setBusy = useCallback((value: boolean) => {

@@ -484,7 +484,7 @@ describe('Composer: an answer empties only what its send carried', () => {
     expect(useAppStore.getState().browserQa).toMatchObject({ summary: 'second finding', sources: '' });
   });
 
-  it('a launch answered after another chat was opened leaves that chat\'s workpack alone', async () => {
+  it("a launch answered after another chat was opened leaves that chat's workpack alone", async () => {
     const finish = holdSend();
     mount();
     fireEvent.click(screen.getByTestId('native-browser-button'));

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { SessionAgent } from '../api';
 import { createAppStore, forgottenAtSignOut, keptAtSignOut } from './appStore';
-import { emptyBrowserQaFields, emptyDraft, type SendInFlight } from './drafts';
+import type { SendInFlight } from './drafts';
 import type { CurrentSelection } from './types';
 
 const ada = { agentId: 'sa-ada', name: 'Ada' } as SessionAgent;

@@ -20,7 +20,7 @@ export const templatesApi = {
     templateId: string,
     options: TemplateStartOptions = {},
   ): Promise<TemplateStartResult> {
-    // Four requests one after another: all of them for the account of the press.
+    // Its requests go one after another: all of them for the account of the press.
     const to = bindService(base);
     const projects = await fetchProjects(to);
     const projectId = options.projectId || projects[0]?.id;
