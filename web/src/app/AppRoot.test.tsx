@@ -378,6 +378,42 @@ describe('the sign-in form', () => {
     expect(await screen.findByTestId('app')).toBeTruthy();
   });
 
+  // Both presses of a double click (or Enter held) run before the busy state renders.
+  it.each([
+    ['the form', false],
+    ['the local QA button', true],
+  ])('two presses of %s in one task send one sign-in', async (_name, qa) => {
+    let answer: () => void = () => undefined;
+    const held = () => new Promise((resolve) => (answer = () => resolve(ok({ token: 't' }))));
+    if (qa) {
+      // Against a local service the automatic attempt comes first; it fails, and the button is pressed.
+      selectBackend(local);
+      api.on('POST', '/auth/login', { status: 500, json: { error: 'DOWN' } }, held);
+      renderRoot();
+      await screen.findByRole('alert');
+    } else {
+      await openForm();
+      api.on('POST', '/auth/login', held);
+      type('native-login-email', 'a@b.test');
+      type('native-login-password', 'pw');
+    }
+    const before = api.callsTo('POST', '/auth/login').length;
+    api.on('GET', '/auth/me', ok({ id: 'u' }));
+    act(() => {
+      if (qa) {
+        fireEvent.click(screen.getByTestId('native-login-local-qa'));
+        fireEvent.click(screen.getByTestId('native-login-local-qa'));
+      } else {
+        submit();
+        submit();
+      }
+    });
+    await waitFor(() => expect(api.callsTo('POST', '/auth/login')).toHaveLength(before + 1));
+    await act(async () => answer());
+    expect(await screen.findByTestId('app')).toBeTruthy();
+    expect(api.callsTo('POST', '/auth/login')).toHaveLength(before + 1);
+  });
+
   it('offers the local QA button only while the API field is local (empty counts as local)', async () => {
     await openForm();
     expect(screen.queryByTestId('native-login-local-qa')).toBeNull();
