@@ -7,12 +7,14 @@ import {
   browserReceipt,
   detectMention,
   insertMention,
+  isInsertion,
   mentionCandidates,
   messageText,
   splitUrlList,
   textAfterSend,
   visibleItems,
   voiceErrorText,
+  writtenBackFields,
 } from './composerLogic';
 import { composerTexts as T, emptyBrowserQaFields, textFor, type DropItem } from '../store';
 
@@ -211,5 +213,39 @@ describe('browserReceipt', () => {
       { title: 'https://a', url: 'https://a', summary: '' },
       { title: 'https://b', url: 'https://b', summary: '' },
     ]);
+  });
+});
+
+describe('isInsertion (whether a change of the input can only have grown it)', () => {
+  it.each([
+    ['typed at the end', 'abc', 'abcd', true],
+    ['typed in the middle', 'abc', 'abXc', true],
+    ['a paste at the caret', 'one two', 'one pasted two', true],
+    ['no change', 'abc', 'abc', true],
+    ['a deletion', 'abcd', 'abc', false],
+    ['four lines pasted over by text as long', '1\n2\n3\n4', 'abcdefg', false],
+    ['a selection typed over by a longer text', 'ab\ncd', 'abXYZd', false],
+    ['a text replaced by one that ends like it', 'xyz', 'abcz', false],
+  ])('%s: %j to %j is %s', (_name, before, after, expected) => {
+    expect(isInsertion(before, after)).toBe(expected);
+  });
+});
+
+describe('writtenBackFields (what a write-back empties)', () => {
+  const sent = { ...emptyBrowserQaFields, url: 'https://a.test', summary: 'found', sources: 's', failure: '' };
+  it.each([
+    ['nothing changed meanwhile: every result field', sent, { summary: '', sources: '', screenshots: '', failure: '' }],
+    [
+      'a summary typed meanwhile stays, the rest goes',
+      { ...sent, summary: 'found more' },
+      { sources: '', screenshots: '', failure: '' },
+    ],
+    [
+      'a failure reason added meanwhile stays',
+      { ...sent, failure: 'timeout' },
+      { summary: '', sources: '', screenshots: '' },
+    ],
+  ])('%s', (_name, now, expected) => {
+    expect(writtenBackFields(now, sent)).toEqual(expected);
   });
 });

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { announceEvent, registerToast, useAppStore } from '../store';
+import { endAccountScope } from '../api';
 import { deferred, makeQueryClient, resetStore } from '../testing';
 import {
   addLinkOrText,
@@ -284,6 +285,71 @@ describe('handleNativeDrop', () => {
     expect(d().native.uploadDrop).toHaveBeenCalledWith(['/home/u/a'], base, 's1', null);
     expect(items()).toEqual([]);
     expect(invalidate).not.toHaveBeenCalled();
+    expect(Object.values(toasts).every((fn) => fn.mock.calls.length === 0)).toBe(true);
+  });
+});
+
+// An upload answered after its account signed out and the next one began: the next account's tray, outputs and
+// announcements hear nothing of it.
+describe('an upload of an account that signed out', () => {
+  const nextItem = { id: 'next', kind: 'file', name: 'mine.txt', uploadedAt: '', status: 'uploaded' } as const;
+
+  it.each<[string, (client: ReturnType<typeof makeQueryClient>) => Promise<void>, () => () => void]>([
+    [
+      'a native drop',
+      (client) => handleNativeDrop(['/home/u/old.txt'], { backendUrl: base, sessionId: 's1', projectId: 'p1' }, client),
+      () => {
+        const held = deferred<unknown[]>();
+        d().native.uploadDrop.mockReturnValue(held.promise);
+        return () =>
+          held.resolve([{ kind: 'file', name: 'old.txt', size: 1, server_id: 'srv-old', local_path: '/home/u/old' }]);
+      },
+    ],
+    [
+      'chosen files',
+      (client) => uploadChosenFiles([file('old.txt')], client),
+      () => {
+        const held = deferred<{ fileId: string }>();
+        d().api.uploadArtifactFile.mockReturnValue(held.promise);
+        return () => held.resolve({ fileId: 'srv-old' });
+      },
+    ],
+    [
+      'chosen files whose upload fails',
+      (client) => uploadChosenFiles([file('old.txt')], client),
+      () => {
+        const held = deferred<{ fileId: string }>();
+        d().api.uploadArtifactFile.mockReturnValue(held.promise);
+        return () => held.reject(new Error('UPLOAD_FAILED_500'));
+      },
+    ],
+    [
+      'a screenshot',
+      (client) => captureScreenshotToTray(client),
+      () => {
+        d().native.captureScreenshot.mockResolvedValue({ local_path: '/tmp/shot.png', name: 'shot.png' });
+        const held = deferred<unknown[]>();
+        d().native.uploadDrop.mockReturnValue(held.promise);
+        return () => held.reject('upload failed: 500');
+      },
+    ],
+  ])('%s changes nothing for the next account', async (_name, start, hold) => {
+    const release = hold();
+    const client = makeQueryClient();
+    const invalidate = vi.spyOn(client, 'invalidateQueries');
+    const run = start(client);
+    await vi.waitFor(() =>
+      expect(d().native.uploadDrop.mock.calls.length + d().api.uploadArtifactFile.mock.calls.length).toBe(1),
+    );
+    endAccountScope();
+    useAppStore.getState().forgetAccount();
+    useAppStore.getState().addItem(nextItem);
+    announced = [];
+    release();
+    await run;
+    expect(items()).toEqual([nextItem]);
+    expect(invalidate).not.toHaveBeenCalled();
+    expect(announced).toEqual([]);
     expect(Object.values(toasts).every((fn) => fn.mock.calls.length === 0)).toBe(true);
   });
 });
