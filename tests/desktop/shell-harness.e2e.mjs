@@ -39,6 +39,7 @@ test('WebDriverSession drives a WebKitGTK browser: navigate, execute, executeAsy
     assert.equal(await wd.title(), 'Harness page');
     assert.equal(await wd.url(), base);
     assert.equal(await wd.execute('return document.getElementById("p").textContent + arguments[0];', ['!']), 'hello!');
+    // An answer given later than the script's own run, as the bridge's are.
     const later = await wd.executeAsync(
       'const done = arguments[arguments.length - 1]; setTimeout(() => done({ n: arguments[0] * 2 }), 50);',
       [21],
