@@ -5,10 +5,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import { startSession } from './lib/session.mjs';
-import { WebDriverSession } from './lib/webdriver.mjs';
+import { MINIBROWSER, WebDriverSession } from './lib/webdriver.mjs';
 import { run, skipOrFail } from './lib/util.mjs';
 
-const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const skip = skipOrFail(
   !(fs.existsSync(MINIBROWSER) && fs.existsSync('/usr/bin/WebKitWebDriver')) &&
     'MiniBrowser or WebKitWebDriver missing',
