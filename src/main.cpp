@@ -15,7 +15,7 @@ namespace {
   (void)argc;
   (void)argv;
 #endif
-  shell::start_shell_with(options);
+  shell::start_shell(options);
 }
 
 }  // namespace

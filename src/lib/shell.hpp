@@ -27,8 +27,7 @@ struct ShellOptions {
 };
 
 // Never returns: builds the application around the built-in manifest and runs its event loop.
-[[noreturn]] void start_shell();
-[[noreturn]] void start_shell_with(const ShellOptions& options);
+[[noreturn]] void start_shell(const ShellOptions& options);
 
 // Runs `job` on a new thread named `name` with an 8 MiB stack and waits for it; aborts when the thread cannot start.
 void run_on_big_stack(const char* name, std::function<void()> job);

@@ -127,7 +127,7 @@ rt::Status prepare_shell(rt::AppHandle& app) {
   return rt::Status::success();  // the tray icon's handle is dropped; the runtime keeps the icon
 }
 
-void start_shell_with(const ShellOptions& options) {
+void start_shell(const ShellOptions& options) {
   rt::Builder builder;
   builder.plugin(rt::plugins::dialog())
       .plugin(rt::plugins::fs())
@@ -147,7 +147,5 @@ void start_shell_with(const ShellOptions& options) {
   if (!app) rt::fatal(build_failure_message(app.error()));
   app.value().run();
 }
-
-void start_shell() { start_shell_with({}); }
 
 }  // namespace shell

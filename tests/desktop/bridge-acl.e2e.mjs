@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { pageBridge, startBridgeWindow, stopBridgeWindow } from './lib/page.mjs';
+import { eventSentinel, pageBridge, startBridgeWindow, stopBridgeWindow } from './lib/page.mjs';
 import { findWindow, waitFor, quietFor } from './lib/app.mjs';
 import { skipUnlessBuilt, windowTitle } from './lib/shell.mjs';
 import { handOverSentinel, installRecorder } from './lib/opener.mjs';
@@ -81,7 +81,7 @@ test('granted getters answer with their values', { skip }, async () => {
 
 test('a listener hears emissions until it is removed', { skip }, async () => {
   const result = await inPage(`
-    const heard = [];
+    const heard = (window.__bridgeCheckHeard = []);
     const handler = rt.transformCallback((message) => heard.push(message));
     const id = await rt.invoke('plugin:event|listen', { event: 'bridge-check', target: { kind: 'Any' }, handler });
     await rt.invoke('plugin:event|emit', { event: 'bridge-check', payload: { n: 1 } });
@@ -90,10 +90,12 @@ test('a listener hears emissions until it is removed', { skip }, async () => {
     for (const until = Date.now() + ${deadline(1000)}; heard.length < 2 && Date.now() < until; ) await new Promise((r) => setTimeout(r, 20));
     await rt.invoke('plugin:event|unlisten', { event: 'bridge-check', eventId: id });
     await rt.invoke('plugin:event|emit', { event: 'bridge-check', payload: 'late' });
-    await new Promise((r) => setTimeout(r, 300));
-    return { id, heard };`);
+    return id;`);
   assert.equal(result.ok, true, result.error);
-  const { id, heard } = result.value;
+  // A "late" delivered to the removed listener would have reached the page before the sentinel emitted after it.
+  await eventSentinel(wd);
+  const id = result.value;
+  const heard = await wd.execute('return window.__bridgeCheckHeard;');
   assert.equal(typeof id, 'number');
   assert.deepEqual(heard, [
     { event: 'bridge-check', id, payload: { n: 1 } },

@@ -31,8 +31,9 @@ function startService() {
     req.on('end', async () => {
       const body = Buffer.concat(chunks);
       seen.push({ method: req.method, url: req.url, headers: req.headers, body: body.toString('latin1') });
+      // The slow address answers late, so that a second probe overlaps the first, and with 503, so that the two can
+      // be told apart.
       if (req.url.startsWith('/slow/')) await sleep(400);
-      // The slow address answers 503, so overlapping probes can be told apart.
       const next = req.url.startsWith('/slow/') ? { status: 503, body: '' } : answers.length ? answers.shift() : null;
       const status = next?.status ?? (req.url.endsWith('/health') ? 200 : 201);
       const text = next?.body ?? (req.url.endsWith('/health') ? '{"status":"ok"}' : '{"data":{"id":"art-1"}}');

@@ -17,8 +17,7 @@ import {
   stopPageWindow,
 } from './lib/pagewindow.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
-
-const CONTROL = '\uE009';
+import { KEYS } from './lib/webdriver.mjs';
 
 const skipBuild = skipUnlessBuilt('varnu-desktop-automation');
 
@@ -127,7 +126,7 @@ test(
     const input = await element('[data-testid="native-chat-input"]');
     await wd.command('POST', `/element/${input}/clear`, {});
     await wd.command('POST', `/element/${input}/click`, {});
-    await wd.command('POST', `/element/${input}/value`, { text: `${CONTROL}v${CONTROL}` });
+    await wd.command('POST', `/element/${input}/value`, { text: `${KEYS.CONTROL}v${KEYS.CONTROL}` });
     const value = await waitFor(
       async () => {
         const v = await wd.execute('return document.querySelector(\'[data-testid="native-chat-input"]\').value;');

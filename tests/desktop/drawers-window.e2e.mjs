@@ -24,8 +24,7 @@ import {
   stopPageWindow,
 } from './lib/pagewindow.mjs';
 import { skipUnlessBuilt } from './lib/shell.mjs';
-
-const ENTER = '\uE007';
+import { KEYS } from './lib/webdriver.mjs';
 
 const skipBuild = skipUnlessBuilt('varnu-desktop-automation');
 
@@ -110,7 +109,7 @@ test(
       await quietFor(300, 'a request while typing would come from a timer of the page, ordered after nothing we do');
       assert.deepEqual(await logOf(second.url), [], 'nothing reaches the new address while typing');
       const switchSeq = await lastSeq(DEFAULT_URL);
-      await wd.command('POST', `/element/${field}/value`, { text: ENTER });
+      await wd.command('POST', `/element/${field}/value`, { text: KEYS.ENTER });
 
       const logins = await waitFor(
         async () => {

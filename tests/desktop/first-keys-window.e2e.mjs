@@ -45,7 +45,8 @@ async function oneStart() {
       { timeoutMs: 30000, intervalMs: 20, what: `the window titled "${CHATS_TITLE}"` },
     );
     // At once, with real key presses to the focused window (the window takes the focus when it opens; a window
-    // manager slower than the page gets it handed over first), and nothing awaited on the page.
+    // manager slower than the page gets it handed over first), at a fast typist's pace (25 ms a key), and nothing
+    // awaited on the page.
     if ((await activeWindow(session)) !== wid) await xdotool(session, 'windowactivate', '--sync', wid);
     await xdotool(session, 'type', '--delay', '25', TYPED);
     await xdotool(session, 'key', 'ctrl+Return');

@@ -29,7 +29,7 @@ let skip = skipBuild;
 let up;
 let wd;
 
-// Real key presses to the window, which has the focus.
+// Real key presses to the window, which has the focus, at a quick typist's pace (40 ms a key).
 const keys = async (...names) => {
   await xdotool(up.session, 'windowactivate', '--sync', await pageWindow(up.session));
   await xdotool(up.session, 'key', '--delay', '40', ...names);

@@ -183,7 +183,7 @@ test(
         silentDone = true;
         if (Date.now() - started > 10000) break;
       }
-      await sleep(200);
+      await sleep(200); // the page's own pace of calls while the silent ones run into their limits
     }
     assert.ok(silentDone, 'every call to the silent service ended');
     const outcome = await held('net');

@@ -199,18 +199,20 @@ test(
     await wd.execute('location.href = arguments[0]; return null;', [assetUrl(payload)]);
     await quietFor(500, 'a refused or failed load leaves nothing to wait for');
     await assertAppStillShown('chain', 'after the asset address');
-    const frame = await inPage(
-      `
-    const f = document.createElement('iframe');
-    f.src = a[0];
-    document.body.append(f);
-    await new Promise((r) => setTimeout(r, 1000));
+    await wd.execute(
+      `const f = (window.__hardeningFrame = document.createElement('iframe'));
+      f.src = arguments[0];
+      document.body.append(f);
+      return null;`,
+      [assetUrl(payload)],
+    );
+    await quietFor(1000, "a refused frame load leaves nothing to wait for, and a frame's load ends in its own time");
+    const frame = await inPage(`
+    const f = window.__hardeningFrame;
     let where = null;
     try { where = f.contentWindow.location.href; } catch (e) { where = 'cross-origin: ' + e; }
     f.remove();
-    return where;`,
-      [assetUrl(payload)],
-    );
+    return where;`);
     assert.equal(frame.ok, true, frame.error);
     assert.equal(frame.value, 'about:blank', 'the frame never loaded the asset document');
     await quietFor(1500, 'a download would be written by the engine in its own time');

@@ -5,10 +5,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import { startSession } from './lib/session.mjs';
-import { WebDriverSession } from './lib/webdriver.mjs';
+import { MINIBROWSER, WebDriverSession } from './lib/webdriver.mjs';
 import { run, skipOrFail } from './lib/util.mjs';
 
-const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const skip = skipOrFail(
   !(fs.existsSync(MINIBROWSER) && fs.existsSync('/usr/bin/WebKitWebDriver')) &&
     'MiniBrowser or WebKitWebDriver missing',
@@ -39,6 +38,7 @@ test('WebDriverSession drives a WebKitGTK browser: navigate, execute, executeAsy
     assert.equal(await wd.title(), 'Harness page');
     assert.equal(await wd.url(), base);
     assert.equal(await wd.execute('return document.getElementById("p").textContent + arguments[0];', ['!']), 'hello!');
+    // An answer given later than the script's own run, as the bridge's are.
     const later = await wd.executeAsync(
       'const done = arguments[arguments.length - 1]; setTimeout(() => done({ n: arguments[0] * 2 }), 50);',
       [21],

@@ -102,9 +102,6 @@ using AclResolver =
     std::function<AclVerdict(const AclTable& table, std::string_view key, bool plugin_registered,
                              std::string_view window_label, std::string_view webview_label, bool origin_is_local)>;
 
-enum class RunEvent { Ready, Exit };
-using RunEventHandler = std::function<void(AppHandle& app, RunEvent event)>;
-
 class App {
  public:
   explicit App(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
@@ -113,9 +110,9 @@ class App {
   // Runs the event loop on the main thread: creates the configured windows, calls the setup hook, dispatches until
   // the loop ends, then returns the exit code. A window that cannot be created, or a setup hook that fails, aborts
   // with "Failed to setup app: ...".
-  int run_return(RunEventHandler on_event = {});
+  int run_return();
   // As run_return, then ends the process at once with the loop's code.
-  [[noreturn]] void run(RunEventHandler on_event = {});
+  [[noreturn]] void run();
 
  private:
   std::shared_ptr<detail::Core> core_;

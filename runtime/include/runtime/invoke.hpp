@@ -42,7 +42,7 @@ class Responder {
 };
 
 struct Invocation {
-  std::string command;  // "upload_drop" or "plugin:window|set_title"
+  std::string command;  // an application command's own name, or a plugin's as "plugin:window|set_title"
   nlohmann::json args;  // always an object (an absent argument object is {})
   std::string window_label;
   std::string webview_label;

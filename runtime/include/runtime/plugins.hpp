@@ -1,9 +1,8 @@
-// The runtime's plugins. The application registers the optional ones it uses in its own order; the runtime registers
-// its built-in core plugins itself.
+// The runtime's optional plugins: the application registers those it uses, in its own order. The runtime registers
+// its core plugins itself (gtk/plugins/core_plugins.hpp).
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "runtime/plugin.hpp"
 
@@ -16,8 +15,5 @@ std::unique_ptr<Plugin> notification();
 std::unique_ptr<Plugin> shell();
 std::unique_ptr<Plugin> os();
 std::unique_ptr<Plugin> global_shortcut();
-
-// app, event, window, webview, path, image, menu, tray, resources (in this order).
-std::vector<std::unique_ptr<Plugin>> core_plugins();
 
 }  // namespace rt::plugins

@@ -1,5 +1,5 @@
 // Content types by extension, from the usual extension-to-type table (the first type listed for each).
-// One table for the whole program: the app's scheme, the asset protocol and the upload command all use it.
+// One table for the whole program: the app's scheme, the asset protocol and the application's commands all use it.
 #include <algorithm>
 #include <array>
 #include <cctype>

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "core.hpp"
-#include "runtime/plugins.hpp"
+#include "core_plugins.hpp"
 #include "runtime/process.hpp"
 #include "runtime/tray.hpp"
 #include "web_context.hpp"
@@ -206,13 +206,12 @@ Result<App> Builder::build(Config config) {
   return App(core);
 }
 
-int App::run_return(RunEventHandler on_event) {
+int App::run_return() {
   auto core = core_;
   struct Start {
     std::shared_ptr<detail::Core> core;
-    RunEventHandler on_event;
   };
-  auto start = std::make_unique<Start>(Start{core, on_event});
+  auto start = std::make_unique<Start>(Start{core});
   g_idle_add_full(
       G_PRIORITY_HIGH,
       [](gpointer data) -> gboolean {
@@ -232,7 +231,6 @@ int App::run_return(RunEventHandler on_event) {
           }
           if (!status) fatal("Failed to setup app: error encountered during setup hook: " + status.error());
         }
-        if (s->on_event) s->on_event(handle, RunEvent::Ready);
         return G_SOURCE_REMOVE;
       },
       start.release(), [](gpointer data) { std::unique_ptr<Start> owned(static_cast<Start*>(data)); });
@@ -241,14 +239,12 @@ int App::run_return(RunEventHandler on_event) {
   if (!core->quit_requested) gtk_main();
   core->loop_running = false;
   core->ended.store(true);
-  AppHandle handle(core);
-  if (on_event) on_event(handle, RunEvent::Exit);
   remove_all_tray_icons();
   return core->exit_code;
 }
 
-void App::run(RunEventHandler on_event) {
-  int code = run_return(std::move(on_event));
+void App::run() {
+  int code = run_return();
   std::fflush(nullptr);
   // Ends at once: worker threads may still be running commands, and nothing of theirs must outlive the loop.
   _exit(code);

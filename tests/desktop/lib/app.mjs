@@ -102,9 +102,10 @@ async function terminateGroup(proc, graceMs = 2000) {
     await gone;
     clearTimeout(timer);
   }
-  // Helpers left behind by a leader that already ended.
+  // Helpers left behind by a leader that already ended: a moment to end on SIGTERM, then SIGKILL for what is left.
   if (signalGroup('SIGTERM')) {
-    await sleep(200);
+    const until = Date.now() + graceMs;
+    while (signalGroup(0) && Date.now() < until) await sleep(20);
     signalGroup('SIGKILL');
   }
 }

@@ -3,6 +3,13 @@ import { spawn } from 'node:child_process';
 import { binaryPath } from './app.mjs';
 import { deadline, freePort, terminate, waitFor } from './util.mjs';
 
+// Debian's MiniBrowser, a bare browser on the same engine: the benchmarks' peer and the harness's own check.
+export const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+// WebDriver's codes of the keys the tests type, sent as text to an element's value (a code before a letter and again
+// after it holds the key down around the letter).
+export const KEYS = Object.freeze({ ENTER: '\uE007', CONTROL: '\uE009' });
+
 export class WebDriverSession {
   constructor(driver, base, id) {
     this.driver = driver;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "commands/unsized_read.hpp"
 #include "queued_pools.hpp"
 #include "support.hpp"
+#include "support/wait.hpp"
 
 using namespace varnu::commands;
 using nlohmann::json;
@@ -53,6 +56,17 @@ const std::string kNoData =
     "not read to its end within the time allowed for a "
     "file that is not a regular file";
 
+// The error `call` ends with, run on a thread of its own; none when it has not ended within the bounded wait. A read
+// that took the limits' default (30 s) instead of the time it was given would still be waiting.
+template <class Call>
+std::optional<std::string> error_once_ended(Call call) {
+  auto answer = std::async(std::launch::async, [call] { return error_of(call()); });
+  const bool ended =
+      testsupport::wait_until([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  if (!ended) return std::nullopt;
+  return answer.get();
+}
+
 TEST_F(Bounds, RegularFileStatingSizeZeroIsReadToItsEnd) {
   // procfs states size 0 for files that hold text: what is uploaded is what the file holds.
   auto out = upload_drop(upload_args({"/proc/self/status"}));
@@ -75,16 +89,19 @@ TEST_F(Bounds, RegularFileStatingSizeZeroIsReadToItsEnd) {
 
 TEST_F(Bounds, SpecialFileReadsEndInTime) {
   auto [fifo, writer] = silent_pipe("silent-upload");
+  // A silent writer ends each read with the time bound's error, once the time given it is up.
   UploadLimits limits;
   limits.unsized_read_time = std::chrono::milliseconds(300);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(error_of(upload_drop(upload_args({fifo}), limits)), "read failed: " + fifo + ": " + kNoData);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(error_once_ended([&, fifo = fifo] { return upload_drop(upload_args({fifo}), limits); }),
+            "read failed: " + fifo + ": " + kNoData);
   EXPECT_TRUE(server->log().empty());
 
   ReadLimits read_limits;
   read_limits.unsized_read_time = std::chrono::milliseconds(300);
-  EXPECT_EQ(error_of(read_dropped_file(json{{"path", fifo}}, read_limits)), "read: " + kNoData);
+  EXPECT_EQ(error_once_ended([&, fifo = fifo] {
+              return read_dropped_file(json{{"path", fifo}}, read_limits);
+            }),
+            "read: " + kNoData);
   // Data that does come within the time is read, up to the writer's end (the writer closes a little later).
   ASSERT_EQ(::write(writer, "piped", 5), 5);
   std::thread closer([writer = writer] {

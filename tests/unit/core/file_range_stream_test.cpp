@@ -102,6 +102,16 @@ TEST(FileRangeStream, ReadsByPositionAndClosesTheFileWithTheStream) {
   EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the descriptor went with the stream";
 }
 
+// Runs the main context until `done` (or the scaled deadline).
+void run_until(const bool& done) {
+  (void)testsupport::wait_until(
+      [&] {
+        g_main_context_iteration(nullptr, FALSE);
+        return done;
+      },
+      std::chrono::seconds(60));
+}
+
 // WebKit's way of reading: one asynchronous read of a small buffer after another, until a read gives nothing.
 struct AsyncReader {
   GInputStream* stream;
@@ -131,7 +141,8 @@ TEST(FileRangeStream, AsynchronousReadsGiveTheSameBytes) {
   // Results come back on the default main context, as they do in the program.
   AsyncReader reader{stream, {}, {}, {}, false};
   reader.next();
-  while (!reader.done) g_main_context_iteration(nullptr, TRUE);
+  run_until(reader.done);
+  EXPECT_TRUE(reader.done) << "the reads came to their end";
   EXPECT_EQ(reader.failure, "");
   EXPECT_EQ(reader.got, digits(70000).substr(3, 65000));
 }
@@ -160,16 +171,6 @@ struct HeldReads : ::testing::Test {
     return stream;
   }
 };
-
-// Runs the main context until `done` (or the scaled deadline).
-void run_until(const bool& done) {
-  (void)testsupport::wait_until(
-      [&] {
-        g_main_context_iteration(nullptr, FALSE);
-        return done;
-      },
-      std::chrono::seconds(60));
-}
 
 TEST_F(HeldReads, AReadWaitsWhileTheProcessHoldsTooMuchAndGoesOnOnceItFalls) {
   g_autoptr(GInputStream) stream = stream_then(kOver, true);

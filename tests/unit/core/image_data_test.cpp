@@ -87,7 +87,7 @@ TEST(ImageData, APictureClaimingAHugeSizeIsRefusedBeforeDecoding) {
     EXPECT_EQ(image.error(), "invalid image size " + std::to_string(w) + "x" + std::to_string(h) +
                                  " (at most 16384 a side and 16777216 pixels)");
   }
-  g_autofree char* dir = g_dir_make_tmp("plugins-rest-XXXXXX", nullptr);
+  g_autofree char* dir = g_dir_make_tmp("image-data-XXXXXX", nullptr);
   g_autofree char* path = g_build_filename(dir, "huge.bmp", nullptr);
   auto bytes = bmp_header(20000, 20000);
   ASSERT_TRUE(g_file_set_contents(path, reinterpret_cast<const char*>(bytes.data()), static_cast<gssize>(bytes.size()),
@@ -100,7 +100,7 @@ TEST(ImageData, APictureClaimingAHugeSizeIsRefusedBeforeDecoding) {
 }
 
 TEST(ImageData, ReadsAFileAndNamesAMissingOne) {
-  g_autofree char* dir = g_dir_make_tmp("plugins-rest-XXXXXX", nullptr);
+  g_autofree char* dir = g_dir_make_tmp("image-data-XXXXXX", nullptr);
   ASSERT_NE(dir, nullptr);
   g_autofree char* path = g_build_filename(dir, "pic.png", nullptr);
   auto bytes = encoded("png");

@@ -21,53 +21,59 @@ class AppPlugin final : public Plugin {
   bool handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) override;
 
   // The commands, run from the table below.
-  void product_name(AppHandle& app, Invocation& invocation) { invocation.responder.resolve(app.config().product_name); }
-  void version(AppHandle& app, Invocation& invocation) { invocation.responder.resolve(app.config().version_text); }
-  void identifier(AppHandle& app, Invocation& invocation) { invocation.responder.resolve(app.config().identifier); }
-  void runtime_version(AppHandle&, Invocation& invocation) { invocation.responder.resolve(kRuntimeVersion); }
+  bool product_name(AppHandle& app, Invocation& invocation) { return answer(invocation, app.config().product_name); }
+  bool version(AppHandle& app, Invocation& invocation) { return answer(invocation, app.config().version_text); }
+  bool identifier(AppHandle& app, Invocation& invocation) { return answer(invocation, app.config().identifier); }
+  bool runtime_version(AppHandle&, Invocation& invocation) { return answer(invocation, kRuntimeVersion); }
   // The program runs unpackaged (no deb/rpm/AppImage marker of its own), which the page's API calls null.
-  void bundle_type(AppHandle&, Invocation& invocation) { invocation.responder.resolve(nullptr); }
-  void supports_multiple_windows(AppHandle&, Invocation& invocation) { invocation.responder.resolve(true); }
+  bool bundle_type(AppHandle&, Invocation& invocation) { return answer(invocation, nullptr); }
+  bool supports_multiple_windows(AppHandle&, Invocation& invocation) { return answer(invocation, true); }
 
   // Application events (none are raised on this platform yet) reach the page like any runtime event; the page
   // names its listener by event and callback id. Main thread only, as every plugin call.
-  void register_listener(AppHandle& app, Invocation& invocation) {
+  bool register_listener(AppHandle& app, Invocation& invocation) {
     const std::string cmd = "register_listener";
     auto event = event_name_arg(invocation.args, cmd);
     auto handler = Args(invocation.args, cmd).uint("handler");
-    if (!event) return invocation.responder.reject(event.error());
-    if (!handler) return invocation.responder.reject(handler.error());
-    if (handler.value() > UINT32_MAX) return invocation.responder.reject(invalid_args("handler", cmd, "out of range"));
+    if (!event) return refuse(invocation, event.error());
+    if (!handler) return refuse(invocation, handler.error());
+    if (handler.value() > UINT32_MAX) return refuse(invocation, invalid_args("handler", cmd, "out of range"));
     const auto key = std::make_pair(event.value(), static_cast<std::uint32_t>(handler.value()));
     if (auto it = listeners_.find(key); it != listeners_.end()) app.unlisten(key.first, it->second);
     listeners_[key] = app.listen(EventListener{key.first, EventTarget{}, invocation.webview_label, key.second});
-    invocation.responder.resolve(nullptr);
+    return answer(invocation, nullptr);
   }
 
-  void remove_listener(AppHandle& app, Invocation& invocation) {
+  bool remove_listener(AppHandle& app, Invocation& invocation) {
     const std::string cmd = "remove_listener";
     auto event = event_name_arg(invocation.args, cmd);
     auto channel = Args(invocation.args, cmd).uint("channelId");
-    if (!event) return invocation.responder.reject(event.error());
-    if (!channel) return invocation.responder.reject(channel.error());
+    if (!event) return refuse(invocation, event.error());
+    if (!channel) return refuse(invocation, channel.error());
     auto it = channel.value() <= UINT32_MAX
                   ? listeners_.find(std::make_pair(event.value(), static_cast<std::uint32_t>(channel.value())))
                   : listeners_.end();
     if (it == listeners_.end())
-      return invocation.responder.reject("no listener for event " + event.value() + " with channel " +
-                                         std::to_string(channel.value()));
+      return refuse(invocation,
+                    "no listener for event " + event.value() + " with channel " + std::to_string(channel.value()));
     app.unlisten(it->first.first, it->second);
     listeners_.erase(it);
-    invocation.responder.resolve(nullptr);
+    return answer(invocation, nullptr);
   }
 
  private:
+  // Resolves the call with `value` and says the command was handled, as `refuse` does for a refusal.
+  static bool answer(Invocation& invocation, const ordered_json& value) {
+    invocation.responder.resolve(value);
+    return true;
+  }
+
   std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> listeners_;
 };
 
 struct AppCommand {
   std::string_view name;
-  void (AppPlugin::*run)(AppHandle& app, Invocation& invocation);
+  bool (AppPlugin::*run)(AppHandle& app, Invocation& invocation);
 };
 
 const CommandTable<AppCommand> kAppCommands{
@@ -84,8 +90,7 @@ const CommandTable<AppCommand> kAppCommands{
 bool AppPlugin::handle(AppHandle& app, std::string_view command, Invocation& invocation, const AclScope*) {
   const AppCommand* entry = kAppCommands.find(command);
   if (entry == nullptr) return false;
-  (this->*entry->run)(app, invocation);
-  return true;
+  return (this->*entry->run)(app, invocation);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ void show_file_chooser(AppHandle& app, Invocation& invocation, FileDialogOptions
 void message(AppHandle& app, Invocation& invocation, std::string_view command) {
   auto options = decode_message_options(invocation.args, command);
   if (!options)
-    invocation.responder.reject(options.error());
+    refuse(invocation, options.error());
   else
     show_message(app, invocation, std::move(options.value()));
 }
@@ -137,7 +137,7 @@ void message(AppHandle& app, Invocation& invocation, std::string_view command) {
 void choose_file(AppHandle& app, Invocation& invocation, std::string_view command) {
   auto options = decode_file_options(invocation.args, command);
   if (!options)
-    invocation.responder.reject(options.error());
+    refuse(invocation, options.error());
   else
     show_file_chooser(app, invocation, std::move(options.value()), command == "save");
 }

@@ -44,7 +44,8 @@ void register_all(const AppHandle& app, GlobalShortcuts& table, PageShortcuts& p
         std::lock_guard lock(page.mutex);
         page.ids.erase(s.to_string());
       }
-      return responder.reject(*error);
+      refuse(responder, *error);
+      return;
     }
     added.push_back(shortcut);
     std::lock_guard lock(page.mutex);
@@ -58,14 +59,19 @@ void unregister_all(const AppHandle&, GlobalShortcuts& table, PageShortcuts& pag
   {
     std::lock_guard lock(page.mutex);
     for (const auto& [text, shortcut] : list)
-      if (page.ids.count(shortcut.to_string()) == 0)
-        return responder.reject("shortcut \"" + shortcut.to_string() + "\" is not registered");
+      if (page.ids.count(shortcut.to_string()) == 0) {
+        refuse(responder, "shortcut \"" + shortcut.to_string() + "\" is not registered");
+        return;
+      }
   }
   for (const auto& [text, shortcut] : list) {
     auto error = table.unregister_shortcut(shortcut);
     std::lock_guard lock(page.mutex);
     page.ids.erase(shortcut.to_string());
-    if (error) return responder.reject(*error);
+    if (error) {
+      refuse(responder, *error);
+      return;
+    }
   }
   responder.resolve(nullptr);
 }

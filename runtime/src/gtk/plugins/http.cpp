@@ -8,28 +8,27 @@ namespace rt::plugins {
 
 namespace {
 
-void fetch(const std::string& cmd, Invocation& invocation) {
-  auto& reply = invocation.responder;
+bool fetch(const std::string& cmd, Invocation& invocation) {
   const auto& args = invocation.args;
   auto config = Args(args, cmd).optional_object("clientConfig");
-  if (!config) return reply.reject(config.error());
-  if (!config.value()) return reply.reject(missing_key("clientConfig", cmd));
+  if (!config) return refuse(invocation, config.error());
+  if (!config.value()) return refuse(invocation, missing_key("clientConfig", cmd));
   auto url = Args(*config.value(), cmd).string("url");
-  if (!url) return reply.reject(url.error());
-  reply.reject("url not allowed on the configured scope: " + url.value());
+  if (!url) return refuse(invocation, url.error());
+  return refuse(invocation, "url not allowed on the configured scope: " + url.value());
 }
 
 // fetch_send, fetch_read_body, fetch_cancel, fetch_cancel_body: no fetch is ever started, so no request or body
 // id exists.
-void on_request(const std::string& cmd, Invocation& invocation) {
+bool on_request(const std::string& cmd, Invocation& invocation) {
   auto rid = Args(invocation.args, cmd).uint("rid");
-  if (!rid) return invocation.responder.reject(rid.error());
-  invocation.responder.reject("resource id " + std::to_string(rid.value()) + " is invalid");
+  if (!rid) return refuse(invocation, rid.error());
+  return refuse(invocation, "resource id " + std::to_string(rid.value()) + " is invalid");
 }
 
 struct HttpCommand {
   std::string_view name;
-  void (*run)(const std::string& cmd, Invocation& invocation);
+  bool (*run)(const std::string& cmd, Invocation& invocation);
 };
 
 const CommandTable<HttpCommand> kHttpCommands{
@@ -47,8 +46,7 @@ class HttpPlugin final : public Plugin {
   bool handle(AppHandle&, std::string_view command, Invocation& invocation, const AclScope*) override {
     const HttpCommand* entry = kHttpCommands.find(command);
     if (entry == nullptr) return false;
-    entry->run(std::string(command), invocation);
-    return true;
+    return entry->run(std::string(command), invocation);
   }
 };
 

@@ -43,7 +43,7 @@ void on_notified(GObject* source, GAsyncResult* result, gpointer data) {
   g_autoptr(GError) error = nullptr;
   g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
   if (reply == nullptr) {
-    call->responder.reject(std::string("failed to show the notification: ") + error->message);
+    refuse(call->responder, std::string("failed to show the notification: ") + error->message);
     return;
   }
   guint32 server_id = 0;
@@ -61,7 +61,7 @@ void send_next(std::unique_ptr<NotifyCall> call) {
   g_autoptr(GError) error = nullptr;
   g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (bus == nullptr) {
-    call->responder.reject(std::string("failed to show the notification: ") + error->message);
+    refuse(call->responder, std::string("failed to show the notification: ") + error->message);
     return;
   }
   const NotificationRequest& next = call->queue.front();

@@ -32,56 +32,59 @@ struct PathCall {
   Args args;
   std::string path;
 
-  void answer(const Result<std::string>& r) {
-    if (r)
-      reply.resolve(r.value());
-    else
-      reply.reject(r.error());
+  bool answer(const Result<std::string>& r) {
+    if (!r) return refuse(reply, r.error());
+    reply.resolve(r.value());
+    return true;
+  }
+  bool resolve(const ordered_json& value) {
+    reply.resolve(value);
+    return true;
   }
 };
 
 // join, resolve.
-void join_paths(PathCall& c, bool resolve) {
+bool join_paths(PathCall& c, bool resolve) {
   auto paths = c.args.strings("paths");
-  if (!paths) return c.reply.reject(paths.error());
-  c.reply.resolve(resolve ? path_ops::resolve(current_dir(), paths.value()) : path_ops::join(paths.value()));
+  if (!paths) return refuse(c.reply, paths.error());
+  return c.resolve(resolve ? path_ops::resolve(current_dir(), paths.value()) : path_ops::join(paths.value()));
 }
 
-void resolve_directory(PathCall& c) {
+bool resolve_directory(PathCall& c) {
   auto directory = c.args.uint("directory");
   auto sub = c.args.optional_string("path");
-  if (!directory) return c.reply.reject(directory.error());
-  if (!sub) return c.reply.reject(sub.error());
+  if (!directory) return refuse(c.reply, directory.error());
+  if (!sub) return refuse(c.reply, sub.error());
   path_ops::FolderContext context{c.app.config().identifier, exe_dir()};
   auto base = directory.value() <= 64 ? path_ops::base_directory(static_cast<unsigned>(directory.value()), context)
                                       : std::nullopt;
-  if (!base) return c.reply.reject("unknown path");
-  c.reply.resolve(sub.value() ? path_ops::join({*base, *sub.value()}) : *base);
+  if (!base) return refuse(c.reply, "unknown path");
+  return c.resolve(sub.value() ? path_ops::join({*base, *sub.value()}) : *base);
 }
 
-void basename(PathCall& c) {
+bool basename(PathCall& c) {
   auto ext = c.args.optional_string("ext");
-  if (!ext) return c.reply.reject(ext.error());
+  if (!ext) return refuse(c.reply, ext.error());
   std::optional<std::string_view> suffix;
   if (ext.value()) suffix = *ext.value();
-  c.answer(path_ops::basename(c.path, suffix));
+  return c.answer(path_ops::basename(c.path, suffix));
 }
 
 struct PathCommand {
   std::string_view name;
   bool on_path;
-  void (*run)(PathCall&);
+  bool (*run)(PathCall&);
 };
 
 const CommandTable<PathCommand> kPathCommands{
-    {"join", false, [](PathCall& c) { join_paths(c, false); }},
-    {"resolve", false, [](PathCall& c) { join_paths(c, true); }},
+    {"join", false, [](PathCall& c) { return join_paths(c, false); }},
+    {"resolve", false, [](PathCall& c) { return join_paths(c, true); }},
     {"resolve_directory", false, &resolve_directory},
     {"basename", true, &basename},
-    {"dirname", true, [](PathCall& c) { c.answer(path_ops::dirname(c.path)); }},
-    {"extname", true, [](PathCall& c) { c.answer(path_ops::extname(c.path)); }},
-    {"is_absolute", true, [](PathCall& c) { c.reply.resolve(path_ops::is_absolute(c.path)); }},
-    {"normalize", true, [](PathCall& c) { c.reply.resolve(path_ops::normalize(c.path)); }},
+    {"dirname", true, [](PathCall& c) { return c.answer(path_ops::dirname(c.path)); }},
+    {"extname", true, [](PathCall& c) { return c.answer(path_ops::extname(c.path)); }},
+    {"is_absolute", true, [](PathCall& c) { return c.resolve(path_ops::is_absolute(c.path)); }},
+    {"normalize", true, [](PathCall& c) { return c.resolve(path_ops::normalize(c.path)); }},
 };
 
 class PathPlugin final : public Plugin {
@@ -97,8 +100,7 @@ class PathPlugin final : public Plugin {
       if (!path) return refuse(invocation, path.error());
       call.path = path.value();
     }
-    entry->run(call);
-    return true;
+    return entry->run(call);
   }
 };
 

@@ -1,6 +1,4 @@
 // The core plugins in their registration order. Every plugin body lives in a file of its own.
-#include "runtime/plugins.hpp"
-
 #include "core_plugins.hpp"
 
 namespace rt::plugins {

@@ -23,7 +23,7 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
   if (g_app_info_launch_default_for_uri_finish(result, &error))
     pending->responder.resolve(nullptr);
   else
-    pending->responder.reject(std::string("open: ") + (error ? error->message : "failed"));
+    refuse(pending->responder, std::string("open: ") + (error ? error->message : "failed"));
 }
 
 // open: within the default open pattern, with the desktop's handler only.

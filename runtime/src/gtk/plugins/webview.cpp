@@ -45,8 +45,10 @@ void size(WebviewCall& c) {
 }
 
 void toggle_devtools(WebviewCall& c) {
-  if (!c.entry->config.devtools.value_or(false))
-    return c.invocation.responder.reject("developer tools are disabled for webview " + c.target);
+  if (!c.entry->config.devtools.value_or(false)) {
+    refuse(c.invocation, "developer tools are disabled for webview " + c.target);
+    return;
+  }
   WebKitSettings* settings = webkit_web_view_get_settings(c.entry->view);
   webkit_settings_set_enable_developer_extras(settings, TRUE);
   WebKitWebInspector* inspector = webkit_web_view_get_inspector(c.entry->view);

@@ -41,14 +41,14 @@ void answer(Invocation& invocation, const Result<T>& result) {
   if (result)
     invocation.responder.resolve(to_json(result.value()));
   else
-    invocation.responder.reject(result.error());
+    refuse(invocation, result.error());
 }
 
 void answer(Invocation& invocation, const Status& status) {
   if (status)
     invocation.responder.resolve(nullptr);
   else
-    invocation.responder.reject(status.error());
+    refuse(invocation, status.error());
 }
 
 bool contains(const Monitor& m, double x, double y) {
@@ -71,13 +71,13 @@ void all_windows(WindowCall& c) {
 }
 
 void unsupported(WindowCall& c) {
-  c.invocation.responder.reject("plugin:window|" + c.cmd + " is not supported on this platform");
+  refuse(c.invocation, "plugin:window|" + c.cmd + " is not supported on this platform");
 }
 
 void set_title(WindowCall& c) {
   auto value = c.args.string("value");
   if (!value)
-    c.invocation.responder.reject(value.error());
+    refuse(c.invocation, value.error());
   else
     answer(c.invocation, c.window->set_title(value.value()));
 }
@@ -88,9 +88,7 @@ void toggle_maximize(WindowCall& c) {
   auto maximizable = c.window->is_maximizable();
   auto maximized = c.window->is_maximized();
   if (!resizable || !maximizable || !maximized) {
-    c.invocation.responder.reject(!resizable     ? resizable.error()
-                                  : !maximizable ? maximizable.error()
-                                                 : maximized.error());
+    refuse(c.invocation, !resizable ? resizable.error() : !maximizable ? maximizable.error() : maximized.error());
   } else if (!resizable.value() || !maximizable.value()) {
     c.invocation.responder.resolve(nullptr);
   } else {
@@ -103,9 +101,9 @@ void monitor_from_point(WindowCall& c) {
   auto y = c.args.number("y");
   auto monitors = c.window->available_monitors();
   if (!x || !y) {
-    c.invocation.responder.reject(!x ? x.error() : y.error());
+    refuse(c.invocation, !x ? x.error() : y.error());
   } else if (!monitors) {
-    c.invocation.responder.reject(monitors.error());
+    refuse(c.invocation, monitors.error());
   } else {
     std::optional<Monitor> found;
     for (const auto& m : monitors.value())

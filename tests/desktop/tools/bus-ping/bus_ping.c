@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     }
     fflush(stdout);
     while (g_main_context_pending(NULL)) g_main_context_iteration(NULL, FALSE);
-    g_usleep(5000);
+    g_usleep(5000); /* the pace of the pings: the loop sampled often, never flooded with calls */
   }
   g_io_channel_unref(in);
   g_object_unref(bus);
