@@ -31,7 +31,7 @@ function startService() {
     req.on('end', async () => {
       const body = Buffer.concat(chunks);
       seen.push({ method: req.method, url: req.url, headers: req.headers, body: body.toString('latin1') });
-      // The slow address answers late, so that a second probe overlaps the first, and with 503, so that the two can
+      // The slow address answers late, so that a later probe overlaps the first, and with 503, so that the probes can
       // be told apart.
       if (req.url.startsWith('/slow/')) await sleep(400);
       const next = req.url.startsWith('/slow/') ? { status: 503, body: '' } : answers.length ? answers.shift() : null;

@@ -3,7 +3,7 @@ import { useEffect } from 'react';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { QueryClient } from '@tanstack/react-query';
 import { createMemoryRouter, Link, useParams } from 'react-router-dom';
-import { FetchDouble } from '../api/test-support/fetchDouble';
+import { FetchDouble, type Answer } from '../api/test-support/fetchDouble';
 import { backendApi } from '../api/backendApi';
 import { apiRequest, resetSilentReloginThrottle, storeAuthTokens } from '../api/core';
 import { useAppStore } from '../store/appStore';
@@ -384,7 +384,7 @@ describe('the sign-in form', () => {
     ['the local QA button', true],
   ])('two presses of %s in one task send one sign-in', async (_name, qa) => {
     let answer: () => void = () => undefined;
-    const held = () => new Promise((resolve) => (answer = () => resolve(ok({ token: 't' }))));
+    const held = () => new Promise<Answer>((resolve) => (answer = () => resolve(ok({ token: 't' }))));
     if (qa) {
       // Against a local service the automatic attempt comes first; it fails, and the button is pressed.
       selectBackend(local);
