@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, screen } from '@testing-library/react';
 import { useAppStore } from '../store';
-import { message, renderWithApp, resetStore, session } from '../testing';
+import { message, renderWithApp, resetStore, session, testBase } from '../testing';
 import { ChatRoute } from './ChatRoute';
 
 const api = vi.hoisted(() => ({
@@ -22,7 +22,7 @@ vi.mock('../drop/service', () => ({
 }));
 
 beforeEach(() => {
-  resetStore({ backendUrl: 'http://127.0.0.1:9' });
+  resetStore({ backendUrl: testBase });
   api.workspaceHome.mockResolvedValue({
     projects: [{ id: 'p1' }],
     sessions: [session('g1', { projectId: 'p1', name: 'Launch' })],

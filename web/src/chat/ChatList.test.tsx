@@ -4,7 +4,7 @@ import type { WorkspaceHome } from '../api';
 import { useAppStore } from '../store';
 import { ChatList } from './ChatList';
 import { focusChatSearchEvent } from '../shared/windowEvents';
-import { renderWithApp, resetStore, session } from '../testing';
+import { renderWithApp, resetStore, session, testBase } from '../testing';
 
 const api = vi.hoisted(() => ({ workspaceHome: vi.fn() }));
 vi.mock('../api/backendApi', () => ({ backendApi: api }));
@@ -15,7 +15,7 @@ function home(sessions: WorkspaceHome['sessions']): WorkspaceHome {
 }
 
 beforeEach(() => {
-  resetStore({ backendUrl: 'http://127.0.0.1:9' });
+  resetStore({ backendUrl: testBase });
   api.workspaceHome.mockReset();
 });
 afterEach(cleanup);
@@ -35,7 +35,7 @@ describe('ChatList', () => {
     );
     renderWithApp(<ChatList />);
     expect(await rowsShown()).toEqual(['d1', 'd2', 'g1']);
-    expect(api.workspaceHome).toHaveBeenCalledWith('http://127.0.0.1:9');
+    expect(api.workspaceHome).toHaveBeenCalledWith(testBase);
     expect(useAppStore.getState()).toMatchObject({ currentSessionId: 'g1', currentProjectId: 'p2' });
     const active = screen.getAllByTestId('native-chat-row')[2];
     expect(active.getAttribute('aria-current')).toBe('page');

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { useAppStore } from '../store';
 import { ChatPage } from './ChatPage';
-import { message, renderWithApp, resetStore, session } from '../testing';
+import { message, renderWithApp, resetStore, session, testBase } from '../testing';
 
 const api = vi.hoisted(() => ({
   workspaceHome: vi.fn(),
@@ -13,7 +13,7 @@ const api = vi.hoisted(() => ({
 vi.mock('../api/backendApi', () => ({ backendApi: api }));
 vi.mock('./service', () => ({ backendApi: api, openUrl: vi.fn() }));
 beforeEach(() => {
-  resetStore({ backendUrl: 'http://127.0.0.1:9' });
+  resetStore({ backendUrl: testBase });
   api.workspaceHome.mockResolvedValue({
     projects: [{ id: 'p1' }],
     sessions: [session('g1', { projectId: 'p1', name: 'Launch' }), session('d1', { type: 'DIRECT', name: 'Ada' })],

@@ -4,13 +4,11 @@ import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import type { SessionDetail, Task } from '../api';
 import { useAppStore } from '../store';
 import { ChatThread } from './ChatThread';
-import { message, renderWithApp, resetStore, session, task } from '../testing';
+import { message, renderWithApp, resetStore, session, task, testBase as base } from '../testing';
 
 const api = vi.hoisted(() => ({ sessionDetail: vi.fn(), listTasks: vi.fn(), agentBoard: vi.fn() }));
 vi.mock('../api/backendApi', () => ({ backendApi: api }));
 vi.mock('./service', () => ({ backendApi: api, openUrl: vi.fn() }));
-
-const base = 'http://127.0.0.1:9';
 
 function detail(messages: SessionDetail['messages'], name = 'Launch room'): SessionDetail {
   return { session: session('s1', { name }), messages };

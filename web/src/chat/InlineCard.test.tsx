@@ -4,14 +4,13 @@ import { QueryClientProvider } from '@tanstack/react-query';
 import type { MessageCard } from '../api';
 import { registerToast, useAppStore } from '../store';
 import { InlineCard, qualityBadgeLabel, qualityBadgeTint } from './InlineCard';
-import { makeQueryClient, resetStore } from '../testing';
+import { makeQueryClient, resetStore, testBase as base } from '../testing';
 
 const api = vi.hoisted(() => ({ decideApproval: vi.fn(), sourceAction: vi.fn() }));
 const native = vi.hoisted(() => ({ openUrl: vi.fn() }));
 vi.mock('../api/backendApi', () => ({ backendApi: api }));
 vi.mock('./service', () => ({ backendApi: api, openUrl: native.openUrl }));
 
-const base = 'http://127.0.0.1:9';
 const toasts = { info: vi.fn(), success: vi.fn(), warn: vi.fn(), error: vi.fn() };
 
 beforeEach(() => {

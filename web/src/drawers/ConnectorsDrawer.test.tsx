@@ -115,7 +115,7 @@ describe('ConnectorsDrawer', () => {
   it('connects through the opener with the page address and reports a refused address', async () => {
     answer('connectorProviders', providers);
     answer('connectorConnections', connections);
-    const start = answer('startConnectorOAuth', { authorizeUrl: 'http://127.0.0.1:9/authorize?state=1' });
+    const start = answer('startConnectorOAuth', { authorizeUrl: `${testBase}/authorize?state=1` });
     const opened = vi.spyOn(window, 'open').mockImplementation(() => null);
     const toasts = catchToasts();
     renderDrawer(<ConnectorsDrawer />);
@@ -123,7 +123,7 @@ describe('ConnectorsDrawer', () => {
     fireEvent.click(screen.getByTestId('native-connector-github-connect'));
     await waitFor(() => expect(toasts).toEqual([{ tone: 'info', text: 'Authorization opened' }]));
     expect(start).toHaveBeenCalledWith(testBase, 'github', window.location.href);
-    expect(opened).toHaveBeenCalledWith('http://127.0.0.1:9/authorize?state=1', '_blank', 'noopener,noreferrer');
+    expect(opened).toHaveBeenCalledWith(`${testBase}/authorize?state=1`, '_blank', 'noopener,noreferrer');
 
     start.mockImplementation(() => Promise.resolve({ authorizeUrl: 'javascript:alert(1)' }) as never);
     fireEvent.click(screen.getByTestId('native-connector-github-connect'));

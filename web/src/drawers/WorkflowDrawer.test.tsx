@@ -4,7 +4,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import type { WorkflowConfig } from '../api';
 import { useAppStore } from '../store';
-import { resetDrawerStore as resetStore } from '../testing';
+import { resetDrawerStore as resetStore, testBase as base } from '../testing';
 import { WorkflowDrawer } from './WorkflowDrawer';
 
 const api = vi.hoisted(() => ({
@@ -18,8 +18,6 @@ const api = vi.hoisted(() => ({
 vi.mock('../api/backendApi', () => ({ backendApi: api }));
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn(), warn: vi.fn() }));
 vi.mock('../store/toast', async (original) => ({ ...(await original<object>()), toast: toasts }));
-
-const base = 'http://127.0.0.1:9';
 
 const stored: WorkflowConfig = {
   sessionId: 's1',

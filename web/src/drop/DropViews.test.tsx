@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { registerToast, useAppStore, type DropItem } from '../store';
-import { makeQueryClient, resetStore } from '../testing';
+import { makeQueryClient, resetStore, testBase as base } from '../testing';
 import { DropTray } from './DropTray';
 import { DropZone, dragIdleMs } from './DropZone';
 import { ReplyQuoteTile } from '../shared/ReplyQuoteTile';
@@ -26,7 +26,6 @@ vi.mock('./service', async () => {
   };
 });
 
-const base = 'http://127.0.0.1:9';
 const toasts = { info: vi.fn(), success: vi.fn(), warn: vi.fn(), error: vi.fn() };
 const d = () => doubles.current as ReturnType<typeof makeDropDoubles>;
 const items = () => useAppStore.getState().items;

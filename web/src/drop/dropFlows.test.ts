@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { announceEvent, registerToast, useAppStore } from '../store';
 import { endAccountScope } from '../api';
-import { deferred, makeQueryClient, resetStore } from '../testing';
+import { deferred, makeQueryClient, resetStore, testBase as base } from '../testing';
 import {
   addLinkOrText,
   captureScreenshotToTray,
@@ -28,7 +28,6 @@ vi.mock('./service', async () => {
   };
 });
 
-const base = 'http://127.0.0.1:9';
 const toasts = { info: vi.fn(), success: vi.fn(), warn: vi.fn(), error: vi.fn() };
 let announced: string[] = [];
 window.addEventListener(announceEvent, (event) =>

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeRuntime, removeFakeRuntime, type FakeRuntime } from './testing';
+import { testBase } from '../testing';
 
 type Bridge = typeof import('./nativeBridge');
 
@@ -127,8 +128,8 @@ describe('outside the desktop program', () => {
   ])('pingBackend over fetch: status %i gives ok %s', async (status, ok) => {
     const fetchSpy = vi.fn(async () => new Response(null, { status }));
     vi.stubGlobal('fetch', fetchSpy);
-    const result = await bridge.pingBackend('http://127.0.0.1:9/base//');
-    expect(fetchSpy).toHaveBeenCalledWith('http://127.0.0.1:9/base/health');
+    const result = await bridge.pingBackend(`${testBase}/base//`);
+    expect(fetchSpy).toHaveBeenCalledWith(`${testBase}/base/health`);
     expect(result.ok).toBe(ok);
     expect(result.status).toBe(status);
     expect(Number.isInteger(result.latency_ms)).toBe(true);

@@ -4,7 +4,7 @@ import { QueryClient } from '@tanstack/react-query';
 import type { ActionApproval } from '../api';
 import { useAppStore } from '../store';
 import type { AppState } from '../store';
-import { renderApp } from '../testing';
+import { renderApp, testBase as base } from '../testing';
 import { ApprovalsPage } from './ApprovalsPage';
 import { contextText } from './approvals/ApprovalCard';
 
@@ -13,7 +13,6 @@ vi.mock('../api/backendApi', () => ({ backendApi: api }));
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn(), warn: vi.fn() }));
 vi.mock('../store/toast', async (original) => ({ ...(await original<object>()), toast: toasts }));
 
-const base = 'http://127.0.0.1:9';
 const pristine: AppState = useAppStore.getState();
 
 function approval(id: string, patch: Partial<ActionApproval> = {}): ActionApproval {

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter, useLocation } from 'react-router-dom';
 import type { ActionApproval, ReportItem, SessionAgent, TaskStatus } from '../api';
-import { task } from '../testing';
+import { task, testBase as base } from '../testing';
 import { useAppStore } from '../store';
 import type { AppState } from '../store';
 import { DiscoverPage } from './DiscoverPage';
@@ -21,7 +21,6 @@ const api = vi.hoisted(() => ({
 }));
 vi.mock('../api/backendApi', () => ({ backendApi: api }));
 
-const base = 'http://127.0.0.1:9';
 const pristine: AppState = useAppStore.getState();
 
 function LocationProbe() {

@@ -4,7 +4,7 @@ import { QueryClient } from '@tanstack/react-query';
 import type { SessionSettings } from '../api';
 import { useAppStore } from '../store';
 import type { AppState } from '../store';
-import { renderRoutes } from '../testing';
+import { renderRoutes, testBase as base } from '../testing';
 import { GroupInfoPage } from './GroupInfoPage';
 import { governanceLabel, nextGovernanceLevel, nextReportPolicy, reportPolicyLabel } from './groupInfo/cycles';
 
@@ -20,7 +20,6 @@ vi.mock('../api/backendApi', () => ({ backendApi: api }));
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn(), warn: vi.fn() }));
 vi.mock('../store/toast', async (original) => ({ ...(await original<object>()), toast: toasts }));
 
-const base = 'http://127.0.0.1:9';
 const pristine: AppState = useAppStore.getState();
 
 function settings(patch: Partial<SessionSettings> = {}): SessionSettings {

@@ -2,10 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { backendApi } from '../api';
 import { useAppStore } from '../store';
-import { renderInShell, resetStore } from '../testing';
+import { renderInShell, resetStore, testBase as base } from '../testing';
 import { MePage } from './MePage';
 
-const base = 'http://127.0.0.1:9';
 // Counts follow the environment's digit grouping.
 const n1234 = new Intl.NumberFormat().format(1234);
 
