@@ -104,6 +104,10 @@ class DevService {
       res.on('finish', () => {
         entry.status = res.statusCode;
       });
+      // The client went away before its answer (an aborted fetch): its status stays null for good.
+      res.on('close', () => {
+        if (entry.status === null) entry.closed = true;
+      });
     }
 
     if (method === 'OPTIONS' && req.headers['access-control-request-method']) {
@@ -151,7 +155,17 @@ class DevService {
       }
       const fault = this.faults.take(method, rawPath, query);
       if (fault) {
-        if (fault.delayMs) await sleep(fault.delayMs);
+        if (fault.delayMs) {
+          // A client that goes away ends the wait: there is no one left to answer.
+          const gone = new AbortController();
+          res.once('close', () => gone.abort());
+          if (res.destroyed) gone.abort();
+          try {
+            await sleep(fault.delayMs, undefined, { signal: gone.signal });
+          } catch {
+            return;
+          }
+        }
         const answer = faultAnswer(fault);
         if (answer) {
           send(res, answer.status, answer.body, { 'Content-Type': answer.contentType, ...fault.headers });

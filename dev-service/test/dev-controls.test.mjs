@@ -40,6 +40,29 @@ describe('test controls', () => {
     assert.ok(!all.some((e) => e.path.startsWith('/__dev/')), 'test controls are not logged');
   });
 
+  test('the log marks a request whose client went away before its answer as closed, and one answered not', async () => {
+    await devPost(service, '/__dev/fault', { method: 'GET', path: '/health', delayMs: 60_000, times: 1 });
+    const entries = async () => (await (await fetch(`${service.url}/__dev/log?path=/health`)).json()).data.entries;
+    // Polls the log until `pick` finds something, within a deadline a slow machine meets.
+    const until = async (pick) => {
+      for (const end = Date.now() + 10_000; Date.now() < end; await new Promise((r) => setTimeout(r, 25))) {
+        const found = pick(await entries());
+        if (found) return found;
+      }
+      throw new Error('the log never showed it');
+    };
+    const abort = new AbortController();
+    const held = fetch(`${service.url}/health`, { signal: abort.signal }).catch((error) => error);
+    await until((list) => list[0]);
+    abort.abort();
+    assert.equal((await held).name, 'AbortError');
+    const gone = await until((list) => list.find((e) => e.closed));
+    assert.equal(gone.status, null);
+    assert.equal((await fetch(`${service.url}/health`)).status, 200);
+    const answered = await until((list) => list.find((e) => e.status !== null));
+    assert.equal(answered.closed, undefined);
+  });
+
   test('completing a task sets its status and output and adds the reply to its chat', async () => {
     const made = await api.post('/workspace/tasks', {
       sessionId: 'ses-group',
