@@ -4,8 +4,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  addFailedTask,
   deadline,
-  devPost,
+  failedTask,
+  openTaskAudit,
   openSeededChat,
   quietFor,
   seededChat,
@@ -114,32 +116,25 @@ for (const change of changes) {
 }
 
 const held = 2500;
-const retryFailed = {
-  sessionId: 'ses-group',
-  events: [
-    {
-      eventType: 'TASK_CREATED',
-      title: 'Import last quarter sales',
-      body: 'Import last quarter sales',
-      taskId: 'task-import',
-      payload: { status: 'FAILED' },
-    },
-  ],
-};
 /** The retry answers late, naming another task (the service queued a new one). */
 const lateRetry = {
   method: 'POST',
-  path: '/workspace/tasks/task-import/retry',
+  path: `/workspace/tasks/${failedTask.id}/retry`,
   status: 200,
   body: { success: true, data: { id: 'task-pricing', title: 'Compare competitor pricing', status: 'QUEUED' } },
   delayMs: held,
   times: 1,
 };
 
-async function openAudit(page, text) {
-  await page.getByTestId('native-chat-message').filter({ hasText: text }).first().click({ button: 'right' });
-  await page.getByTestId('message-context-replay').click();
-  await page.locator('#native-task-audit-title', { hasText: text }).waitFor({ timeout: deadline(10_000) });
+/** Retries the failed task from its audit, the answer held; resolves with the held request's match. */
+async function retryLate(stack, page) {
+  await addFailedTask(stack.service);
+  await page.reload();
+  await title(page, seededChat.title).waitFor({ timeout: deadline(20_000) });
+  await openTaskAudit(page, failedTask.title);
+  await serviceFault(stack.service, lateRetry);
+  await page.getByTestId('task-replay-retry').click();
+  return (e) => e.method === 'POST' && e.path === lateRetry.path;
 }
 
 async function chooseWorkpack(page, id) {
@@ -200,15 +195,7 @@ const late = [
   },
   {
     name: "a task audit's Retry answered after the drawer was closed",
-    async start(stack, page) {
-      await devPost(stack.service, '/__dev/events', retryFailed);
-      await page.reload();
-      await title(page, seededChat.title).waitFor({ timeout: deadline(20_000) });
-      await openAudit(page, 'Import last quarter sales');
-      await serviceFault(stack.service, lateRetry);
-      await page.getByTestId('task-replay-retry').click();
-      return (e) => e.method === 'POST' && e.path === lateRetry.path;
-    },
+    start: retryLate,
     async meanwhile(page) {
       await page.keyboard.press('Escape');
       await page.getByTestId('native-task-audit-drawer').waitFor({ state: 'detached', timeout: deadline(5_000) });
@@ -220,19 +207,11 @@ const late = [
   },
   {
     name: "a task audit's Retry answered after another task's audit was opened",
-    async start(stack, page) {
-      await devPost(stack.service, '/__dev/events', retryFailed);
-      await page.reload();
-      await title(page, seededChat.title).waitFor({ timeout: deadline(20_000) });
-      await openAudit(page, 'Import last quarter sales');
-      await serviceFault(stack.service, lateRetry);
-      await page.getByTestId('task-replay-retry').click();
-      return (e) => e.method === 'POST' && e.path === lateRetry.path;
-    },
+    start: retryLate,
     async meanwhile(page) {
       await page.keyboard.press('Escape');
       await page.getByTestId('native-task-audit-drawer').waitFor({ state: 'detached', timeout: deadline(5_000) });
-      await openAudit(page, 'Draft the launch checklist');
+      await openTaskAudit(page, 'Draft the launch checklist');
     },
     async after(page) {
       await toastShown(page, 'Task queued again', 10_000);

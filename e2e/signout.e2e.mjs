@@ -5,7 +5,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  addFailedTask,
   deadline,
+  failedTask,
+  openTaskAudit,
   devPost,
   openSeededChat,
   quietFor,
@@ -168,25 +171,9 @@ const cases = [
     via: 'me',
     hold: { method: 'POST', path: '/workspace/tasks/*/retry' },
     async start(stack) {
-      await devPost(stack.service, '/__dev/events', {
-        sessionId: 'ses-group',
-        events: [
-          {
-            eventType: 'TASK_CREATED',
-            title: 'Import last quarter sales',
-            body: 'Import last quarter sales',
-            taskId: 'task-import',
-            payload: { status: 'FAILED' },
-          },
-        ],
-      });
+      await addFailedTask(stack.service);
       const page = await openSeededChat(stack);
-      await page
-        .getByTestId('native-chat-message')
-        .filter({ hasText: 'Import last quarter sales' })
-        .first()
-        .click({ button: 'right' });
-      await page.getByTestId('message-context-replay').click();
+      await openTaskAudit(page, failedTask.title);
       await page.getByTestId('task-replay-retry').click();
       return page;
     },

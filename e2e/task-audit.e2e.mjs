@@ -3,7 +3,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  addFailedTask,
   devPost,
+  failedTask,
+  openTaskAudit,
   clearServiceFaults,
   deadline,
   openSeededChat,
@@ -15,15 +18,6 @@ import {
 } from './lib/index.mjs';
 import { testEachLook } from './lib/shots.mjs';
 
-/** Opens the audit of a task through the message menu of a message whose card names it. */
-async function openAudit(page, text) {
-  await page.getByTestId('native-chat-message').filter({ hasText: text }).first().click({ button: 'right' });
-  await page.getByTestId('message-context-replay').click();
-  const drawer = page.getByTestId('native-task-audit-drawer');
-  await drawer.waitFor();
-  return drawer;
-}
-
 async function auditReads(stack, taskId) {
   return (await serviceLog(stack.service)).filter((e) => e.method === 'GET' && e.path === `/workspace/tasks/${taskId}`)
     .length;
@@ -33,7 +27,7 @@ test('the seeded audit shows summary, trace and handoffs; it polls every 5 s unt
   const stack = await startStack();
   try {
     const page = await openSeededChat(stack);
-    const drawer = await openAudit(page, 'Compare competitor pricing');
+    const drawer = await openTaskAudit(page, 'Compare competitor pricing');
     await page
       .locator('#native-task-audit-title', { hasText: 'Compare competitor pricing' })
       .waitFor({ timeout: deadline(10_000) });
@@ -72,23 +66,9 @@ test('the seeded audit shows summary, trace and handoffs; it polls every 5 s unt
 test('retry queues the task again, follows an answer naming another task, and reports a refusal', async () => {
   const stack = await startStack();
   try {
-    await devPost(stack.service, '/__dev/events', {
-      sessionId: 'ses-group',
-      events: [
-        {
-          eventType: 'TASK_CREATED',
-          title: 'Import last quarter sales',
-          body: 'Import last quarter sales',
-          taskId: 'task-import',
-          payload: { status: 'FAILED' },
-        },
-      ],
-    });
+    await addFailedTask(stack.service);
     const page = await openSeededChat(stack);
-    await openAudit(page, 'Import last quarter sales');
-    await page
-      .locator('#native-task-audit-title', { hasText: 'Import last quarter sales' })
-      .waitFor({ timeout: deadline(10_000) });
+    await openTaskAudit(page, failedTask.title);
     await page.getByTestId('task-replay-retry').click();
     await page.getByTestId('native-toast').filter({ hasText: 'Task queued again' }).waitFor();
     const retries = (await serviceLog(stack.service)).filter(
@@ -160,7 +140,7 @@ test('a failed load shows the notice and its retry; the browser receipt and the 
       body: { error: 'DOWN' },
     });
     const page = await openSeededChat(stack);
-    const drawer = await openAudit(page, 'Draft the launch checklist');
+    const drawer = await openTaskAudit(page, 'Draft the launch checklist', { loaded: false });
     await page.getByText('Audit request failed.').waitFor({ timeout: deadline(10_000) });
     await clearServiceFaults(stack.service);
     await drawer.getByRole('button', { name: 'Retry', exact: true }).click();

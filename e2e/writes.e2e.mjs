@@ -4,7 +4,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  devPost,
+  addFailedTask,
+  failedTask,
+  openTaskAudit,
   deadline,
   lastSeq,
   openSeededChat,
@@ -120,28 +122,9 @@ const rows = [
     toast: 'Task queued again',
     sends: 1,
     async open(stack) {
-      await devPost(stack.service, '/__dev/events', {
-        sessionId: 'ses-group',
-        events: [
-          {
-            eventType: 'TASK_CREATED',
-            title: 'Import last quarter sales',
-            body: 'Import last quarter sales',
-            taskId: 'task-import',
-            payload: { status: 'FAILED' },
-          },
-        ],
-      });
+      await addFailedTask(stack.service);
       const page = await openSeededChat(stack);
-      await page
-        .getByTestId('native-chat-message')
-        .filter({ hasText: 'Import last quarter sales' })
-        .first()
-        .click({ button: 'right' });
-      await page.getByTestId('message-context-replay').click();
-      await page
-        .locator('#native-task-audit-title', { hasText: 'Import last quarter sales' })
-        .waitFor({ timeout: deadline(10_000) });
+      await openTaskAudit(page, failedTask.title);
       return { page, button: page.getByTestId('task-replay-retry') };
     },
   },

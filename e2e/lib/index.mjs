@@ -15,3 +15,4 @@ export { startSite, assertLoopback } from './site.mjs';
 export { waitForRequests, requestsFor, openSeededChat, seededChat, toastShown } from './wait.mjs';
 export { distDir, repoRoot } from './paths.mjs';
 export { deadline, deadlineScale, quietFor, waitFor } from './deadline.mjs';
+export { addFailedTask, failedTask, openTaskAudit } from './tasks.mjs';

@@ -437,6 +437,25 @@ describe('Composer: an answer empties only what its send carried', () => {
     );
   });
 
+  it.each([
+    ['a field the user went on to type in keeps the focus', true],
+    ['the focus left in the input row comes back to the input', false],
+  ])('%s when the answer comes', async (_name, elsewhere) => {
+    const finish = holdSend();
+    mount();
+    const search = document.body.appendChild(document.createElement('input'));
+    type('on its way');
+    ctrlEnter();
+    await waitFor(() => expect(send).toHaveBeenCalledTimes(1));
+    if (elsewhere) search.focus();
+    else screen.getByTestId('native-composer-send').focus();
+    await finish();
+    await waitFor(() => expect(toasts).toContainEqual({ tone: 'success', text: 'Handed off to your AI team' }));
+    await act(() => new Promise((resolve) => requestAnimationFrame(() => resolve(undefined))));
+    expect(document.activeElement).toBe(elsewhere ? search : input());
+    search.remove();
+  });
+
   it('a send answered after a sign-out leaves the next account alone: no toast, nothing cleared', async () => {
     const { endAccountScope } = await import('../api');
     const finish = holdSend();

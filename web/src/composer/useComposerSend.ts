@@ -43,6 +43,16 @@ interface Turn extends SendInFlight {
   view: PressView;
 }
 
+/**
+ * Whether the focus is still where a send leaves it: in the input's row (the input, the button) or nowhere. A field
+ * the user went on to type in while the send ran (the search, another input) keeps it.
+ */
+function focusLeftAtInput(input: HTMLElement | null): boolean {
+  const active = document.activeElement;
+  if (!active || active === document.body) return true;
+  return Boolean(input?.parentElement?.contains(active));
+}
+
 export function useComposerSend(draft: ComposerDraftState) {
   const t = useTexts();
   const queryClient = useQueryClient();
@@ -121,7 +131,7 @@ export function useComposerSend(draft: ComposerDraftState) {
       useAppStore.setState((s) => ({ items: s.items.filter((item) => !takenIds.has(item.id)) }));
       if (view.reply !== null && state.replyingTo === view.reply) setReplyingTo(null);
       if (isMobile) inputRef.current?.blur();
-      else if (here) focusInput();
+      else if (here && focusLeftAtInput(input)) focusInput();
     },
     refresh: (id) => refreshChat(id, [queryRoots.workspaceHome]),
     done: () => announce(t(T.handedOff)),
