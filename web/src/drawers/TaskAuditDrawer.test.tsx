@@ -164,14 +164,20 @@ describe('TaskAuditDrawer', () => {
     await screen.findByText(`Task ${shown}`);
   });
 
-  it('Retry task is busy while it runs: a second press before that renders sends nothing', async () => {
+  /** The drawer on task t1 with its Retry held: `answer` lets the retry's answer go. */
+  async function mountHeldRetry() {
     vi.spyOn(backendApi, 'taskAudit').mockImplementation(async (_base, id) => audit(id));
-    let answer: (task: Task) => void = () => undefined;
+    let release: (task: Task) => void = () => undefined;
     const retry = vi
       .spyOn(backendApi, 'retryTask')
-      .mockImplementation(() => new Promise<Task>((resolve) => (answer = resolve)));
+      .mockImplementation(() => new Promise<Task>((resolve) => (release = resolve)));
     mount();
     await screen.findByText('Task t1');
+    return { retry, answer: (task: Task) => release(task) };
+  }
+
+  it('Retry task is busy while it runs: a second press before that renders sends nothing', async () => {
+    const { retry, answer } = await mountHeldRetry();
     const button = screen.getByTestId('task-replay-retry') as HTMLButtonElement;
     act(() => {
       button.click();
@@ -189,13 +195,7 @@ describe('TaskAuditDrawer', () => {
     ['closed', null],
     ['moved to another task', 't5'],
   ])('Retry answered after the drawer was %s leaves it as the user left it', async (_name, meanwhile) => {
-    vi.spyOn(backendApi, 'taskAudit').mockImplementation(async (_base, id) => audit(id));
-    let answer: (task: Task) => void = () => undefined;
-    const retry = vi
-      .spyOn(backendApi, 'retryTask')
-      .mockImplementation(() => new Promise<Task>((resolve) => (answer = resolve)));
-    mount();
-    await screen.findByText('Task t1');
+    const { retry, answer } = await mountHeldRetry();
     fireEvent.click(screen.getByTestId('task-replay-retry'));
     await waitFor(() => expect(retry).toHaveBeenCalledTimes(1));
     act(() => useAppStore.getState().setTaskAuditId(meanwhile));
