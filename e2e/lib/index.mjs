@@ -16,3 +16,4 @@ export { waitForRequests, requestsFor, openSeededChat, seededChat, toastShown } 
 export { distDir, repoRoot } from './paths.mjs';
 export { deadline, deadlineScale, quietFor, waitFor } from './deadline.mjs';
 export { addFailedTask, failedTask, openTaskAudit } from './tasks.mjs';
+export { recordToasts as recordToastsInPage } from '../../tests/desktop/lib/toasts.mjs';

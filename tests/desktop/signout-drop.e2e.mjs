@@ -24,6 +24,7 @@ import {
 import { skipUnlessBuilt } from './lib/shell.mjs';
 import { deadline, skipOrFail, toolPath } from './lib/util.mjs';
 import { KEYS } from './lib/webdriver.mjs';
+import { recordToasts as recordToastsInPage } from './lib/toasts.mjs';
 
 const UPLOAD = '/workspace/artifacts/upload';
 // The upload is held until the next session has signed in (the test checks that it was): scaled as the deadlines
@@ -66,19 +67,7 @@ async function faults() {
 
 // Records every toast text the page shows from now on, across the remounts the sign-out brings (the body stays).
 function recordToasts() {
-  return wd.execute(`
-    window.__toasts = [];
-    new MutationObserver((changes) => {
-      for (const change of changes)
-        for (const node of change.addedNodes) {
-          if (!(node instanceof HTMLElement)) continue;
-          const toasts = node.matches('[data-testid="native-toast"]')
-            ? [node]
-            : [...node.querySelectorAll('[data-testid="native-toast"]')];
-          for (const toast of toasts) window.__toasts.push(toast.innerText.trim());
-        }
-    }).observe(document.body, { childList: true, subtree: true });
-    return null;`);
+  return wd.execute(`(${recordToastsInPage})(); return null;`);
 }
 
 // The logged upload of the file named `name` since `since`, once its parts are read (the fault holds it after that).
