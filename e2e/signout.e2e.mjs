@@ -9,6 +9,7 @@ import {
   devPost,
   openSeededChat,
   quietFor,
+  recordToasts,
   serviceFault,
   serviceLog,
   startStack,
@@ -19,23 +20,6 @@ const tokenKey = 'varnu_auth_token';
 const prefillKey = 'varnu.compose.prefill';
 const tokenOf = (page) => page.evaluate((key) => localStorage.getItem(key), tokenKey);
 const held = 2500;
-
-/** Records every toast text the page shows from now on, across the remounts a sign-out brings. */
-async function recordToasts(page) {
-  await page.evaluate(() => {
-    window.__toasts = [];
-    new MutationObserver((changes) => {
-      for (const change of changes)
-        for (const node of change.addedNodes) {
-          if (!(node instanceof HTMLElement)) continue;
-          const toasts = node.matches('[data-testid="native-toast"]')
-            ? [node]
-            : [...node.querySelectorAll('[data-testid="native-toast"]')];
-          for (const toast of toasts) window.__toasts.push(toast.innerText.trim());
-        }
-    }).observe(document.body, { childList: true, subtree: true });
-  });
-}
 
 /** Closes the drawers the flow left open, as the user does to reach the sign-out. */
 async function closeDrawers(page) {

@@ -39,6 +39,26 @@ export async function toastShown(page, text, timeoutMs) {
     .waitFor(timeoutMs === undefined ? {} : { timeout: deadline(timeoutMs) });
 }
 
+/**
+ * Records every toast text the page shows from now on (in `window.__toasts`), across the remounts a sign-out
+ * brings: a toast gone by the time a test looks is still counted.
+ */
+export async function recordToasts(page) {
+  await page.evaluate(() => {
+    window.__toasts = [];
+    new MutationObserver((changes) => {
+      for (const change of changes)
+        for (const node of change.addedNodes) {
+          if (!(node instanceof HTMLElement)) continue;
+          const toasts = node.matches('[data-testid="native-toast"]')
+            ? [node]
+            : [...node.querySelectorAll('[data-testid="native-toast"]')];
+          for (const toast of toasts) window.__toasts.push(toast.innerText.trim());
+        }
+    }).observe(document.body, { childList: true, subtree: true });
+  });
+}
+
 /** The seeded group chat every fresh stack opens on. */
 export const seededChat = { id: 'ses-group', title: 'Launch war room' };
 
