@@ -386,17 +386,18 @@ function trustedSequence({ keyCode }) {
 }
 
 /**
- * Runs `attempt` (on a fresh stack) until the page saw its events paced as the scenario asks (`attempt` resolves
- * with whether it did), at most 3 times: a machine busy enough to deliver them further apart runs the case again
- * rather than passing a case that did not happen.
+ * Runs `attempt` (on a fresh stack) until the page saw its events paced as the scenario asks, at most 3 times:
+ * `attempt` resolves with nothing once the case has run, or with what the page saw instead. A machine busy enough
+ * to deliver the events further apart runs the case again rather than passing a case that did not happen.
  */
 async function pacedRun(t, attempt) {
   for (let run = 1; ; run += 1) {
     const stack = await startStack();
     try {
-      if (await attempt(stack)) return;
-      if (run === 3) assert.fail('the page never saw the events paced as the case asks');
-      t.diagnostic(`run ${run}: the page saw the events paced otherwise; running the case again`);
+      const unpaced = await attempt(stack);
+      if (unpaced === undefined) return;
+      if (run === 3) assert.fail(`the page never saw the events paced as the case asks: ${unpaced}`);
+      t.diagnostic(`run ${run}: the page saw ${unpaced}; running the case again`);
     } finally {
       await stack.stop();
     }
@@ -419,7 +420,8 @@ for (const sequence of settleCases) {
       });
       const since = await lastSeq(stack.service);
       await sequence.press(page);
-      if (!sequence.paced(await page.evaluate(() => window.__seen))) return false;
+      const seen = await page.evaluate(() => window.__seen.map((at) => Math.round(at)));
+      if (!sequence.paced(seen)) return `the key, the press and the Enter at ${seen.join(', ')} ms`;
       const sends = async () =>
         (await serviceLog(stack.service, { since })).filter(
           (e) => e.method === 'POST' && e.path === '/workspace/tasks',
@@ -431,7 +433,7 @@ for (const sequence of settleCases) {
         posts.map((e) => e.body.inputText),
         ['Plan the launch!'],
       );
-      return true;
+      return undefined;
     });
   });
 }
@@ -533,8 +535,10 @@ for (const presses of signOutPresses) {
       if (presses.dblclick) {
         await page.mouse.dblclick(x, y);
       } else {
+        // Paced from the first press, however long the page took over it.
+        const first = Date.now();
         await page.mouse.click(x, y);
-        await new Promise((resolve) => setTimeout(resolve, presses.gapMs));
+        await new Promise((resolve) => setTimeout(resolve, presses.gapMs - (Date.now() - first)));
         await page.mouse.click(x, y);
       }
       // The case is the one it names only when both clicks met a sign-out button (after the gaps, the next
@@ -544,7 +548,10 @@ for (const presses of signOutPresses) {
         clicks.length === 2 &&
         clicks.every(([, testId]) => testId === 'native-settings-sign-out') &&
         clicks[1][0] - clicks[0][0] < signOutRepeatMs;
-      if (!paced) return false;
+      if (!paced) {
+        const seen = clicks.map(([at, testId]) => `${Math.round(at)} ms on ${testId || 'no test id'}`);
+        return `the clicks at ${seen.join(', ')}`;
+      }
 
       const token = await waitFor(
         async () => {
@@ -568,7 +575,7 @@ for (const presses of signOutPresses) {
         toasts.filter((text) => text === 'Signed out'),
         ['Signed out'],
       );
-      return true;
+      return undefined;
     });
   });
 }
