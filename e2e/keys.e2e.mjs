@@ -5,6 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  backendUrlKey,
   deadline,
   lastSeq,
   openSeededChat,
@@ -18,7 +19,6 @@ import {
 
 const qaHost = 'api.varnu-qa.test';
 const tokenKey = 'varnu_auth_token';
-const backendUrlKey = 'varnu.backendUrl';
 const enter = { key: 'Enter', code: 'Enter' };
 /** The Ctrl and Shift bits of a CDP key event's modifiers. */
 const ctrlBit = 2;
