@@ -12,7 +12,7 @@ import {
   devPost,
   openSeededChat,
   quietFor,
-  recordToastsInPage,
+  recordToasts,
   serviceFault,
   serviceLog,
   startStack,
@@ -23,9 +23,6 @@ const tokenKey = 'varnu_auth_token';
 const prefillKey = 'varnu.compose.prefill';
 const tokenOf = (page) => page.evaluate((key) => localStorage.getItem(key), tokenKey);
 const held = 2500;
-
-/** Records every toast text the page shows from now on, across the remounts a sign-out brings. */
-const recordToasts = (page) => page.evaluate(recordToastsInPage);
 
 /** Closes the drawers the flow left open, as the user does to reach the sign-out. */
 async function closeDrawers(page) {

@@ -2,6 +2,7 @@
 // test layers (deadline.mjs).
 import { deadline, waitFor } from './deadline.mjs';
 import { serviceLog } from './harness.mjs';
+import { recordToasts as recordToastsInPage } from '../../tests/desktop/lib/toasts.mjs';
 
 /**
  * Waits until the service log holds at least `count` requests matching `match`; resolves with all of them. Other
@@ -37,6 +38,14 @@ export async function toastShown(page, text, timeoutMs) {
     .filter({ hasText: text })
     .first()
     .waitFor(timeoutMs === undefined ? {} : { timeout: deadline(timeoutMs) });
+}
+
+/**
+ * Records every toast text the page shows from now on (in `window.__toasts`), across the remounts a sign-out
+ * brings: a toast gone by the time a test looks is still counted. The desktop tests run the same recorder.
+ */
+export function recordToasts(page) {
+  return page.evaluate(recordToastsInPage);
 }
 
 /** The seeded group chat every fresh stack opens on. */
