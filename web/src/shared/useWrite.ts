@@ -1,7 +1,8 @@
 // The shape of a view's write to the service (uploads and sign-ins are flows of their own): a TanStack mutation
-// owned by one hook per write, with its busy state, its refresh and its toasts. A press starts the write through `run`, which marks it running in
-// the press's own task: a second press made before the busy state has rendered (a double click within one task, a
-// key repeat) finds the mark and is refused, where the mutation's pending flag would only show a render later.
+// owned by one hook per write, with its busy state, its refresh and its toasts. A press starts the write through
+// `run`, which marks it running in the press's own task: a second press made before the busy state has rendered (a
+// double click within one task, a key repeat) finds the mark and is refused, where the mutation's pending flag
+// would only show a render later.
 // The steps after an answer, in order: `settle` (what the answer changes in the view), the awaited refresh
 // through `invalidateRoots`, `done`, the success toast (or the toast first, where the view reports before it
 // refreshes), then `after`. A failure runs `failed`, then the failure toast. Writes a view leaves enabled while
